@@ -1,0 +1,24 @@
+# Flags shared by every target.
+
+# Bit-exact floating point everywhere: no fused multiply-add, no fast-math, SSE maths on 32-bit x86.
+add_compile_options(-ffp-contract=off)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
+  add_compile_options(-msse2 -mfpmath=sse)
+endif()
+
+if(STY_SANITIZE)
+  list(JOIN STY_SANITIZE "," _sty_sanitizers)
+  add_compile_options(-fsanitize=${_sty_sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=${_sty_sanitizers})
+endif()
+
+add_library(sty_warnings INTERFACE)
+target_compile_options(sty_warnings INTERFACE
+  -Wall -Wextra -Wshadow -Wundef
+  $<$<COMPILE_LANGUAGE:CXX>:-Wmissing-declarations>
+  $<$<BOOL:$ENV{CI}>:-Werror>)
+
+# The library itself needs no C++ runtime: no exceptions, no RTTI.
+add_library(sty_library_flags INTERFACE)
+target_compile_options(sty_library_flags INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)

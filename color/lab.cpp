@@ -1,0 +1,4 @@
+// TEMPORARY STUB: replaced by the real implementation.
+#include "stylizeTamro/color.h"
+
+int32_t CS_RGB2Lab([[maybe_unused]] const uint8_t* src, [[maybe_unused]] uint8_t* dst, [[maybe_unused]] int32_t width, [[maybe_unused]] uint32_t height) { return 0; }

@@ -1,0 +1,88 @@
+/* Frame API, global state, and creation and release of the two working records. */
+#ifndef STY_STYLIZE_H_
+#define STY_STYLIZE_H_
+
+#include <stdint.h>
+
+#include "stylizeTamro/export.h"
+#include "stylizeTamro/types.h"
+
+STY_EXTERN_C_BEGIN
+
+/* ---- Frame API ---------------------------------------------------------------------------------- */
+
+/* Results of Processing_Stylization. */
+#define STY_OK 0                  /* the frame was stylized */
+#define STY_ERR_NOT_INITIALISED -1 /* no successful Init_Stylization since the last Clear_Stylization */
+#define STY_ERR_NULL_FRAME -2      /* frame is NULL */
+#define STY_ERR_SIZE_MISMATCH -3   /* width or height differ from those given to Init_Stylization */
+#define STY_ERR_BAD_STYLE -4       /* style outside 0 ... 8 */
+#define STY_ERR_NO_MEMORY -5       /* the I420 working frame could not be allocated */
+
+/* Format value of an I420 frame; every other value means NV21. */
+#define STY_FORMAT_I420 1
+
+/* Largest frame, in pixels, that Init_Stylization accepts: the 32-bit colour sums of a region of the
+ * half-size frame cannot overflow up to this size. */
+#define STY_MAX_PIXELS 33686016
+
+/* Builds the working state for frames of width x height: width > 0 and a multiple of 8, height > 0 and
+ * a multiple of 4, width * height <= STY_MAX_PIXELS. Releases an earlier state first. Returns the
+ * output frame outImg, or NULL (library left not initialised) for a rejected size or failed allocation. */
+STY_API uint8_t* Init_Stylization(int32_t width, int32_t height);
+
+/* Stylizes one YUV 4:2:0 frame of width * height * 3 / 2 bytes in place, in the layout it came in:
+ * format STY_FORMAT_I420 for I420 (Y, U, V planes), any other value for NV21 (Y, then V/U pairs).
+ * style is 0 ... 8. Returns STY_OK, or a negative STY_ERR_ code with the frame left untouched. */
+STY_API int32_t Processing_Stylization(uint8_t* frame, int32_t width, int32_t height, int32_t style,
+                                       int32_t format);
+
+/* Releases everything Init_Stylization built and sets the three globals to NULL. A second call does
+ * nothing. */
+STY_API void Clear_Stylization(void);
+
+/* Rewrites an I420 frame of width x height in place as NV21; the luma plane is not touched. */
+STY_API void CS_ChangeInputFormat(uint8_t* frame, int32_t width, int32_t height);
+
+/* Global state between Init_Stylization and Clear_Stylization (NULL outside). */
+extern STY_API StylizationModel* GStyleModel;  /* whole-frame state */
+extern STY_API SegmentationModel* GSegmentModel; /* segmentation working set of the half-size frame */
+extern STY_API uint8_t* outImg;                 /* full-size NV21 output frame, W * H * 3 / 2 bytes */
+
+/* ---- Stylization model --------------------------------------------------------------------------- */
+
+/* Fills model for frames of width x height reduced by 2^scaleShift (0, 1 or 2) and allocates its
+ * buffers, uninitialised; frameCount and prevRegionCount start at 0. A buffer whose allocation failed
+ * is left NULL. */
+STY_API void CS_CreateStylizationModel(StylizationModel* model, int32_t width, int32_t height,
+                                       int32_t scaleShift);
+
+/* Releases every non-NULL buffer of model; the record and its fields are left as they are. */
+STY_API void CS_ClearStyModel(StylizationModel* model);
+
+/* ---- Segmentation model -------------------------------------------------------------------------- */
+
+/* Fills seg for a reduced frame of width x height and allocates its buffers (uninitialised) and both
+ * queues with their default capacity. regionCount is not set. A failed allocation leaves NULL. */
+STY_API void CS_CreateTrappedballSegmentation(SegmentationModel* seg, int32_t width, int32_t height);
+
+/* Destroys the queues and releases every non-NULL buffer of seg; fields are left as they are. */
+STY_API void CS_ClearSegmentationModel(SegmentationModel* seg);
+
+/* ---- Region colour records ----------------------------------------------------------------------- */
+
+/* Clears labSum and pixelCount; colorSum is kept. */
+STY_API void CS_InitLabmodel(RegionColorModel* record);
+
+/* Clears colorSum and pixelCount; labSum is kept. */
+STY_API void CS_Initrgbmodel(RegionColorModel* record);
+
+/* Adds the 3 unsigned bytes of one Lab pixel to labSum and 1 to pixelCount. */
+STY_API void CS_AddLabColor(RegionColorModel* record, const uint8_t* pixel);
+
+/* Adds the 3 unsigned bytes of one colour pixel to colorSum and 1 to pixelCount. */
+STY_API void CS_AddRGBColor(RegionColorModel* record, const uint8_t* pixel);
+
+STY_EXTERN_C_END
+
+#endif /* STY_STYLIZE_H_ */

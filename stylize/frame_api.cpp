@@ -1,0 +1,161 @@
+// The frame API: global state, and one frame's road through every stage.
+#include <cstdlib>
+#include <cstring>
+
+#include "stylizeTamro/color.h"
+#include "stylizeTamro/edges.h"
+#include "stylizeTamro/regions.h"
+#include "stylizeTamro/resample.h"
+#include "stylizeTamro/segment.h"
+#include "stylizeTamro/stylize.h"
+
+StylizationModel* GStyleModel = nullptr;
+SegmentationModel* GSegmentModel = nullptr;
+uint8_t* outImg = nullptr;
+
+namespace {
+
+constexpr int32_t kEdgeCurveThreshold = 20;
+constexpr int32_t kStyleCount = 9;
+
+// NV21 copy of an I420 frame; kept between calls so a stream of I420 frames allocates once.
+uint8_t* g_i420_working = nullptr;
+
+bool valid_frame_size(int32_t width, int32_t height) {
+  return width > 0 && width % 8 == 0 && height > 0 && height % 4 == 0 &&
+         static_cast<int64_t>(width) * height <= STY_MAX_PIXELS;
+}
+
+bool style_model_complete(const StylizationModel* m) {
+  return m->smallFrame && m->prevColor && m->edgeMapArray && m->prevLabels && m->paintedFrame &&
+         m->smoothLuma && m->edgeStrength && m->xIndex && m->yIndex;
+}
+
+bool segmentation_model_complete(const SegmentationModel* s) {
+  return s->color && s->lab && s->edgeMask && s->regions && s->reindexTable && s->labels &&
+         s->regionSizes && s->integral && s->regionColor && s->fifo && s->heap && s->ballMask &&
+         s->blockMask && s->bestDistance && s->regionHsv && s->regionStyled;
+}
+
+// Interleaves the U and V planes of an I420 frame into the V/U pairs of NV21.
+void interleave_chroma(const uint8_t* u, const uint8_t* v, uint8_t* vu, int32_t pairs) {
+  for (int32_t i = 0; i < pairs; ++i) {
+    vu[2 * i] = v[i];
+    vu[2 * i + 1] = u[i];
+  }
+}
+
+void deinterleave_chroma(const uint8_t* vu, uint8_t* u, uint8_t* v, int32_t pairs) {
+  for (int32_t i = 0; i < pairs; ++i) {
+    v[i] = vu[2 * i];
+    u[i] = vu[2 * i + 1];
+  }
+}
+
+}  // namespace
+
+uint8_t* Init_Stylization(int32_t width, int32_t height) {
+  Clear_Stylization();
+  if (!valid_frame_size(width, height)) return nullptr;
+
+  GStyleModel = static_cast<StylizationModel*>(std::calloc(1, sizeof(StylizationModel)));
+  GSegmentModel = static_cast<SegmentationModel*>(std::calloc(1, sizeof(SegmentationModel)));
+  if (GStyleModel) CS_CreateStylizationModel(GStyleModel, width, height, 1);
+  if (GSegmentModel) CS_CreateTrappedballSegmentation(GSegmentModel, width >> 1, height >> 1);
+  const int32_t n = width * height;
+  outImg = static_cast<uint8_t*>(std::malloc((static_cast<size_t>(n) * 3) / 2));
+
+  if (!GStyleModel || !GSegmentModel || !outImg || !style_model_complete(GStyleModel) ||
+      !segmentation_model_complete(GSegmentModel)) {
+    Clear_Stylization();
+    return nullptr;
+  }
+  return outImg;
+}
+
+int32_t Processing_Stylization(uint8_t* frame, int32_t width, int32_t height, int32_t style,
+                               int32_t format) {
+  if (!GStyleModel) return STY_ERR_NOT_INITIALISED;
+  if (!frame) return STY_ERR_NULL_FRAME;
+  if (width != GStyleModel->width || height != GStyleModel->height) return STY_ERR_SIZE_MISMATCH;
+  if (style < 0 || style >= kStyleCount) return STY_ERR_BAD_STYLE;
+
+  const int32_t n = width * height;
+  const int32_t frame_bytes = (n * 3) / 2;
+  const int32_t pairs = n >> 2;
+  const bool i420 = format == STY_FORMAT_I420;
+
+  uint8_t* working = frame;
+  if (i420) {
+    if (!g_i420_working) g_i420_working = static_cast<uint8_t*>(std::malloc(frame_bytes));
+    if (!g_i420_working) return STY_ERR_NO_MEMORY;
+    working = g_i420_working;
+    std::memcpy(working, frame, n);
+    interleave_chroma(frame + n, frame + n + pairs, working + n, pairs);
+  }
+
+  StylizationModel* s = GStyleModel;
+  SegmentationModel* g = GSegmentModel;
+  if (s->frameCount == 0) CS_ComputeEdgeMapArray(s, kEdgeCurveThreshold);
+
+  const bool qcif = width == 176 && height == 144;
+  if (qcif) {
+    CS_LoadStylizationModeldata_Qcif(s, working);
+    CS_LoadOneFrame_Qcif(g, s->smallFrame);
+  } else {
+    CS_LoadStylizationModeldata(s, working);
+    CS_LoadOneFrame(g, s->smallFrame);
+  }
+  CS_PropagationLabel(s, g);
+  CS_TrappedBallSegment(g);
+  CS_ComputeAveColor(g);
+  CS_TransferColor(g, style);
+  CS_LoadMeanColorData(s, g);
+  if (qcif) {
+    CS_MagnifyData_Qcif(s, outImg);
+  } else {
+    CS_MagnifyData(s, outImg);
+  }
+  CS_AdapativeEdge(s, working, outImg);
+  CS_DataPrepare(s, g);
+
+  if (i420) {
+    std::memcpy(frame, outImg, n);
+    deinterleave_chroma(outImg + n, frame + n, frame + n + pairs, pairs);
+  } else {
+    std::memcpy(frame, outImg, frame_bytes);
+  }
+  return STY_OK;
+}
+
+void Clear_Stylization(void) {
+  if (GStyleModel) {
+    CS_ClearStyModel(GStyleModel);
+    std::free(GStyleModel);
+    GStyleModel = nullptr;
+  }
+  if (GSegmentModel) {
+    CS_ClearSegmentationModel(GSegmentModel);
+    std::free(GSegmentModel);
+    GSegmentModel = nullptr;
+  }
+  std::free(outImg);
+  outImg = nullptr;
+  std::free(g_i420_working);
+  g_i420_working = nullptr;
+}
+
+void CS_ChangeInputFormat(uint8_t* frame, int32_t width, int32_t height) {
+  const int32_t n = width * height;
+  const int32_t pairs = n >> 2;
+  uint8_t* vu = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(n >> 1), 1));
+  if (!vu) return;  // out of memory: the frame stays I420
+  // Same pair order as the frame API's own I420 input; one chroma row after another.
+  const int32_t row_pairs = width >> 1;
+  for (int32_t r = 0; r < (height >> 1); ++r) {
+    const int32_t k = r * row_pairs;
+    interleave_chroma(frame + n + k, frame + n + pairs + k, vu + 2 * k, row_pairs);
+  }
+  std::memcpy(frame + n, vu, static_cast<size_t>(n >> 1));
+  std::free(vu);
+}

@@ -1,0 +1,19 @@
+// How many labels the label-indexed arrays (regions, reindexTable) have room for.
+#ifndef STY_STYLIZE_LABEL_CAPACITY_H_
+#define STY_STYLIZE_LABEL_CAPACITY_H_
+
+#include <cstdint>
+
+namespace sty {
+
+// Labels carried over from the previous frame stay at or below its region count, at most P = w * h,
+// and every new region of a frame has at least one pixel, so no label of a frame exceeds 2P. The
+// label-indexed arrays hold labels 0 ... 2P.
+inline int64_t label_capacity(int32_t width, int32_t height) {
+  const int64_t p = static_cast<int64_t>(width) * height;
+  return p > 0 ? 2 * p : 0;
+}
+
+}  // namespace sty
+
+#endif  // STY_STYLIZE_LABEL_CAPACITY_H_
