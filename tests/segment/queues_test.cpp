@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HeapOrderCase{"Ascending", {1, 2, 3, 4, 5}, {0, 1, 2, 3, 4}},
                       HeapOrderCase{"Descending", {5, 4, 3, 2, 1}, {4, 3, 2, 1, 0}},
                       HeapOrderCase{"NegativeKeys", {0, -3, 2, -3}, {1, 3, 0, 2}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<HeapOrderCase>& p) { return std::string(p.param.name); });
 
 TEST(Queues, HeapGrowsOnThe4097thInsertionAndKeepsItemsInPlace) {
   PQ* q = create_PQ(0);
