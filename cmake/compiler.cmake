@@ -12,6 +12,11 @@ if(STY_SANITIZE)
   add_link_options(-fsanitize=${_sty_sanitizers})
 endif()
 
+# Fuzzer builds instrument everything for coverage; only the fuzz targets link the fuzzer's main.
+if(STY_BUILD_FUZZERS)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 add_library(sty_warnings INTERFACE)
 target_compile_options(sty_warnings INTERFACE
   -Wall -Wextra -Wshadow -Wundef

@@ -1,4 +1,41 @@
-// TEMPORARY STUB: replaced by the real implementation.
+// Threshold estimate for hosts: the 90th percentile of the frame's rescaled edge strengths.
+#include <cstring>
+
+#include "edges/darken.h"
+#include "stylize/float_convert.h"
 #include "stylizeTamro/edges.h"
 
-int32_t CS_ComputeStylizationThershold([[maybe_unused]] const StylizationModel* style, [[maybe_unused]] const uint8_t* frame) { return 0; }
+namespace {
+
+// Result when no level holds more than 90 % of the pixels (impossible for a frame of 3 x 3 or more).
+constexpr int32_t kFallbackThreshold = 25;
+
+}  // namespace
+
+int32_t CS_ComputeStylizationThershold(const StylizationModel* style, const uint8_t* frame) {
+  const int32_t w = style->width;
+  const int32_t h = style->height;
+  const int32_t n = w * h;
+  uint8_t* strength = style->edgeStrength;
+  CS_GaussianSmooth(frame, style->smoothLuma, w, h);
+  std::memset(strength, 0, static_cast<size_t>(n));
+  const uint8_t strongest = sty::edges::measure_edge_strength(style->smoothLuma, strength, w, h);
+
+  // The factor is rounded to single precision, so for some maxima the strongest edge lands on 254.
+  if (strongest > 0) {
+    const float factor = static_cast<float>(255.0 / strongest);
+    for (int32_t i = 0; i < n; ++i) {
+      strength[i] = sty::truncate_to_byte(static_cast<float>(strength[i]) * factor);
+    }
+  }
+
+  uint32_t histogram[256] = {};
+  for (int32_t i = 0; i < n; ++i) ++histogram[strength[i]];
+  const double limit = static_cast<double>(w) * 0.9 * static_cast<double>(h);
+  uint32_t total = 0;
+  for (int32_t level = 0; level < 256; ++level) {
+    total += histogram[level];
+    if (static_cast<double>(total) > limit) return level;
+  }
+  return kFallbackThreshold;
+}

@@ -1,6 +1,43 @@
-// TEMPORARY STUB: replaced by the real implementation.
+// Frame-to-frame label memory: labels carried over where the colour has hardly changed.
+#include <cstring>
+
 #include "stylizeTamro/regions.h"
 
-int32_t CS_DistanceRGB([[maybe_unused]] const uint8_t* a, [[maybe_unused]] const uint8_t* b) { return 0; }
-void CS_PropagationLabel([[maybe_unused]] const StylizationModel* style, [[maybe_unused]] SegmentationModel* seg) {}
-void CS_DataPrepare([[maybe_unused]] StylizationModel* style, [[maybe_unused]] const SegmentationModel* seg) {}
+namespace {
+
+// Largest squared colour distance at which a pixel keeps its previous label.
+constexpr int32_t kCarryOverDistance = 99;
+
+}  // namespace
+
+int32_t CS_DistanceRGB(const uint8_t* a, const uint8_t* b) {
+  const int32_t d0 = a[0] - b[0];
+  const int32_t d1 = a[1] - b[1];
+  const int32_t d2 = a[2] - b[2];
+  return d0 * d0 + d1 * d1 + d2 * d2;
+}
+
+void CS_PropagationLabel(const StylizationModel* style, SegmentationModel* seg) {
+  // frameCount 0: nothing is stored yet (first frame, or the counter wrapped).
+  if (style->frameCount == 0) return;
+  // New regions are numbered above every carried label, even those carried to no pixel.
+  seg->regionCount = style->prevRegionCount;
+  const int32_t n = style->smallWidth * style->smallHeight;
+  const uint8_t* color = seg->color;
+  const uint8_t* prev_color = style->prevColor;
+  for (int32_t i = 0; i < n; ++i) {
+    if (CS_DistanceRGB(color + 3 * i, prev_color + 3 * i) <= kCarryOverDistance) {
+      seg->labels[i] = style->prevLabels[i];
+    }
+  }
+}
+
+void CS_DataPrepare(StylizationModel* style, const SegmentationModel* seg) {
+  style->prevRegionCount = seg->regionCount;
+  const int32_t n = style->smallWidth * style->smallHeight;
+  if (n > 0) {
+    std::memcpy(style->prevLabels, seg->labels, static_cast<size_t>(n) * sizeof(int32_t));
+    std::memcpy(style->prevColor, seg->color, static_cast<size_t>(n) * 3);
+  }
+  ++style->frameCount;  // unsigned: wraps to 0 after 2^32 frames, which reads as a first frame
+}

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs the whole suite on every target: native, AddressSanitizer + UndefinedBehaviorSanitizer, and
+# 32-bit ARM (armhf) under qemu, then each fuzzer for a bounded time. Installs what it needs first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh test
+
+jobs=$(nproc)
+passed=0
+failed=0
+
+run_suite() {
+  local name=$1
+  shift
+  echo "==== $name"
+  if cmake -S . -B "build-$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"build-$name.log" 2>&1 &&
+     cmake --build "build-$name" -j"$jobs" >>"build-$name.log" 2>&1; then
+    if ctest --test-dir "build-$name" --output-on-failure -j"$jobs"; then
+      passed=$((passed + 1))
+      return
+    fi
+  else
+    tail -n 40 "build-$name.log"
+    echo "$name: build failed (full log in build-$name.log)"
+  fi
+  failed=$((failed + 1))
+}
+
+run_suite native
+run_suite sanitize -DSTY_SANITIZE="address;undefined"
+run_suite armhf -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake
+CC=clang CXX=clang++ run_suite fuzz -DSTY_BUILD_FUZZERS=ON -DSTY_BUILD_TESTS=OFF -DSTY_BUILD_TOOLS=OFF \
+  -DSTY_SANITIZE="address;undefined"
+
+echo "suites: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
