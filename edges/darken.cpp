@@ -7,22 +7,18 @@
 
 // 256 / i without a division per frame; entry 1 is 255 so that a strength of 1 stays a byte index.
 const uint8_t MAX_DIST_Table[256] = {
-      1, 255, 128,  85,  64,  51,  42,  36,  32,  28,  25,  23,  21,  19,  18,  17,
-     16,  15,  14,  13,  12,  12,  11,  11,  10,  10,   9,   9,   9,   8,   8,   8,
-      8,   7,   7,   7,   7,   6,   6,   6,   6,   6,   6,   5,   5,   5,   5,   5,
-      5,   5,   5,   5,   4,   4,   4,   4,   4,   4,   4,   4,   4,   4,   4,   4,
-      4,   3,   3,   3,   3,   3,   3,   3,   3,   3,   3,   3,   3,   3,   3,   3,
-      3,   3,   3,   3,   3,   3,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,
-      2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,
-      2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,
-      2,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,
-      1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,
-      1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,
-      1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,
-      1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,
-      1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,
-      1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,
-      1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,
+    1,  255, 128, 85, 64, 51, 42, 36, 32, 28, 25, 23, 21, 19, 18, 17, 16, 15, 14, 13, 12, 12,
+    11, 11,  10,  10, 9,  9,  9,  8,  8,  8,  8,  7,  7,  7,  7,  6,  6,  6,  6,  6,  6,  5,
+    5,  5,   5,   5,  5,  5,  5,  5,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  3,
+    3,  3,   3,   3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  2,  2,
+    2,  2,   2,   2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,
+    2,  2,   2,   2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  1,  1,  1,
+    1,  1,   1,   1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,
+    1,  1,   1,   1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,
+    1,  1,   1,   1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,
+    1,  1,   1,   1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,
+    1,  1,   1,   1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,
+    1,  1,   1,   1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,
 };
 
 // The weights sum to 255 and results shift by 8: every pass darkens slightly (flat 255 gives 254).
@@ -32,7 +28,8 @@ namespace {
 
 // (72 a + 111 b + 72 c) >> 8; at most 255 * 255, so any int holds it.
 inline uint8_t smooth3(int32_t a, int32_t b, int32_t c) {
-  return static_cast<uint8_t>((Gaussion_Tem[0] * a + Gaussion_Tem[1] * b + Gaussion_Tem[2] * c) >> 8);
+  return static_cast<uint8_t>((Gaussion_Tem[0] * a + Gaussion_Tem[1] * b + Gaussion_Tem[2] * c) >>
+                              8);
 }
 
 }  // namespace
@@ -49,7 +46,8 @@ uint8_t measure_edge_strength(const uint8_t* smooth, uint8_t* strength, int32_t 
       uint8_t drop = 0;
       for (int32_t k = 0; k < 4; ++k) {
         const uint8_t neighbour = smooth[i + dy[k] * width + dx[k]];
-        if (neighbour < centre && centre - neighbour > drop) drop = static_cast<uint8_t>(centre - neighbour);
+        if (neighbour < centre && centre - neighbour > drop)
+          drop = static_cast<uint8_t>(centre - neighbour);
       }
       strength[i] = drop;
       if (drop > strongest) strongest = drop;
@@ -89,7 +87,8 @@ void CS_AdapativeEdge(const StylizationModel* style, const uint8_t* frame, uint8
   const int32_t n = w * h;
   CS_GaussianSmooth(frame, style->smoothLuma, w, h);
   std::memset(style->edgeStrength, 0, static_cast<size_t>(n));
-  const uint8_t strongest = sty::edges::measure_edge_strength(style->smoothLuma, style->edgeStrength, w, h);
+  const uint8_t strongest =
+      sty::edges::measure_edge_strength(style->smoothLuma, style->edgeStrength, w, h);
   // Scales the strongest edge to about 256 (129 ... 256); a strength of exactly 256 uses entry 255.
   const int32_t scale = MAX_DIST_Table[strongest];
   const uint8_t* curve = style->edgeMapArray;

@@ -7,7 +7,8 @@
 namespace sty::edges {
 
 // For every pixel at least two pixels inside the frame: the largest drop of smooth to a darker
-// 4-neighbour, written to strength (other bytes untouched). Returns the largest strength, 0 if none.
+// 4-neighbour, written to strength (other bytes untouched). Returns the largest strength, 0 if
+// none.
 uint8_t measure_edge_strength(const uint8_t* smooth, uint8_t* strength, int32_t width,
                               int32_t height);
 

@@ -7,7 +7,8 @@
 
 namespace {
 
-// Result when no level holds more than 90 % of the pixels (impossible for a frame of 3 x 3 or more).
+// Result when no level holds more than 90 % of the pixels (impossible for a frame of 3 x 3 or
+// more).
 constexpr int32_t kFallbackThreshold = 25;
 
 }  // namespace

@@ -6,9 +6,9 @@
 
 namespace sty {
 
-// Truncates towards zero. NaN, infinities and values outside the int32 range give INT32_MIN, so they
-// count as negative in any clamp that follows; a plain cast would be undefined for them. Floats
-// widen to double exactly, so this serves single precision too.
+// Truncates towards zero. NaN, infinities and values outside the int32 range give INT32_MIN, so
+// they count as negative in any clamp that follows; a plain cast would be undefined for them.
+// Floats widen to double exactly, so this serves single precision too.
 inline int32_t truncate_to_int32(double v) {
   if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
   return static_cast<int32_t>(v);

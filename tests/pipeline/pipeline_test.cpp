@@ -1,0 +1,135 @@
+// Real video and a real photo through the frame API: golden digests of every output frame, and the
+// properties that tie the layouts and entry points together.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pipeline/scenarios.h"
+#include "stylizeTamro/stylizeTamro.h"
+#include "support/test_support.h"
+
+namespace {
+
+using sty::test::digest;
+
+std::string golden_path() { return std::string(STY_PIPELINE_DIR) + "/golden.txt"; }
+
+// "scenario frame digest" lines.
+std::map<std::string, std::string> read_golden() {
+  std::map<std::string, std::string> golden;
+  std::ifstream in(golden_path());
+  std::string scenario, frame, value;
+  while (in >> scenario >> frame >> value) golden[scenario + " " + frame] = value;
+  return golden;
+}
+
+TEST(Pipeline, EveryOutputFrameMatchesItsGoldenDigest) {
+  const bool update = std::getenv("STY_UPDATE_GOLDEN") != nullptr;
+  const std::map<std::string, std::string> golden = read_golden();
+  std::ostringstream fresh;
+  for (const sty::test::Scenario& s : sty::test::scenarios()) {
+    const std::vector<std::vector<uint8_t>> outputs = sty::test::run(s);
+    ASSERT_EQ(outputs.size(), s.frames.size()) << s.name;
+    for (size_t k = 0; k < outputs.size(); ++k) {
+      const std::string key = s.name + " " + std::to_string(k);
+      const std::string value = digest(outputs[k]);
+      fresh << key << " " << value << "\n";
+      if (!update) {
+        const auto it = golden.find(key);
+        ASSERT_NE(it, golden.end()) << "no golden digest for " << key;
+        EXPECT_EQ(value, it->second) << key;
+      }
+    }
+  }
+  if (update) {
+    std::ofstream(golden_path()) << fresh.str();
+    GTEST_SKIP() << "golden digests written to " << golden_path();
+  }
+}
+
+TEST(Pipeline, I420AndNv21GiveTheSamePictureEachInItsOwnLayout) {
+  const sty::test::Video clip = sty::test::read_y4m(sty::test::data_path("walkers_320x240.y4m"));
+  ASSERT_GE(clip.frames.size(), 3u);
+  const int w = clip.width, h = clip.height;
+  std::vector<std::vector<uint8_t>> from_i420, from_nv21;
+  ASSERT_NE(Init_Stylization(w, h), nullptr);
+  for (int k = 0; k < 3; ++k) {
+    std::vector<uint8_t> frame = clip.frames[k];
+    ASSERT_EQ(Processing_Stylization(frame.data(), w, h, k, STY_FORMAT_I420), STY_OK);
+    from_i420.push_back(frame);
+  }
+  ASSERT_NE(Init_Stylization(w, h), nullptr);
+  for (int k = 0; k < 3; ++k) {
+    std::vector<uint8_t> frame = sty::test::i420_to_nv21(clip.frames[k], w, h);
+    // Any format value other than 1 means NV21.
+    ASSERT_EQ(Processing_Stylization(frame.data(), w, h, k, k == 1 ? 2 : 0), STY_OK);
+    from_nv21.push_back(frame);
+  }
+  Clear_Stylization();
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(from_i420[k], sty::test::nv21_to_i420(from_nv21[k], w, h)) << k;
+}
+
+// The frame API's stages, called by hand through the general entry points.
+std::vector<uint8_t> stylize_by_hand(std::vector<uint8_t> nv21, int style) {
+  StylizationModel* s = GStyleModel;
+  SegmentationModel* g = GSegmentModel;
+  if (s->frameCount == 0) CS_ComputeEdgeMapArray(s, 20);
+  CS_LoadStylizationModeldata(s, nv21.data());
+  CS_LoadOneFrame(g, s->smallFrame);
+  CS_PropagationLabel(s, g);
+  CS_TrappedBallSegment(g);
+  CS_ComputeAveColor(g);
+  CS_TransferColor(g, style);
+  CS_LoadMeanColorData(s, g);
+  CS_MagnifyData(s, outImg);
+  CS_AdapativeEdge(s, nv21.data(), outImg);
+  CS_DataPrepare(s, g);
+  return std::vector<uint8_t>(outImg, outImg + nv21.size());
+}
+
+TEST(Pipeline, QcifFramesGiveWhatTheGeneralStagesGive) {
+  const sty::test::Video clip = sty::test::read_y4m(sty::test::data_path("walkers_320x240.y4m"));
+  ASSERT_GE(clip.frames.size(), 3u);
+  std::vector<std::vector<uint8_t>> frames;
+  for (int k = 0; k < 3; ++k)
+    frames.push_back(sty::test::i420_to_nv21(
+        sty::test::resize_i420_nearest(clip.frames[k], clip.width, clip.height, 176, 144), 176, 144));
+
+  std::vector<std::vector<uint8_t>> by_api, by_hand;
+  ASSERT_NE(Init_Stylization(176, 144), nullptr);
+  for (int k = 0; k < 3; ++k) {
+    std::vector<uint8_t> frame = frames[k];
+    ASSERT_EQ(Processing_Stylization(frame.data(), 176, 144, 3 * k, 0), STY_OK);
+    by_api.push_back(frame);
+  }
+  ASSERT_NE(Init_Stylization(176, 144), nullptr);
+  for (int k = 0; k < 3; ++k) by_hand.push_back(stylize_by_hand(frames[k], 3 * k));
+  Clear_Stylization();
+  EXPECT_EQ(by_api, by_hand);
+}
+
+TEST(Pipeline, EdgeCurveIsComputedOnTheFirstFrameAfterEveryInit) {
+  const int w = 32, h = 16;
+  std::vector<uint8_t> frame = sty::test::random_bytes(w * h * 3 / 2, 5);
+  ASSERT_NE(Init_Stylization(w, h), nullptr);
+  std::vector<uint8_t> copy = frame;
+  ASSERT_EQ(Processing_Stylization(copy.data(), w, h, 0, 0), STY_OK);
+  EXPECT_EQ(GStyleModel->edgeMapArray[20], 127);
+  GStyleModel->edgeMapArray[20] = 7;  // later frames keep the curve as it is
+  copy = frame;
+  ASSERT_EQ(Processing_Stylization(copy.data(), w, h, 0, 0), STY_OK);
+  EXPECT_EQ(GStyleModel->edgeMapArray[20], 7);
+  ASSERT_NE(Init_Stylization(w, h), nullptr);
+  copy = frame;
+  ASSERT_EQ(Processing_Stylization(copy.data(), w, h, 0, 0), STY_OK);
+  EXPECT_EQ(GStyleModel->edgeMapArray[20], 127);
+  Clear_Stylization();
+}
+
+}  // namespace

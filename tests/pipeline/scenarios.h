@@ -1,0 +1,32 @@
+// Frame sequences that the regression tests run through the frame API.
+#ifndef STY_TESTS_PIPELINE_SCENARIOS_H_
+#define STY_TESTS_PIPELINE_SCENARIOS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sty::test {
+
+struct Scenario {
+  std::string name;
+  int width = 0;
+  int height = 0;
+  int format = 0;                           // as passed to Processing_Stylization
+  std::vector<std::vector<uint8_t>> frames;  // I420 sources, processed in order after one Init
+  std::vector<int> styles;                   // style of each frame
+};
+
+// Sample clip at its own size, at 176 x 144 and 640 x 480, both layouts, every style; the sample
+// photo as a still scene; a synthetic frame in which no region forms.
+std::vector<Scenario> scenarios();
+
+// Every output frame of a scenario, in the scenario's layout.
+std::vector<std::vector<uint8_t>> run(const Scenario& s);
+
+// A frame whose reduced luma is an edge at every interior pixel, so that no region forms.
+std::vector<uint8_t> all_edges_frame(int width, int height);
+
+}  // namespace sty::test
+
+#endif  // STY_TESTS_PIPELINE_SCENARIOS_H_

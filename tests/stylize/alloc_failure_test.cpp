@@ -1,0 +1,119 @@
+// Failed allocations: Init_Stylization cleans up after any of them, a frame reports the one it
+// makes, and a queue that cannot grow still lets the frame complete.
+//
+// This binary is linked with --wrap for the allocation functions, so every allocation the library
+// makes passes through the counters below and can be made to fail.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <vector>
+
+#include "stylizeTamro/stylize.h"
+#include "support/test_support.h"
+
+extern "C" {
+void* __real_malloc(size_t size);
+void* __real_calloc(size_t count, size_t size);
+void* __real_realloc(void* p, size_t size);
+void __real_free(void* p);
+void* __wrap_malloc(size_t size);
+void* __wrap_calloc(size_t count, size_t size);
+void* __wrap_realloc(void* p, size_t size);
+void __wrap_free(void* p);
+}
+
+namespace {
+
+int g_allocations = 0;      // allocations counted since the last arm()
+int g_fail_at = -1;         // fail the allocation with this number (1-based); -1: none
+bool g_fail_realloc = false;
+long g_live = 0;            // blocks allocated and not yet freed
+
+void arm(int fail_at) {
+  g_allocations = 0;
+  g_fail_at = fail_at;
+}
+
+bool should_fail() { return ++g_allocations == g_fail_at; }
+
+}  // namespace
+
+extern "C" {
+void* __wrap_malloc(size_t size) {
+  if (should_fail()) return nullptr;
+  void* p = __real_malloc(size);
+  if (p) ++g_live;
+  return p;
+}
+void* __wrap_calloc(size_t count, size_t size) {
+  if (should_fail()) return nullptr;
+  void* p = __real_calloc(count, size);
+  if (p) ++g_live;
+  return p;
+}
+void* __wrap_realloc(void* p, size_t size) {
+  if (g_fail_realloc || should_fail()) return nullptr;
+  void* q = __real_realloc(p, size);
+  if (q && !p) ++g_live;
+  return q;
+}
+void __wrap_free(void* p) {
+  if (p) --g_live;
+  __real_free(p);
+}
+}
+
+namespace {
+
+TEST(AllocationFailure, InitReleasesEverythingWhicheverAllocationFails) {
+  arm(-1);
+  const long live_before = g_live;
+  ASSERT_NE(Init_Stylization(64, 32), nullptr);
+  const int allocations = g_allocations;
+  Clear_Stylization();
+  EXPECT_EQ(g_live, live_before);
+  ASSERT_GT(allocations, 20);
+  for (int fail_at = 1; fail_at <= allocations; ++fail_at) {
+    arm(fail_at);
+    EXPECT_EQ(Init_Stylization(64, 32), nullptr) << "allocation " << fail_at;
+    EXPECT_EQ(GStyleModel, nullptr);
+    EXPECT_EQ(GSegmentModel, nullptr);
+    EXPECT_EQ(outImg, nullptr);
+    EXPECT_EQ(g_live, live_before) << "leak when allocation " << fail_at << " fails";
+  }
+  arm(-1);
+}
+
+TEST(AllocationFailure, I420WorkingFrameThatCannotBeAllocatedIsReported) {
+  arm(-1);
+  const int w = 32, h = 16;
+  ASSERT_NE(Init_Stylization(w, h), nullptr);
+  const std::vector<uint8_t> original = sty::test::random_bytes(w * h * 3 / 2, 9);
+  std::vector<uint8_t> frame = original;
+  arm(1);
+  EXPECT_EQ(Processing_Stylization(frame.data(), w, h, 0, STY_FORMAT_I420), STY_ERR_NO_MEMORY);
+  EXPECT_EQ(frame, original);
+  arm(-1);
+  EXPECT_EQ(Processing_Stylization(frame.data(), w, h, 0, STY_FORMAT_I420), STY_OK);
+  EXPECT_EQ(Processing_Stylization(frame.data(), w, h, 0, 0), STY_OK);
+  Clear_Stylization();
+}
+
+TEST(AllocationFailure, QueuesThatCannotGrowStillLetTheFrameComplete) {
+  arm(-1);
+  const sty::test::Video clip = sty::test::read_y4m(sty::test::data_path("walkers_320x240.y4m"));
+  ASSERT_FALSE(clip.frames.empty());
+  ASSERT_NE(Init_Stylization(clip.width, clip.height), nullptr);
+  g_fail_realloc = true;  // the half-size frame needs more than the queues' 4096 default slots
+  for (int k = 0; k < 2; ++k) {
+    std::vector<uint8_t> frame = clip.frames[k];
+    EXPECT_EQ(Processing_Stylization(frame.data(), clip.width, clip.height, 0, STY_FORMAT_I420), STY_OK);
+  }
+  g_fail_realloc = false;
+  EXPECT_EQ(GSegmentModel->fifo->capacity, 4096);
+  EXPECT_EQ(GSegmentModel->heap->capacity, 4096);
+  Clear_Stylization();
+}
+
+}  // namespace
