@@ -6,20 +6,26 @@
 #include "stylizeTamro/edges.h"
 
 // 256 / i without a division per frame; entry 1 is 255 so that a strength of 1 stays a byte index.
+// clang-format off
 const uint8_t MAX_DIST_Table[256] = {
-    1,  255, 128, 85, 64, 51, 42, 36, 32, 28, 25, 23, 21, 19, 18, 17, 16, 15, 14, 13, 12, 12,
-    11, 11,  10,  10, 9,  9,  9,  8,  8,  8,  8,  7,  7,  7,  7,  6,  6,  6,  6,  6,  6,  5,
-    5,  5,   5,   5,  5,  5,  5,  5,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  3,
-    3,  3,   3,   3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  2,  2,
-    2,  2,   2,   2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,
-    2,  2,   2,   2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  1,  1,  1,
-    1,  1,   1,   1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,
-    1,  1,   1,   1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,
-    1,  1,   1,   1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,
-    1,  1,   1,   1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,
-    1,  1,   1,   1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,
-    1,  1,   1,   1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,
+      1, 255, 128,  85,  64,  51,  42,  36,  32,  28,  25,  23,  21,  19,  18,  17,
+     16,  15,  14,  13,  12,  12,  11,  11,  10,  10,   9,   9,   9,   8,   8,   8,
+      8,   7,   7,   7,   7,   6,   6,   6,   6,   6,   6,   5,   5,   5,   5,   5,
+      5,   5,   5,   5,   4,   4,   4,   4,   4,   4,   4,   4,   4,   4,   4,   4,
+      4,   3,   3,   3,   3,   3,   3,   3,   3,   3,   3,   3,   3,   3,   3,   3,
+      3,   3,   3,   3,   3,   3,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,
+      2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,
+      2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,   2,
+      2,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,
+      1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,
+      1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,
+      1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,
+      1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,
+      1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,
+      1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,
+      1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,   1,
 };
+// clang-format on
 
 // The weights sum to 255 and results shift by 8: every pass darkens slightly (flat 255 gives 254).
 const int32_t Gaussion_Tem[3] = {72, 111, 72};
@@ -28,8 +34,8 @@ namespace {
 
 // (72 a + 111 b + 72 c) >> 8; at most 255 * 255, so any int holds it.
 inline uint8_t smooth3(int32_t a, int32_t b, int32_t c) {
-  return static_cast<uint8_t>((Gaussion_Tem[0] * a + Gaussion_Tem[1] * b + Gaussion_Tem[2] * c) >>
-                              8);
+  const int32_t sum = Gaussion_Tem[0] * a + Gaussion_Tem[1] * b + Gaussion_Tem[2] * c;
+  return static_cast<uint8_t>(sum >> 8);
 }
 
 }  // namespace
@@ -42,15 +48,14 @@ uint8_t measure_edge_strength(const uint8_t* smooth, uint8_t* strength, int32_t 
   for (int32_t y = 2; y <= height - 3; ++y) {
     for (int32_t x = 2; x <= width - 3; ++x) {
       const int32_t i = y * width + x;
-      const uint8_t centre = smooth[i];
-      uint8_t drop = 0;
+      const int32_t centre = smooth[i];
+      int32_t drop = 0;  // brighter neighbours give no strength
       for (int32_t k = 0; k < 4; ++k) {
-        const uint8_t neighbour = smooth[i + dy[k] * width + dx[k]];
-        if (neighbour < centre && centre - neighbour > drop)
-          drop = static_cast<uint8_t>(centre - neighbour);
+        const int32_t fall = centre - smooth[i + dy[k] * width + dx[k]];
+        if (fall > drop) drop = fall;
       }
-      strength[i] = drop;
-      if (drop > strongest) strongest = drop;
+      strength[i] = static_cast<uint8_t>(drop);
+      if (drop > strongest) strongest = static_cast<uint8_t>(drop);
     }
   }
   return strongest;

@@ -1,4 +1,6 @@
 // Threshold estimate for hosts: the 90th percentile of the frame's rescaled edge strengths.
+#include "edges/threshold.h"
+
 #include <cstring>
 
 #include "edges/darken.h"
@@ -13,6 +15,19 @@ constexpr int32_t kFallbackThreshold = 25;
 
 }  // namespace
 
+namespace sty::edges {
+
+void rescale_strengths(uint8_t* strength, int32_t count, uint8_t strongest) {
+  if (strongest == 0) return;
+  // The factor is computed in double but used in single precision.
+  const float factor = static_cast<float>(255.0 / strongest);
+  for (int32_t i = 0; i < count; ++i) {
+    strength[i] = truncate_to_byte(static_cast<float>(strength[i]) * factor);
+  }
+}
+
+}  // namespace sty::edges
+
 int32_t CS_ComputeStylizationThershold(const StylizationModel* style, const uint8_t* frame) {
   const int32_t w = style->width;
   const int32_t h = style->height;
@@ -21,14 +36,7 @@ int32_t CS_ComputeStylizationThershold(const StylizationModel* style, const uint
   CS_GaussianSmooth(frame, style->smoothLuma, w, h);
   std::memset(strength, 0, static_cast<size_t>(n));
   const uint8_t strongest = sty::edges::measure_edge_strength(style->smoothLuma, strength, w, h);
-
-  // The factor is rounded to single precision, so for some maxima the strongest edge lands on 254.
-  if (strongest > 0) {
-    const float factor = static_cast<float>(255.0 / strongest);
-    for (int32_t i = 0; i < n; ++i) {
-      strength[i] = sty::truncate_to_byte(static_cast<float>(strength[i]) * factor);
-    }
-  }
+  sty::edges::rescale_strengths(strength, n, strongest);
 
   uint32_t histogram[256] = {};
   for (int32_t i = 0; i < n; ++i) ++histogram[strength[i]];

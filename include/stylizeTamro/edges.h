@@ -9,15 +9,18 @@
 
 STY_EXTERN_C_BEGIN
 
-/* Fills style->edgeMapArray with a falling sigmoid whose midpoint (entry 127) is threshold (<= 256). */
+/* Fills the 256 entries of style->edgeMapArray with a falling sigmoid whose midpoint (weight 127) is
+ * entry threshold; entry 255 is 0. Any threshold stays inside the table: below 0 every entry lies on
+ * the lower half, above 256 on the upper. */
 STY_API void CS_ComputeEdgeMapArray(StylizationModel* style, int32_t threshold);
 
 /* 3-tap smoothing (72, 111, 72) >> 8 of a width x height plane into dst (distinct), horizontal then
  * vertical in place, borders copied from the row or column inside. Needs at least 3 x 3. */
 STY_API void CS_GaussianSmooth(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height);
 
-/* Darkens the luma plane of out by the curve, indexed by each pixel's edge strength in the luma of
- * frame normalised to the frame's strongest edge. Chroma is not touched. */
+/* Darkens the width x height luma plane of out by the curve, indexed by each pixel's edge strength
+ * in the luma of frame normalised to the frame's strongest edge. Chroma is not touched; smoothLuma
+ * and edgeStrength are rewritten. Needs edgeMapArray filled and at least 3 x 3 pixels. */
 STY_API void CS_AdapativeEdge(const StylizationModel* style, const uint8_t* frame, uint8_t* out);
 
 /* 90th percentile (0 ... 255) of the frame's edge strengths rescaled to its strongest edge. Uses the

@@ -70,8 +70,9 @@ TEST(Soak, LongPlaybackIsStableAndRepeatable) {
   EXPECT_EQ(first.digest, second.digest);
   ASSERT_GT(first.resident_warm, 0);
   // Once the queues have reached their size, nothing more is kept from frame to frame.
+  ASSERT_GT(second.resident_warm, 0);
   EXPECT_LE(first.resident_end - first.resident_warm, 256 * 1024);
-  EXPECT_LE(second.resident_end - first.resident_end, 256 * 1024);
+  EXPECT_LE(second.resident_end - second.resident_warm, 256 * 1024);
 }
 
 }  // namespace
