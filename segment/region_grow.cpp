@@ -3,6 +3,7 @@
 
 #include "segment/plane.h"
 #include "segment/region_mean.h"
+#include "stylize/float_convert.h"
 #include "stylizeTamro/segment.h"
 #include "stylizeTamro/stylize.h"
 
@@ -100,13 +101,12 @@ void run_pass(SegmentationModel* seg, const GrowRules& rules) {
 
 int32_t CS_DistanceLab(int32_t L, int32_t a, int32_t b, const uint8_t* pixel) {
   // The differences are exact in double, and so is the sum whenever it fits in 32 bits: the result
-  // equals floor(dL^2 / 8) + da^2 + db^2. Only means far outside 0 ... 255 leave that range; such a
-  // value counts as negative, as every out-of-range float-to-integer conversion of the library does.
+  // equals floor(dL^2 / 8) + da^2 + db^2. Only means far outside 0 ... 255 leave that range, and such
+  // a distance comes out as INT32_MIN like every out-of-range conversion of the library.
   const double dl = static_cast<double>(static_cast<int64_t>(L) - pixel[0]);
   const double da = static_cast<double>(static_cast<int64_t>(a) - pixel[1]);
   const double db = static_cast<double>(static_cast<int64_t>(b) - pixel[2]);
-  const double d = 0.125 * dl * dl + da * da + db * db;
-  return d < 2147483648.0 ? static_cast<int32_t>(d) : INT32_MIN;
+  return sty::truncate_to_int32(0.125 * dl * dl + da * da + db * db);
 }
 
 void CS_GrowByColor(SegmentationModel* seg, int32_t threshold) {

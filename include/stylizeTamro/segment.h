@@ -38,8 +38,9 @@ STY_API void HEAPIFY_PQ(PQ* q, int32_t i);
 
 /* ---- Frame loading and edge mask ----------------------------------------------------------------- */
 
-/* Loads a reduced NV21 frame of seg's size: clears labels and regionCount, fills color, lab and the
- * 0/255 edgeMask (gradient threshold 10). */
+/* Loads a reduced NV21 frame of seg's size: clears labels and regionCount, fills color, lab (packed,
+ * 3 * width bytes a row, whatever the width) and the 0/255 edgeMask (gradient of the luma above 10).
+ * Region records, bestDistance and the queues keep what they held. */
 STY_API void CS_LoadOneFrame(SegmentationModel* seg, const uint8_t* frame);
 /* Identical to CS_LoadOneFrame; the frame API uses it for 176 x 144 input frames. */
 STY_API void CS_LoadOneFrame_Qcif(SegmentationModel* seg, const uint8_t* frame);
@@ -58,29 +59,39 @@ STY_API void CS_EdgeDetect(const uint8_t* src, uint8_t* dst, int32_t width, int3
 STY_API void CS_ComputeIntegralData(uint32_t* table, const uint8_t* mask, int32_t width,
                                     int32_t height);
 /* Fits square balls of the given radius between edges and labelled pixels and labels every
- * 4-connected area they cover as a new region, numbered on from regionCount. No label beyond the
- * capacity of regions (2 * width * height) is created. */
+ * 4-connected area they cover as a new region, numbered on from regionCount in raster order of the
+ * area's first pixel. Labels stay within 1 ... 2 * width * height (the capacity of regions): once
+ * the next one would leave that range (a regionCount at or above the capacity, or negative) no
+ * further region is created, and the covered pixels not yet labelled stay unlabelled for
+ * CS_GrowByColorFinal. A negative radius fits no ball. */
 STY_API void CS_SegmentFillball(SegmentationModel* seg, int32_t radius);
 
 /* ---- Region growing ------------------------------------------------------------------------------ */
 
-/* floor(dL^2 / 8) + da^2 + db^2 between the mean (L, a, b) and a Lab pixel. */
+/* floor(dL^2 / 8) + da^2 + db^2 between the mean (L, a, b) and a Lab pixel; INT32_MIN when that
+ * exceeds the int32 range (only for means far outside 0 ... 255). */
 STY_API int32_t CS_DistanceLab(int32_t L, int32_t a, int32_t b, const uint8_t* pixel);
-/* Grows labelled regions over unlabelled non-edge pixels by offers closer than threshold. */
+/* Grows labelled regions over unlabelled non-edge pixels, border included, closest offer first, by
+ * offers closer than threshold. Fills bestDistance with 0x0F bytes first; does nothing more when
+ * height <= 2. Every label present needs a record with a pixelCount of at least 1. */
 STY_API void CS_GrowByColor(SegmentationModel* seg, int32_t threshold);
 /* Grows all regions over the rest of the interior, edges included, without threshold. Must follow
- * CS_GrowByColor in the same frame. */
+ * CS_GrowByColor in the same frame: it reuses the bestDistance that pass left. */
 STY_API void CS_GrowByColorFinal(SegmentationModel* seg);
 
 /* ---- Driver -------------------------------------------------------------------------------------- */
 
-/* Segments a loaded frame (carried labels in 1 ... regionCount or none) into labels 1 ... regionCount,
- * border included, or leaves regionCount 0 and every label 0 when no region forms. */
+/* Segments a loaded frame (carried labels in 1 ... regionCount, within 1 ... 2 * width * height, or
+ * none with regionCount 0) into labels 1 ... regionCount, border included, or leaves regionCount 0
+ * and every label 0 when no region forms. Rebuilds the Lab sums of records 0 ... width * height - 1
+ * and of any record up to regionCount beyond them. */
 STY_API void CS_TrappedBallSegment(SegmentationModel* seg);
-/* Renumbers labels in raster order of their first interior pixel, rebuilds colorSum, copies the
- * labels just inside the border onto it. */
+/* Renumbers labels (any of 0 ... 2 * width * height) in raster order of their first interior pixel,
+ * rebuilds colorSum and pixelCount from the interior pixels, then copies the labels just inside the
+ * border onto it (columns first, so each corner takes its diagonal neighbour). */
 STY_API void CS_SegmentReIndex(SegmentationModel* seg);
-/* regionColor and regionSizes of labels 1 ... regionCount from the colour sums. */
+/* regionColor (mean of each colour byte, (sum * (2^20 / n)) >> 20) and regionSizes of labels
+ * 1 ... regionCount, at entries 0 ... regionCount - 1, from the records CS_SegmentReIndex built. */
 STY_API void CS_ComputeAveColor(SegmentationModel* seg);
 
 /* Gradient weights {1, 0, -1}: before, at and after the centre. */
