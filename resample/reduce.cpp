@@ -1,7 +1,61 @@
-// TEMPORARY STUB: replaced by the real implementation.
+// Point-sampling reduction of the working frame into the model's smallFrame.
+#include <cstddef>
+#include <cstring>
+
 #include "stylizeTamro/resample.h"
 
-void CS_LoadStylizationModeldata([[maybe_unused]] const StylizationModel* style, [[maybe_unused]] const uint8_t* frame) {}
-void CS_LoadStylizationModeldata_Qcif([[maybe_unused]] const StylizationModel* style, [[maybe_unused]] const uint8_t* frame) {}
-void CS_ShrinkData([[maybe_unused]] const StylizationModel* style, [[maybe_unused]] const uint8_t* src, [[maybe_unused]] uint8_t* dst, [[maybe_unused]] int32_t step) {}
-void CS_ShrinkData_Qcif([[maybe_unused]] const StylizationModel* style, [[maybe_unused]] const uint8_t* src, [[maybe_unused]] uint8_t* dst, [[maybe_unused]] int32_t step) {}
+namespace {
+
+// Copies sample (xIndex[i], yIndex[j]) of the full plane to (i, j) of the reduced one, step bytes
+// per sample (none for step < 1). The chroma plane, half as large each way, shares the index
+// tables and stays inside the frame: (((w >> s) >> 1) - 1) << s < (w >> 1) for every w and s.
+void shrink_plane(const StylizationModel* style, const uint8_t* src, uint8_t* dst, int32_t step) {
+  if (step < 1) return;
+  int32_t full_width = style->width;
+  int32_t small_width = style->smallWidth;
+  int32_t small_height = style->smallHeight;
+  if (step == 2) {
+    full_width >>= 1;
+    small_width >>= 1;
+    small_height >>= 1;
+  }
+  for (int32_t j = 0; j < small_height; ++j) {
+    const ptrdiff_t src_row = static_cast<ptrdiff_t>(style->yIndex[j]) * full_width;
+    uint8_t* out = dst + static_cast<ptrdiff_t>(j) * small_width * step;
+    for (int32_t i = 0; i < small_width; ++i, out += step) {
+      std::memcpy(out, src + (src_row + style->xIndex[i]) * step, static_cast<size_t>(step));
+    }
+  }
+}
+
+void load_reduced_frame(const StylizationModel* style, const uint8_t* frame,
+                        void (*shrink)(const StylizationModel*, const uint8_t*, uint8_t*,
+                                       int32_t)) {
+  if (style->smallWidth < 1 || style->smallHeight < 1) return;
+  const int32_t full_size = style->width * style->height;
+  if (style->scaleShift == 0) {
+    std::memcpy(style->smallFrame, frame, static_cast<size_t>((full_size * 3) >> 1));
+    return;
+  }
+  shrink(style, frame, style->smallFrame, 1);
+  shrink(style, frame + full_size, style->smallFrame + style->smallWidth * style->smallHeight, 2);
+}
+
+}  // namespace
+
+void CS_LoadStylizationModeldata(const StylizationModel* style, const uint8_t* frame) {
+  load_reduced_frame(style, frame, CS_ShrinkData);
+}
+
+void CS_LoadStylizationModeldata_Qcif(const StylizationModel* style, const uint8_t* frame) {
+  load_reduced_frame(style, frame, CS_ShrinkData_Qcif);
+}
+
+void CS_ShrinkData(const StylizationModel* style, const uint8_t* src, uint8_t* dst, int32_t step) {
+  shrink_plane(style, src, dst, step);
+}
+
+void CS_ShrinkData_Qcif(const StylizationModel* style, const uint8_t* src, uint8_t* dst,
+                        int32_t step) {
+  shrink_plane(style, src, dst, step);
+}
