@@ -2,21 +2,21 @@
 # Installs the Debian packages the given jobs need, when they are missing: build, test, demo, bench.
 set -euo pipefail
 
-packages=(cmake g++ googletest)
+packages=(cmake make g++)
 for job in "$@"; do
   case "$job" in
     build) ;;
-    test) packages+=(g++-arm-linux-gnueabihf qemu-user clang libclang-rt-14-dev valgrind
+    test) packages+=(googletest g++-arm-linux-gnueabihf qemu-user clang libclang-rt-14-dev valgrind
                      libpng-dev libjpeg-dev libyuv-dev pkg-config) ;;
     demo) packages+=(libpng-dev libjpeg-dev libyuv-dev) ;;
-    bench) packages+=(libbenchmark-dev libyuv-dev) ;;
+    bench) packages+=(libbenchmark-dev libpng-dev libjpeg-dev libyuv-dev) ;;
     *) echo "install-deps: unknown job '$job'" >&2; exit 2 ;;
   esac
 done
 
 missing=()
 for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  dpkg -s "$p" 2>/dev/null | grep -q '^Status: install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -1,0 +1,24 @@
+# Photos in, pictures of the same size out: PNG and JPEG both ways, an odd size, style and layout.
+source "$(dirname "$0")/common.sh"
+
+"$tool" "$photo" -o coffee.png
+expect_png_size coffee.png 600x400
+
+# JPEG out, then that JPEG in again.
+"$tool" "$photo" --style 4 -o coffee.jpg
+[[ $(od -An -tx1 -N3 coffee.jpg) == " ff d8 ff" ]] || fail "coffee.jpg is not a JPEG"
+"$tool" coffee.jpg -o from_jpeg.png
+expect_png_size from_jpeg.png 600x400
+
+# A side that is not a multiple of 8 x 4 comes back at its own size.
+"$tool" "$odd_photo" -o chelsea.png
+expect_png_size chelsea.png 451x300
+
+# Both layouts hand the library the same samples, so they give the same picture.
+"$tool" "$photo" --format i420 -o coffee_i420.png
+cmp -s coffee.png coffee_i420.png || fail "--format i420 and nv21 give different pictures"
+
+# The style reaches the library.
+"$tool" "$photo" --style 7 -o coffee_7.png
+! cmp -s coffee.png coffee_7.png || fail "--style 7 gives the same picture as style 0"
+echo "photo tests passed"

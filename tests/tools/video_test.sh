@@ -1,0 +1,47 @@
+# Video: a Y4M pipe from standard input to standard output, the progress line, raw frames.
+source "$(dirname "$0")/common.sh"
+
+frame_bytes=$((320 * 240 * 3 / 2))
+frames=3
+y4m_head "$clip" $frames $frame_bytes > clip.y4m
+header=$(y4m_header_length clip.y4m)
+
+# stdin to stdout: the same header (size, rate, colour range), the same number of frames.
+"$tool" - -o - < clip.y4m > piped.y4m 2> piped.err
+[[ ! -s piped.err ]] || fail "standard error not empty without a terminal: $(cat piped.err)"
+cmp -s <(bytes_at clip.y4m 0 "$header") <(bytes_at piped.y4m 0 "$header") || fail "the Y4M header changed"
+[[ $(stat -c %s piped.y4m) == $(stat -c %s clip.y4m) ]] || fail "frame count or size changed"
+for ((k = 0; k < frames; ++k)); do
+  marker=$(bytes_at piped.y4m $((header + k * (6 + frame_bytes))) 6)
+  [[ $marker == FRAME ]] || fail "frame $k has no FRAME header"
+done
+! cmp -s clip.y4m piped.y4m || fail "the frames came back unchanged"
+
+# A file gives what the pipe gives, and the I420 layout what the NV21 layout gives.
+"$tool" clip.y4m -o file.y4m
+cmp -s piped.y4m file.y4m || fail "file and pipe give different results"
+"$tool" clip.y4m --format i420 -o i420.y4m
+cmp -s piped.y4m i420.y4m || fail "--format i420 and nv21 give different results"
+
+# Progress on a terminal only: frame k of N.
+if command -v script > /dev/null; then
+  script -qec "'$tool' clip.y4m -o tty.y4m" /dev/null > tty.log
+  grep -q "frame $frames of $frames" tty.log || fail "no progress line on a terminal: $(cat tty.log)"
+  script -qec "'$tool' --quiet clip.y4m -o quiet.y4m" /dev/null > quiet.log
+  [[ ! -s quiet.log ]] || fail "--quiet still reports progress"
+fi
+
+# Raw frames: the clip's samples as headerless I420 give the same frames as the Y4M.
+y4m_frames clip.y4m $frames $frame_bytes > clip.i420
+"$tool" clip.i420 --size 320x240 -o raw.y4m
+cmp -s <(y4m_frames raw.y4m $frames $frame_bytes) <(y4m_frames piped.y4m $frames $frame_bytes) ||
+  fail "raw I420 input gives other frames than Y4M input"
+
+# Raw output in both layouts holds the same pictures: read back, they stylize alike.
+"$tool" clip.y4m -o out.i420
+"$tool" clip.y4m -o out.nv21
+cmp -s out.i420 <(y4m_frames piped.y4m $frames $frame_bytes) || fail "raw I420 output differs from Y4M output"
+"$tool" out.i420 --size 320x240 -o again_i420.y4m
+"$tool" out.nv21 --size 320x240 -o again_nv21.y4m
+cmp -s again_i420.y4m again_nv21.y4m || fail "raw NV21 and I420 output differ"
+echo "video tests passed"

@@ -1,0 +1,161 @@
+#include "image_io.h"
+
+#include <jerror.h>  // after jpeglib.h, which it needs
+#include <jpeglib.h>
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <memory>
+
+#include "error.h"
+
+namespace sty::tool {
+namespace {
+
+constexpr int kJpegQuality = 92;
+
+// libjpeg reports errors through a callback that must not return; it jumps back to the caller's
+// setjmp. The functions that set it hold no C++ objects of their own across the jump.
+struct JpegError {
+  jpeg_error_mgr manager;  // first, so libjpeg's pointer to it is also a pointer to the whole
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void jpeg_fail(j_common_ptr info) {
+  JpegError* error = reinterpret_cast<JpegError*>(info->err);
+  info->err->format_message(info, error->message);
+  std::longjmp(error->jump, 1);
+}
+
+// A truncated file is only a warning to libjpeg, which fills the rest with grey; here it is an
+// error.
+void jpeg_warn(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) jpeg_fail(info);
+}
+
+JpegError* init_jpeg_error(JpegError* error) {
+  jpeg_std_error(&error->manager);
+  error->manager.error_exit = jpeg_fail;
+  error->manager.emit_message = jpeg_warn;
+  error->message[0] = '\0';
+  return error;
+}
+
+// On failure fills message and returns false.
+bool decode_jpeg(FILE* in, RgbImage& image, char* message) {
+  jpeg_decompress_struct info;
+  JpegError error;
+  info.err = &init_jpeg_error(&error)->manager;
+  if (setjmp(error.jump)) {
+    std::strcpy(message, error.message);
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_stdio_src(&info, in);
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  if (!picture_size_ok(static_cast<int>(info.output_width), static_cast<int>(info.output_height))) {
+    std::snprintf(message, JMSG_LENGTH_MAX, "%s",
+                  picture_size_error(static_cast<int>(info.output_width),
+                                     static_cast<int>(info.output_height))
+                      .c_str());
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  image = RgbImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = image.pixel(0, static_cast<int>(info.output_scanline));
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+bool encode_jpeg(FILE* out, const RgbImage& image, char* message) {
+  jpeg_compress_struct info;
+  JpegError error;
+  info.err = &init_jpeg_error(&error)->manager;
+  if (setjmp(error.jump)) {
+    std::strcpy(message, error.message);
+    jpeg_destroy_compress(&info);
+    return false;
+  }
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, out);
+  info.image_width = static_cast<JDIMENSION>(image.width);
+  info.image_height = static_cast<JDIMENSION>(image.height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, kJpegQuality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<uint8_t*>(image.pixel(0, static_cast<int>(info.next_scanline)));
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return true;
+}
+
+png_image new_png_image() {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  return image;
+}
+
+}  // namespace
+
+RgbImage read_png(const std::string& path) {
+  png_image png = new_png_image();
+  if (!png_image_begin_read_from_file(&png, path.c_str())) {
+    throw Error(path + ": unreadable PNG (" + png.message + ")");
+  }
+  // Without a colour-space chunk, 16-bit samples are sRGB like 8-bit ones, not linear light.
+  png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
+  png.format = PNG_FORMAT_RGB;
+  if (!picture_size_ok(static_cast<int>(png.width), static_cast<int>(png.height))) {
+    png_image_free(&png);
+    throw Error(path + ": " +
+                picture_size_error(static_cast<int>(png.width), static_cast<int>(png.height)));
+  }
+  RgbImage image(static_cast<int>(png.width), static_cast<int>(png.height));
+  const png_color white = {255, 255, 255};
+  if (!png_image_finish_read(&png, &white, image.bytes.data(), 0, nullptr)) {
+    throw Error(path + ": unreadable PNG (" + png.message + ")");
+  }
+  return image;
+}
+
+RgbImage read_jpeg(const std::string& path) {
+  std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!in) throw Error("cannot open " + path + ": " + std::strerror(errno));
+  RgbImage image;
+  char message[JMSG_LENGTH_MAX];
+  if (!decode_jpeg(in.get(), image, message))
+    throw Error(path + ": unreadable JPEG (" + message + ")");
+  return image;
+}
+
+void write_png(FILE* out, const std::string& path, const RgbImage& image) {
+  png_image png = new_png_image();
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
+  png.format = PNG_FORMAT_RGB;
+  if (!png_image_write_to_stdio(&png, out, 0, image.bytes.data(), 0, nullptr)) {
+    throw Error("cannot write " + path + ": " + png.message);
+  }
+}
+
+void write_jpeg(FILE* out, const std::string& path, const RgbImage& image) {
+  char message[JMSG_LENGTH_MAX];
+  if (!encode_jpeg(out, image, message)) throw Error("cannot write " + path + ": " + message);
+}
+
+}  // namespace sty::tool

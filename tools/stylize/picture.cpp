@@ -1,0 +1,119 @@
+#include "picture.h"
+
+#include <libyuv/convert.h>
+#include <libyuv/convert_argb.h>
+#include <libyuv/convert_from.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "error.h"
+#include "stylizeTamro/stylize.h"
+
+namespace sty::tool {
+namespace {
+
+void check(int libyuv_status, const char* what) {
+  if (libyuv_status != 0) throw Error(std::string("libyuv rejected the ") + what);
+}
+
+// Copies a plane into a larger one, repeating the last column and row into the margin.
+void pad_plane(const uint8_t* src, int src_width, int src_height, uint8_t* dst, int dst_width,
+               int dst_height) {
+  for (int y = 0; y < dst_height; ++y) {
+    const uint8_t* row = src + static_cast<size_t>(std::min(y, src_height - 1)) * src_width;
+    uint8_t* out = dst + static_cast<size_t>(y) * dst_width;
+    std::memcpy(out, row, src_width);
+    std::memset(out + src_width, row[src_width - 1], dst_width - src_width);
+  }
+}
+
+void crop_plane(const uint8_t* src, int src_width, uint8_t* dst, int dst_width, int dst_height) {
+  for (int y = 0; y < dst_height; ++y) {
+    std::memcpy(dst + static_cast<size_t>(y) * dst_width, src + static_cast<size_t>(y) * src_width,
+                dst_width);
+  }
+}
+
+}  // namespace
+
+RgbImage::RgbImage(int w, int h) : width(w), height(h), bytes(static_cast<size_t>(w) * h * 3) {}
+
+Frame::Frame(int w, int h, bool full)
+    : width(w), height(h), full_range(full), bytes(byte_count(w, h)) {}
+
+size_t Frame::byte_count(int w, int h) {
+  const size_t chroma = static_cast<size_t>((w + 1) / 2) * ((h + 1) / 2);
+  return static_cast<size_t>(w) * h + 2 * chroma;
+}
+
+bool picture_size_ok(int width, int height) {
+  // Padding adds at most 7 columns and 3 rows.
+  return width > 0 && height > 0 &&
+         (static_cast<int64_t>(width) + 7) * (static_cast<int64_t>(height) + 3) <= STY_MAX_PIXELS;
+}
+
+std::string picture_size_error(int width, int height) {
+  return "a picture of " + std::to_string(width) + "x" + std::to_string(height) +
+         " is outside the library's limit of " + std::to_string(STY_MAX_PIXELS) + " pixels";
+}
+
+Frame to_frame(const RgbImage& rgb) {
+  Frame frame(rgb.width, rgb.height, true);
+  check(libyuv::RAWToJ420(rgb.bytes.data(), rgb.width * 3, frame.y(), frame.width, frame.u(),
+                          frame.chroma_width(), frame.v(), frame.chroma_width(), rgb.width,
+                          rgb.height),
+        "RGB to YUV conversion");
+  return frame;
+}
+
+RgbImage to_rgb(const Frame& frame) {
+  RgbImage rgb(frame.width, frame.height);
+  const auto convert = frame.full_range ? libyuv::J420ToRAW : libyuv::I420ToRAW;
+  check(convert(frame.y(), frame.width, frame.u(), frame.chroma_width(), frame.v(),
+                frame.chroma_width(), rgb.bytes.data(), rgb.width * 3, frame.width, frame.height),
+        "YUV to RGB conversion");
+  return rgb;
+}
+
+Frame pad_frame(const Frame& frame, int width, int height) {
+  Frame padded(width, height, frame.full_range);
+  pad_plane(frame.y(), frame.width, frame.height, padded.y(), width, height);
+  pad_plane(frame.u(), frame.chroma_width(), frame.chroma_height(), padded.u(),
+            padded.chroma_width(), padded.chroma_height());
+  pad_plane(frame.v(), frame.chroma_width(), frame.chroma_height(), padded.v(),
+            padded.chroma_width(), padded.chroma_height());
+  return padded;
+}
+
+Frame crop_frame(const Frame& frame, int width, int height) {
+  Frame cropped(width, height, frame.full_range);
+  crop_plane(frame.y(), frame.width, cropped.y(), width, height);
+  crop_plane(frame.u(), frame.chroma_width(), cropped.u(), cropped.chroma_width(),
+             cropped.chroma_height());
+  crop_plane(frame.v(), frame.chroma_width(), cropped.v(), cropped.chroma_width(),
+             cropped.chroma_height());
+  return cropped;
+}
+
+std::vector<uint8_t> to_nv21(const Frame& frame) {
+  std::vector<uint8_t> nv21(frame.bytes.size());
+  uint8_t* vu = nv21.data() + static_cast<size_t>(frame.width) * frame.height;
+  check(libyuv::I420ToNV21(frame.y(), frame.width, frame.u(), frame.chroma_width(), frame.v(),
+                           frame.chroma_width(), nv21.data(), frame.width, vu,
+                           2 * frame.chroma_width(), frame.width, frame.height),
+        "I420 to NV21 conversion");
+  return nv21;
+}
+
+Frame from_nv21(const uint8_t* nv21, int width, int height, bool full_range) {
+  Frame frame(width, height, full_range);
+  const uint8_t* vu = nv21 + static_cast<size_t>(width) * height;
+  check(libyuv::NV21ToI420(nv21, width, vu, 2 * frame.chroma_width(), frame.y(), width, frame.u(),
+                           frame.chroma_width(), frame.v(), frame.chroma_width(), width, height),
+        "NV21 to I420 conversion");
+  return frame;
+}
+
+}  // namespace sty::tool

@@ -1,0 +1,63 @@
+// Where frames come from and where they go: photos, Y4M streams and raw NV21 or I420 frames.
+#ifndef STY_TOOLS_STYLIZE_STREAMS_H_
+#define STY_TOOLS_STYLIZE_STREAMS_H_
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "output_file.h"
+#include "picture.h"
+
+namespace sty::tool {
+
+enum class FileKind { kPng, kJpeg, kY4m, kNv21, kI420 };
+
+struct Size {
+  int width = 0;
+  int height = 0;
+};
+
+// Y4M header fields after the size for frames the tool made itself from RGB or raw frames.
+inline constexpr const char* kDefaultY4mParams = "F25:1 Ip A1:1 C420jpeg XCOLORRANGE=FULL";
+
+// The output format named by the file's extension: .png, .jpg/.jpeg, .y4m, .nv21, .i420/.yuv; "-"
+// is Y4M on standard output. Throws UsageError for anything else.
+FileKind output_kind(const std::string& path);
+
+class FrameSource {
+ public:
+  virtual ~FrameSource() = default;
+  int width() const { return size_.width; }
+  int height() const { return size_.height; }
+  // Reads the next frame; false at the end of the input.
+  virtual bool next(Frame& frame) = 0;
+  // Frames in the input, 0 when unknown (a pipe).
+  virtual int frame_count() const = 0;
+  virtual bool is_video() const { return true; }
+  // The header fields after the size to write when the output is Y4M too.
+  virtual std::string y4m_params() const { return kDefaultY4mParams; }
+
+ protected:
+  Size size_;
+};
+
+// A PNG or JPEG photo, a Y4M stream ("-" for standard input), or raw frames of raw_size in a .nv21
+// or .i420/.yuv file. Throws Error for unreadable or unsupported input, UsageError for a missing
+// or needless raw_size.
+std::unique_ptr<FrameSource> open_source(const std::string& path,
+                                         const std::optional<Size>& raw_size);
+
+class FrameSink {
+ public:
+  virtual ~FrameSink() = default;
+  virtual void write_frame(const Frame& frame) = 0;
+  virtual void write_image(const RgbImage& image) { write_frame(to_frame(image)); }
+};
+
+// Writes frames to out in the given format; a Y4M header takes y4m_params after the size.
+std::unique_ptr<FrameSink> open_sink(FileKind kind, OutputFile& out, const std::string& y4m_params);
+
+}  // namespace sty::tool
+
+#endif  // STY_TOOLS_STYLIZE_STREAMS_H_
