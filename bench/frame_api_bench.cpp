@@ -1,0 +1,96 @@
+// The frame API on consecutive frames of the sample clip, and the floor of copying a frame in and
+// out.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "clip.h"
+#include "counters.h"
+#include "stylizeTamro/stylize.h"
+
+namespace sty::bench {
+namespace {
+
+// The first frame computes the edge curve and the first few grow the work queues: start-up, not the
+// steady state of a video.
+constexpr int kWarmupFrames = 4;
+constexpr int32_t kStyleCount = 9;
+
+enum class StyleMode { kFixed, kCycling };
+
+// Each iteration refills the call buffer with the next clip frame (the frame is stylized in place),
+// then stylizes it: the refill is one frame copy, the same read of the clip that the floor makes.
+void frame_api(benchmark::State& state, FrameSize size, Layout layout, StyleMode mode) {
+  const Clip& clip = clip_at(size);
+  const int32_t format = layout == Layout::kI420 ? STY_FORMAT_I420 : 0;
+  if (!Init_Stylization(size.width, size.height)) {
+    state.SkipWithError("Init_Stylization failed");
+    return;
+  }
+  std::vector<uint8_t> buffer(size.frame_bytes());
+  int64_t calls = 0;
+  auto stylize_next = [&] {
+    const std::vector<uint8_t>& frame =
+        clip.frame(layout, clip_frame_index(calls, clip.frame_count()));
+    std::memcpy(buffer.data(), frame.data(), buffer.size());
+    const int32_t style =
+        mode == StyleMode::kCycling ? static_cast<int32_t>(calls % kStyleCount) : 0;
+    ++calls;
+    return Processing_Stylization(buffer.data(), size.width, size.height, style, format);
+  };
+
+  for (int i = 0; i < kWarmupFrames; ++i) stylize_next();
+  for (auto _ : state) {
+    if (stylize_next() != STY_OK) {
+      state.SkipWithError("Processing_Stylization failed");
+      break;
+    }
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::ClobberMemory();
+  }
+  Clear_Stylization();
+  set_frame_counters(state, size);
+}
+
+// The same harness with the stylization replaced by a copy: the clip frame into a working buffer,
+// then back out into the call buffer. No in-place filter of a frame can be cheaper.
+void copy_floor(benchmark::State& state, FrameSize size) {
+  const Clip& clip = clip_at(size);
+  std::vector<uint8_t> working(size.frame_bytes());
+  std::vector<uint8_t> buffer(size.frame_bytes());
+  int64_t calls = 0;
+  for (auto _ : state) {
+    const std::vector<uint8_t>& frame =
+        clip.frame(Layout::kNv21, clip_frame_index(calls++, clip.frame_count()));
+    std::memcpy(working.data(), frame.data(), working.size());
+    benchmark::ClobberMemory();
+    std::memcpy(buffer.data(), working.data(), buffer.size());
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::ClobberMemory();
+  }
+  set_frame_counters(state, size);
+}
+
+[[maybe_unused]] const bool kRegistered = [] {
+  for (const FrameSize size : kFrameSizes) {
+    benchmark::RegisterBenchmark(("Floor/CopyInOut/" + size.name()).c_str(), copy_floor, size)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    for (const Layout layout : {Layout::kNv21, Layout::kI420}) {
+      for (const StyleMode mode : {StyleMode::kFixed, StyleMode::kCycling}) {
+        const std::string name =
+            std::string("FrameApi/") + (layout == Layout::kI420 ? "I420" : "NV21") + "/" +
+            (mode == StyleMode::kCycling ? "style_cycling" : "style_fixed") + "/" + size.name();
+        benchmark::RegisterBenchmark(name.c_str(), frame_api, size, layout, mode)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+      }
+    }
+  }
+  return true;
+}();
+
+}  // namespace
+}  // namespace sty::bench
