@@ -23,7 +23,9 @@ target_compile_options(sty_warnings INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wmissing-declarations>
   $<$<BOOL:$ENV{CI}>:-Werror>)
 
-# The library itself needs no C++ runtime: no exceptions, no RTTI.
+# The library itself needs no C++ runtime: no exceptions, no RTTI. Its exported functions call one
+# another per pixel; nobody is meant to interpose them, so those calls may bind locally and inline.
 add_library(sty_library_flags INTERFACE)
 target_compile_options(sty_library_flags INTERFACE
-  $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
+  $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>
+  -fno-semantic-interposition)

@@ -25,10 +25,13 @@ void CS_PropagationLabel(const StylizationModel* style, SegmentationModel* seg) 
   const int32_t n = style->smallWidth * style->smallHeight;
   const uint8_t* color = seg->color;
   const uint8_t* prev_color = style->prevColor;
-  for (int32_t i = 0; i < n; ++i) {
-    if (CS_DistanceRGB(color + 3 * i, prev_color + 3 * i) <= kCarryOverDistance) {
-      seg->labels[i] = style->prevLabels[i];
-    }
+  const int32_t* prev_labels = style->prevLabels;
+  int32_t* labels = seg->labels;
+  for (int32_t i = 0; i < n; ++i, color += 3, prev_color += 3) {
+    const int32_t d0 = color[0] - prev_color[0];
+    const int32_t d1 = color[1] - prev_color[1];
+    const int32_t d2 = color[2] - prev_color[2];
+    if (d0 * d0 + d1 * d1 + d2 * d2 <= kCarryOverDistance) labels[i] = prev_labels[i];
   }
 }
 

@@ -1,7 +1,11 @@
 // Trapped-ball fill: square balls fitted between edges and labelled pixels become new regions.
+#include "segment/ball_fill.h"
+
 #include <cstring>
 
 #include "segment/plane.h"
+#include "segment/queues.h"
+#include "stylize/cpu.h"
 #include "stylize/label_capacity.h"
 #include "stylizeTamro/segment.h"
 #include "stylizeTamro/stylize.h"
@@ -10,39 +14,68 @@ namespace {
 
 // A pixel blocks a ball if it is an edge, or it or its left or upper neighbour is labelled: a region
 // thus keeps balls off its own pixels and off the pixels to its right and below it. Border pixels
-// never block.
-void build_block_mask(SegmentationModel* seg) {
+// never block. The summed-area table of the mask is built in the same pass.
+void build_block_mask_and_table(SegmentationModel* seg) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
-  for (int32_t y = 1; y < h - 1; ++y) {
-    for (int32_t x = 1; x < w - 1; ++x) {
-      const int32_t i = y * w + x;
-      const int32_t* labels = seg->labels;
-      seg->blockMask[i] = seg->edgeMask[i] == 255 || labels[i] != 0 || labels[i - 1] != 0 ||
-                          labels[i - w] != 0;
+  const int32_t* labels = seg->labels;
+  const uint8_t* edges = seg->edgeMask;
+  uint8_t* block = seg->blockMask;
+  uint32_t* table = seg->integral;
+  std::memset(block, 0, static_cast<size_t>(w));  // row 0, and a table row of zeros
+  std::memset(table, 0, static_cast<size_t>(w) * sizeof(uint32_t));
+  for (int32_t y = 1; y < h; ++y) {
+    const int32_t row = y * w;
+    uint8_t* b = block + row;
+    if (y == h - 1) {
+      std::memset(b, 0, static_cast<size_t>(w));
+    } else {
+      b[0] = b[w - 1] = 0;
+      for (int32_t x = 1; x < w - 1; ++x) {
+        const int32_t i = row + x;
+        b[x] = (edges[i] == 255) | (labels[i] != 0) | (labels[i - 1] != 0) | (labels[i - w] != 0);
+      }
+    }
+    uint32_t row_sum = 0;
+    for (int32_t x = 0; x < w; ++x) {
+      row_sum += b[x];
+      table[row + x] = table[row - w + x] + row_sum;
     }
   }
 }
 
 // Marks every ball whose test window is clear. The window (columns x - r + 1 ... x + r, rows
-// j + 1 ... j + 2r) is one column and one row short of the ball on the left and at the top, so a ball
-// may cover blocking pixels there. All tests read the one table built before marking.
-void mark_balls(SegmentationModel* seg, int32_t r) {
+// j + 1 ... j + 2r) is one column and one row short of the ball (columns x - r ... x + r, rows
+// j ... j + 2r) on the left and at the top, so a ball may cover blocking pixels there. All tests
+// read the one table built before marking.
+//
+// The mask is the dilation of the clear windows by the ball: each clear window sets the ball's
+// right column in its top row, a forward OR over 2r + 1 columns spreads it over the ball's width,
+// and a backward OR over 2r + 1 rows over its height. Each OR doubles its reach per pass.
+void mark_balls(SegmentationModel* seg, int32_t r, const sty::segment::BallFillKernels& k) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   if (r < 0 || r >= h - r || r >= w - r) return;
+  const int32_t side = 2 * r;
+  const int32_t extent = side + 1;
   const uint32_t* s = seg->integral;
-  for (int32_t j = 0; j + 2 * r < h; ++j) {
-    const int32_t top = j * w;
-    const int32_t bottom = (j + 2 * r) * w;
-    for (int32_t x = r; x + r < w; ++x) {
-      // Unsigned arithmetic: the window sum is zero exactly when this holds, wrap-around included.
-      if (s[bottom + x + r] + s[top + x - r] - s[top + x + r] != s[bottom + x - r]) continue;
-      for (int32_t y = j; y <= j + 2 * r; ++y) {
-        std::memset(seg->ballMask + y * w + x - r, 1, static_cast<size_t>(2 * r + 1));
-      }
-    }
+  uint8_t* ball = seg->ballMask;
+  const int32_t window_rows = h - side;
+  for (int32_t j = 0; j < window_rows; ++j) {
+    uint8_t* row = ball + j * w;
+    k.clear_windows_row(s + j * w, s + (j + side) * w, row + side, w - side, side);
+    int32_t reach = 1;
+    for (; 2 * reach <= extent; reach *= 2) k.or_ahead_row(row, w, reach);
+    if (reach < extent) k.or_ahead_row(row, w, extent - reach);
   }
+  // Rows from window_rows on hold no window yet; rows are rewritten from the bottom up so that
+  // every row read is still as the previous pass left it.
+  const auto or_from_above = [&](int32_t distance) {
+    for (int32_t y = h - 1; y >= distance; --y) k.or_row(ball + y * w, ball + (y - distance) * w, w);
+  };
+  int32_t reach = 1;
+  for (; 2 * reach <= extent; reach *= 2) or_from_above(reach);
+  if (reach < extent) or_from_above(extent - reach);
 }
 
 // Labels the 4-connected area of ball pixels around (x, y) with label; a pixel is labelled when it
@@ -50,30 +83,71 @@ void mark_balls(SegmentationModel* seg, int32_t r) {
 void flood_region(SegmentationModel* seg, int32_t x, int32_t y, int32_t label) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
-  RegionColorModel* region = seg->regions + label;
+  RegionColorModel& region = seg->regions[label];
   NQ* fifo = seg->fifo;
-  const NQItem start{x, y};
-  insert_NQ(fifo, &start);
-  seg->labels[y * w + x] = label;
-  CS_InitLabmodel(region);
-  CS_AddLabColor(region, seg->lab + 3 * (y * w + x));
+  int32_t* labels = seg->labels;
+  const uint8_t* ball = seg->ballMask;
+  const uint8_t* lab = seg->lab;
+  int32_t sum[3] = {0, 0, 0};
+  int32_t count = 0;
+  const auto take = [&](int32_t px, int32_t py, int32_t i) {
+    sty::segment::push_nq(fifo, px, py);
+    labels[i] = label;
+    sum[0] += lab[3 * i];
+    sum[1] += lab[3 * i + 1];
+    sum[2] += lab[3 * i + 2];
+    ++count;
+  };
+  take(x, y, y * w + x);
   while (fifo->head != fifo->tail) {
-    const NQItem p = *extract_NQ(fifo);
-    for (int k = 0; k < 4; ++k) {
-      const int32_t nx = p.x + dx[k];
-      const int32_t ny = p.y + dy[k];
+    const NQItem p = fifo->items[fifo->head++];
+    for (int n = 0; n < 4; ++n) {
+      const int32_t nx = p.x + dx[n];
+      const int32_t ny = p.y + dy[n];
       if (nx < 0 || nx >= w || ny < 0 || ny >= h) continue;
       const int32_t i = ny * w + nx;
-      if (seg->ballMask[i] == 0 || seg->labels[i] != 0) continue;
-      const NQItem next{nx, ny};
-      insert_NQ(fifo, &next);
-      seg->labels[i] = label;
-      CS_AddLabColor(region, seg->lab + 3 * i);
+      if (ball[i] == 0 || labels[i] != 0) continue;
+      take(nx, ny, i);
     }
   }
+  // The record starts from cleared Lab sums; its colour sums stay as they are.
+  region.labSum[0] = sum[0];
+  region.labSum[1] = sum[1];
+  region.labSum[2] = sum[2];
+  region.pixelCount = count;
 }
 
 }  // namespace
+
+namespace sty::segment {
+
+void clear_windows_row_c(const uint32_t* top, const uint32_t* bottom, uint8_t* out, int32_t count,
+                         int32_t side) {
+  // Unsigned arithmetic: the window sum is zero exactly when this holds, wrap-around included.
+  for (int32_t k = 0; k < count; ++k) out[k] = bottom[k + side] + top[k] - top[k + side] == bottom[k];
+}
+
+void or_ahead_row_c(uint8_t* row, int32_t width, int32_t distance) {
+  for (int32_t x = 0; x < width - distance; ++x) row[x] |= row[x + distance];
+}
+
+void or_row_c(uint8_t* dst, const uint8_t* src, int32_t width) {
+  for (int32_t x = 0; x < width; ++x) dst[x] |= src[x];
+}
+
+BallFillKernels ball_fill_kernels(uint32_t cpu_flags) {
+  BallFillKernels k{clear_windows_row_c, or_ahead_row_c, or_row_c};
+#if defined(__x86_64__)
+  if (cpu_flags & kCpuSse2) k = {clear_windows_row_sse2, or_ahead_row_sse2, or_row_sse2};
+#elif defined(__ARM_NEON)
+  if (cpu_flags & kCpuNeon) k = {clear_windows_row_neon, or_ahead_row_neon, or_row_neon};
+#else
+  (void)cpu_flags;
+#endif
+  return k;
+}
+
+}  // namespace sty::segment
 
 void CS_ComputeIntegralData(uint32_t* table, const uint8_t* mask, int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return;
@@ -100,10 +174,10 @@ void CS_SegmentFillball(SegmentationModel* seg, int32_t radius) {
   const int32_t h = seg->height;
   const size_t n = sty::segment::plane_size(w, h);
   std::memset(seg->ballMask, 0, n);
-  std::memset(seg->blockMask, 0, n);
-  build_block_mask(seg);
-  CS_ComputeIntegralData(seg->integral, seg->blockMask, w, h);
-  mark_balls(seg, radius);
+  if (n > 0) {
+    build_block_mask_and_table(seg);
+    mark_balls(seg, radius, sty::segment::ball_fill_kernels(sty::cpu_flags()));
+  }
 
   const int64_t capacity = sty::label_capacity(w, h);
   Reset_NQ(seg->fifo);

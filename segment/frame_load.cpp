@@ -1,8 +1,12 @@
 // Loading of the reduced frame into the segmentation: labels, colour and Lab images, edge mask.
+#include "segment/frame_load.h"
+
 #include <cstdlib>
 #include <cstring>
 
+#include "color/yuv_lab.h"
 #include "segment/plane.h"
+#include "stylize/cpu.h"
 #include "stylizeTamro/color.h"
 #include "stylizeTamro/segment.h"
 
@@ -17,24 +21,94 @@ int32_t gradient(int32_t before, int32_t centre, int32_t after) {
   return std::abs(SobelArray[0] * before + SobelArray[1] * centre + SobelArray[2] * after);
 }
 
-void load_frame(SegmentationModel* seg, const uint8_t* frame) {
+// Colour and Lab images in one pass over the rows. Frames without whole chroma pairs (odd width, a
+// single row) take the exported conversions, one Lab row per call so that its rows stay packed.
+void load_color_and_lab(SegmentationModel* seg, const uint8_t* frame) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
-  const size_t n = sty::segment::plane_size(w, h);
-  seg->regionCount = 0;
-  std::memset(seg->labels, 0, n * sizeof(int32_t));
-  CS_YUV2RGB(frame, seg->color, w, h);
-  // One row per call: a single-row conversion has no row padding, so the Lab image stays packed
-  // (3 * w bytes a row) even for widths that are not a multiple of 4.
-  for (int32_t y = 0; y < h; ++y) {
-    const size_t row = static_cast<size_t>(y) * static_cast<size_t>(w) * 3;
-    CS_RGB2Lab(seg->color + row, seg->lab + row, w, 1);
+  const size_t row_bytes = static_cast<size_t>(w) * 3;
+  if (w < 2 || w % 2 != 0 || h < 2) {
+    CS_YUV2RGB(frame, seg->color, w, h);
+    for (int32_t y = 0; y < h; ++y) {
+      CS_RGB2Lab(seg->color + y * row_bytes, seg->lab + y * row_bytes, w, 1);
+    }
+    return;
   }
-  std::memset(seg->edgeMask, 0, n);
-  CS_EdgeDetect(frame, seg->edgeMask, w, h, kEdgeThreshold);
+  const sty::color::YuvLabKernels k = sty::color::yuv_lab_kernels(sty::cpu_flags());
+  const uint8_t* chroma = frame + static_cast<size_t>(w) * h;
+  const int32_t last_chroma_row = (h >> 1) - 1;
+  for (int32_t y = 0; y < h; ++y) {
+    // A last odd row shares the last chroma row.
+    const int32_t chroma_row = (y >> 1) < last_chroma_row ? (y >> 1) : last_chroma_row;
+    k.nv21_to_color_lab_row(frame + static_cast<size_t>(y) * w,
+                            chroma + static_cast<size_t>(chroma_row) * w, seg->color + y * row_bytes,
+                            seg->lab + y * row_bytes, w);
+  }
+}
+
+// The mask of a cleared plane: the horizontal term on the inner columns, the vertical term on the
+// inner rows, their 8-bit sum where both apply, nothing on the corners.
+void load_edge_mask(SegmentationModel* seg, const uint8_t* luma) {
+  const int32_t w = seg->width;
+  const int32_t h = seg->height;
+  uint8_t* mask = seg->edgeMask;
+  if (w < 3 || h < 3) {
+    std::memset(mask, 0, sty::segment::plane_size(w, h));
+    CS_EdgeDetect(luma, mask, w, h, kEdgeThreshold);
+    return;
+  }
+  const sty::segment::FrameLoadKernels k = sty::segment::frame_load_kernels(sty::cpu_flags());
+  for (int32_t y = 0; y < h; y += h - 1) {  // first and last rows: horizontal term only
+    const uint8_t* s = luma + static_cast<size_t>(y) * w;
+    uint8_t* d = mask + static_cast<size_t>(y) * w;
+    d[0] = d[w - 1] = 0;
+    for (int32_t x = 1; x < w - 1; ++x) {
+      d[x] = gradient(s[x - 1], s[x], s[x + 1]) > kEdgeThreshold ? 255 : 0;
+    }
+  }
+  for (int32_t y = 1; y < h - 1; ++y) {
+    const uint8_t* s = luma + static_cast<size_t>(y) * w;
+    uint8_t* d = mask + static_cast<size_t>(y) * w;
+    k.edge_mask_row(s - w, s, s + w, d, w, kEdgeThreshold);
+    d[0] = gradient(s[-w], s[0], s[w]) > kEdgeThreshold ? 255 : 0;
+    d[w - 1] = gradient(s[-1], s[w - 1], s[2 * w - 1]) > kEdgeThreshold ? 255 : 0;
+  }
+}
+
+void load_frame(SegmentationModel* seg, const uint8_t* frame) {
+  seg->regionCount = 0;
+  std::memset(seg->labels, 0, sty::segment::plane_size(seg->width, seg->height) * sizeof(int32_t));
+  load_color_and_lab(seg, frame);
+  load_edge_mask(seg, frame);
 }
 
 }  // namespace
+
+namespace sty::segment {
+
+void edge_mask_row_c(const uint8_t* above, const uint8_t* row, const uint8_t* below, uint8_t* mask,
+                     int32_t width, int32_t threshold) {
+  for (int32_t x = 1; x < width - 1; ++x) {
+    const auto across = static_cast<uint8_t>(std::abs(row[x - 1] - row[x + 1]));
+    const auto along = static_cast<uint8_t>(std::abs(above[x] - below[x]));
+    mask[x] = static_cast<uint8_t>(across + along) > threshold ? 255 : 0;
+  }
+}
+
+FrameLoadKernels frame_load_kernels(uint32_t cpu_flags) {
+  FrameLoadKernels k{edge_mask_row_c};
+#if defined(__x86_64__)
+  if (cpu_flags & kCpuSse2) k.edge_mask_row = edge_mask_row_sse2;
+  if (cpu_flags & kCpuAvx2) k.edge_mask_row = edge_mask_row_avx2;
+#elif defined(__ARM_NEON)
+  if (cpu_flags & kCpuNeon) k.edge_mask_row = edge_mask_row_neon;
+#else
+  (void)cpu_flags;
+#endif
+  return k;
+}
+
+}  // namespace sty::segment
 
 void CS_LoadOneFrame(SegmentationModel* seg, const uint8_t* frame) { load_frame(seg, frame); }
 

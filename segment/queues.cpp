@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "segment/queues.h"
 #include "stylizeTamro/segment.h"
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
@@ -30,6 +31,29 @@ void swap_positions(PQ* q, int32_t a, int32_t b) {
 
 }  // namespace
 
+namespace sty::segment {
+
+bool grow_nq(NQ* q) {
+  void* grown = grow_array(q->items, q->capacity, sizeof(NQItem));
+  if (!grown) return false;
+  q->items = static_cast<NQItem*>(grown);
+  q->capacity *= 2;
+  return true;
+}
+
+bool grow_pq(PQ* q) {
+  void* elements = grow_array(q->elements, q->capacity, sizeof(PQItem));
+  if (!elements) return false;
+  q->elements = static_cast<PQItem*>(elements);
+  void* index = grow_array(q->heapIndex, q->capacity, sizeof(int32_t));
+  if (!index) return false;  // elements grew already; capacity stays until both have
+  q->heapIndex = static_cast<int32_t*>(index);
+  q->capacity *= 2;
+  return true;
+}
+
+}  // namespace sty::segment
+
 NQ* create_NQ(uint32_t capacity) {
   if (capacity == 0) capacity = kDefaultCapacity;
   if (capacity > INT32_MAX) return nullptr;
@@ -51,16 +75,7 @@ void destroy_NQ(NQ* q) {
   std::free(q);
 }
 
-void insert_NQ(NQ* q, const NQItem* item) {
-  // Slots are not reused before a reset, so growth follows insertions, not waiting items.
-  if (q->tail == q->capacity) {
-    void* grown = grow_array(q->items, q->capacity, sizeof(NQItem));
-    if (!grown) return;  // out of memory: the item is dropped, the queue stays consistent
-    q->items = static_cast<NQItem*>(grown);
-    q->capacity *= 2;
-  }
-  q->items[q->tail++] = *item;
-}
+void insert_NQ(NQ* q, const NQItem* item) { sty::segment::push_nq(q, item->x, item->y); }
 
 NQItem* extract_NQ(NQ* q) {
   if (q->head == q->tail) return nullptr;
@@ -95,15 +110,7 @@ void destroy_PQ(PQ* q) {
 }
 
 void insert_PQ(PQ* q, const PQItem* item) {
-  if (q->elementCount >= q->capacity) {
-    void* elements = grow_array(q->elements, q->capacity, sizeof(PQItem));
-    if (!elements) return;  // out of memory: the offer is dropped
-    q->elements = static_cast<PQItem*>(elements);
-    void* index = grow_array(q->heapIndex, q->capacity, sizeof(int32_t));
-    if (!index) return;  // elements grew already; capacity stays until both have
-    q->heapIndex = static_cast<int32_t*>(index);
-    q->capacity *= 2;
-  }
+  if (q->elementCount >= q->capacity && !sty::segment::grow_pq(q)) return;  // the offer is dropped
   const int32_t slot = q->elementCount++;
   q->elements[slot] = *item;
   int32_t i = q->heapSize++;

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "segment/plane.h"
+#include "segment/queues.h"
 #include "segment/region_mean.h"
 #include "stylize/float_convert.h"
 #include "stylizeTamro/segment.h"
@@ -21,14 +22,25 @@ bool is_interior(int32_t x, int32_t y, int32_t w, int32_t h) {
   return x >= 1 && x <= w - 2 && y >= 1 && y <= h - 2;
 }
 
-// Distance from the current mean of region label to pixel i; the mean is rebuilt from the sums on
-// every call so it includes every pixel added so far.
-int32_t region_distance(const SegmentationModel* seg, int32_t label, int32_t i) {
-  const RegionColorModel* region = seg->regions + label;
-  const int32_t scale = sty::segment::mean_scale(region->pixelCount);
-  return CS_DistanceLab(sty::segment::scaled_mean(region->labSum[0], scale),
-                        sty::segment::scaled_mean(region->labSum[1], scale),
-                        sty::segment::scaled_mean(region->labSum[2], scale), seg->lab + 3 * i);
+struct LabMean {
+  int32_t L, a, b;
+};
+
+// The region's current mean, from its sums as they stand.
+LabMean region_mean(const RegionColorModel& region) {
+  const int32_t scale = sty::segment::mean_scale(region.pixelCount);
+  return {sty::segment::scaled_mean(region.labSum[0], scale),
+          sty::segment::scaled_mean(region.labSum[1], scale),
+          sty::segment::scaled_mean(region.labSum[2], scale)};
+}
+
+// CS_DistanceLab in integers: means lie in -2048 ... 2047 (a 32-bit product shifted by 20), so the
+// three squares and their sum fit 32 bits and the double arithmetic is exact.
+int32_t distance(const LabMean& m, const uint8_t* pixel) {
+  const int32_t dl = m.L - pixel[0];
+  const int32_t da = m.a - pixel[1];
+  const int32_t db = m.b - pixel[2];
+  return ((dl * dl) >> 3) + da * da + db * db;
 }
 
 // Offers are accepted only when strictly closer than every earlier one to the same pixel, so a pixel
@@ -40,25 +52,35 @@ bool accept_offer(SegmentationModel* seg, const GrowRules& rules, int32_t i, int
 }
 
 // Each candidate pixel gets at most one seed: from the closest labelled neighbour, the first in
-// neighbour order among equals. Nothing is labelled here, so every mean stays as it is.
+// neighbour order among equals. Nothing is labelled here, so every mean stays as it is and the
+// last one computed can be reused for the next offer of the same region.
 void seed(SegmentationModel* seg, const GrowRules& rules) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
+  const int32_t* labels = seg->labels;
+  const int32_t offset[4] = {dx[0] + dy[0] * w, dx[1] + dy[1] * w, dx[2] + dy[2] * w,
+                             dx[3] + dy[3] * w};
+  int32_t cached_label = 0;
+  LabMean cached_mean{0, 0, 0};
   for (int32_t y = 1; y < h - 1; ++y) {
     for (int32_t x = 1; x < w - 1; ++x) {
       const int32_t i = y * w + x;
-      if (seg->labels[i] != 0 || (rules.first_pass && seg->edgeMask[i] != 0)) continue;
+      if (labels[i] != 0 || (rules.first_pass && seg->edgeMask[i] != 0)) continue;
       PQItem candidate{0, x, y, 0};
       for (int k = 0; k < 4; ++k) {
-        const int32_t neighbour_label = seg->labels[(y + dy[k]) * w + x + dx[k]];
+        const int32_t neighbour_label = labels[i + offset[k]];
         if (neighbour_label == 0) continue;
-        const int32_t d = region_distance(seg, neighbour_label, i);
+        if (neighbour_label != cached_label) {
+          cached_label = neighbour_label;
+          cached_mean = region_mean(seg->regions[neighbour_label]);
+        }
+        const int32_t d = distance(cached_mean, seg->lab + 3 * i);
         if (accept_offer(seg, rules, i, d)) {
           candidate.label = neighbour_label;
           candidate.key = d;
         }
       }
-      if (candidate.label != 0) insert_PQ(seg->heap, &candidate);
+      if (candidate.label != 0) sty::segment::push_offer(seg->heap, candidate);
     }
   }
 }
@@ -66,13 +88,22 @@ void seed(SegmentationModel* seg, const GrowRules& rules) {
 void grow(SegmentationModel* seg, const GrowRules& rules) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
+  int32_t* labels = seg->labels;
+  const uint8_t* lab = seg->lab;
   PQ* heap = seg->heap;
   while (heap->heapSize > 0) {
-    const PQItem offer = *extract_PQ(heap);  // copied: the next insertion may move the store
+    const PQItem offer = sty::segment::pop_offer(heap);
     const int32_t i = offer.y * w + offer.x;
-    if (seg->labels[i] != 0) continue;  // a closer offer came out first
-    seg->labels[i] = offer.label;
-    CS_AddLabColor(seg->regions + offer.label, seg->lab + 3 * i);
+    if (labels[i] != 0) continue;  // a closer offer came out first
+    labels[i] = offer.label;
+    RegionColorModel& region = seg->regions[offer.label];
+    region.labSum[0] += lab[3 * i];
+    region.labSum[1] += lab[3 * i + 1];
+    region.labSum[2] += lab[3 * i + 2];
+    ++region.pixelCount;
+    // The mean changes only here, so one per labelled pixel serves all its neighbours.
+    bool mean_ready = false;
+    LabMean mean{0, 0, 0};
     for (int k = 0; k < 4; ++k) {
       const int32_t nx = offer.x + dx[k];
       const int32_t ny = offer.y + dy[k];
@@ -80,11 +111,14 @@ void grow(SegmentationModel* seg, const GrowRules& rules) {
         continue;
       }
       const int32_t n = ny * w + nx;
-      if (seg->labels[n] != 0 || (rules.first_pass && seg->edgeMask[n] != 0)) continue;
-      const int32_t d = region_distance(seg, offer.label, n);
+      if (labels[n] != 0 || (rules.first_pass && seg->edgeMask[n] != 0)) continue;
+      if (!mean_ready) {
+        mean = region_mean(region);
+        mean_ready = true;
+      }
+      const int32_t d = distance(mean, lab + 3 * n);
       if (!accept_offer(seg, rules, n, d)) continue;
-      const PQItem next{offer.label, nx, ny, d};
-      insert_PQ(heap, &next);
+      sty::segment::push_offer(heap, PQItem{offer.label, nx, ny, d});
     }
   }
 }

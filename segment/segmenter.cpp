@@ -24,10 +24,23 @@ void rebuild_carried_regions(SegmentationModel* seg) {
   if (seg->regionCount == 0 || n == 0) return;
   const int64_t last_carried = std::min<int64_t>(seg->regionCount, sty::label_capacity(w, h));
   const int64_t records = std::max<int64_t>(static_cast<int64_t>(n), last_carried + 1);
-  for (int64_t r = 0; r < records; ++r) CS_InitLabmodel(seg->regions + r);
+  // Only the Lab sums and the count are cleared; the colour sums stay. Most records are clean
+  // from the frame before, and are left unwritten.
+  for (RegionColorModel *r = seg->regions, *end = seg->regions + records; r != end; ++r) {
+    if ((r->labSum[0] | r->labSum[1] | r->labSum[2] | r->pixelCount) == 0) continue;
+    r->labSum[0] = r->labSum[1] = r->labSum[2] = 0;
+    r->pixelCount = 0;
+  }
+  const int32_t* labels = seg->labels;
+  const uint8_t* lab = seg->lab;
   for (size_t i = 0; i < n; ++i) {
-    const int32_t label = seg->labels[i];
-    if (label != 0) CS_AddLabColor(seg->regions + label, seg->lab + 3 * i);
+    const int32_t label = labels[i];
+    if (label == 0) continue;
+    RegionColorModel& region = seg->regions[label];
+    region.labSum[0] += lab[3 * i];
+    region.labSum[1] += lab[3 * i + 1];
+    region.labSum[2] += lab[3 * i + 2];
+    ++region.pixelCount;
   }
 }
 
@@ -53,17 +66,27 @@ void CS_SegmentReIndex(SegmentationModel* seg) {
   // New labels in raster order of each region's first interior pixel. Only the table is read here,
   // so clearing record n may safely overwrite the record of an old label still to come.
   int32_t count = 0;
+  int32_t* table = seg->reindexTable;
+  RegionColorModel* regions = seg->regions;
+  const uint8_t* color = seg->color;
   for (int32_t y = 1; y < h - 1; ++y) {
     for (int32_t x = 1; x < w - 1; ++x) {
       const int32_t i = y * w + x;
       const int32_t old_label = labels[i];
       if (old_label == 0) continue;
-      if (seg->reindexTable[old_label] == 0) {
-        seg->reindexTable[old_label] = ++count;
-        CS_Initrgbmodel(seg->regions + count);
+      int32_t label = table[old_label];
+      if (label == 0) {
+        label = table[old_label] = ++count;
+        RegionColorModel& fresh = regions[label];
+        fresh.colorSum[0] = fresh.colorSum[1] = fresh.colorSum[2] = 0;
+        fresh.pixelCount = 0;
       }
-      labels[i] = seg->reindexTable[old_label];
-      CS_AddRGBColor(seg->regions + labels[i], seg->color + 3 * i);
+      labels[i] = label;
+      RegionColorModel& region = regions[label];
+      region.colorSum[0] += color[3 * i];
+      region.colorSum[1] += color[3 * i + 1];
+      region.colorSum[2] += color[3 * i + 2];
+      ++region.pixelCount;
     }
   }
   seg->regionCount = count;

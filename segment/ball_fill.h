@@ -1,0 +1,51 @@
+// Row kernels of the trapped-ball fill: clear-window tests and the OR passes that dilate them into
+// the ball mask.
+#ifndef STY_SEGMENT_BALL_FILL_H_
+#define STY_SEGMENT_BALL_FILL_H_
+
+#include <cstdint>
+
+namespace sty::segment {
+
+// out[k] = 1 when the window between columns k and k + side of the summed-area rows top and bottom
+// holds no blocking pixel (bottom[k + side] + top[k] - top[k + side] == bottom[k], modulo 2^32),
+// else 0, for k = 0 ... count - 1. top and bottom are read up to index count - 1 + side.
+using ClearWindowsRowFn = void (*)(const uint32_t* top, const uint32_t* bottom, uint8_t* out,
+                                   int32_t count, int32_t side);
+
+// row[x] |= row[x + distance] for x = 0 ... width - distance - 1 in increasing order, in place:
+// every read is of a byte not yet written. distance >= 1.
+using OrAheadRowFn = void (*)(uint8_t* row, int32_t width, int32_t distance);
+
+// dst[x] |= src[x] for x = 0 ... width - 1; distinct rows.
+using OrRowFn = void (*)(uint8_t* dst, const uint8_t* src, int32_t width);
+
+struct BallFillKernels {
+  ClearWindowsRowFn clear_windows_row;
+  OrAheadRowFn or_ahead_row;
+  OrRowFn or_row;
+};
+
+void clear_windows_row_c(const uint32_t* top, const uint32_t* bottom, uint8_t* out, int32_t count,
+                         int32_t side);
+void or_ahead_row_c(uint8_t* row, int32_t width, int32_t distance);
+void or_row_c(uint8_t* dst, const uint8_t* src, int32_t width);
+#if defined(__x86_64__)
+void clear_windows_row_sse2(const uint32_t* top, const uint32_t* bottom, uint8_t* out,
+                            int32_t count, int32_t side);
+void or_ahead_row_sse2(uint8_t* row, int32_t width, int32_t distance);
+void or_row_sse2(uint8_t* dst, const uint8_t* src, int32_t width);
+#endif
+#if defined(__ARM_NEON)
+void clear_windows_row_neon(const uint32_t* top, const uint32_t* bottom, uint8_t* out,
+                            int32_t count, int32_t side);
+void or_ahead_row_neon(uint8_t* row, int32_t width, int32_t distance);
+void or_row_neon(uint8_t* dst, const uint8_t* src, int32_t width);
+#endif
+
+// The reference kernels, upgraded to every variant that cpu_flags allows (0: reference only).
+BallFillKernels ball_fill_kernels(uint32_t cpu_flags);
+
+}  // namespace sty::segment
+
+#endif  // STY_SEGMENT_BALL_FILL_H_

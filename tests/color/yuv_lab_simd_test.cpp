@@ -1,0 +1,135 @@
+// The fused loader conversion: reference against the exported conversions, variants against the
+// reference.
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "color/yuv_lab.h"
+#include "stylize/cpu.h"
+#include "stylizeTamro/color.h"
+
+namespace {
+
+using sty::color::YuvLabKernels;
+
+enum class Fill { kRandom, kZero, kFull, kChecker };
+
+std::vector<uint8_t> make_bytes(size_t n, Fill fill, uint32_t seed) {
+  std::vector<uint8_t> v(n);
+  std::mt19937 rng(seed);
+  for (size_t i = 0; i < n; ++i) {
+    switch (fill) {
+      case Fill::kRandom: v[i] = static_cast<uint8_t>(rng()); break;
+      case Fill::kZero: v[i] = 0; break;
+      case Fill::kFull: v[i] = 255; break;
+      case Fill::kChecker: v[i] = (i / 3 + i / 7) % 2 ? 255 : 0; break;
+    }
+  }
+  return v;
+}
+
+constexpr size_t kGuard = 32;
+constexpr uint8_t kGuardByte = 0xA5;
+
+// Converts one row into buffers with guard bytes on both sides; returns color then lab, guards
+// included.
+std::vector<uint8_t> convert(const YuvLabKernels& k, const std::vector<uint8_t>& luma,
+                             const std::vector<uint8_t>& vu, int32_t width) {
+  const size_t bytes = 3 * static_cast<size_t>(width);
+  std::vector<uint8_t> color(bytes + 2 * kGuard, kGuardByte);
+  std::vector<uint8_t> lab(color);
+  k.nv21_to_color_lab_row(luma.data(), vu.data(), color.data() + kGuard, lab.data() + kGuard, width);
+  color.insert(color.end(), lab.begin(), lab.end());
+  return color;
+}
+
+TEST(YuvLab, StepsMatchTheCubeRootTable) {
+  const sty::color::LabSteps& steps = sty::color::lab_steps();
+  for (int i = 3; i < 256; ++i) EXPECT_EQ(steps.companded[i], LAB_CBRT_Table[i]) << i;
+  EXPECT_EQ(steps.companded[2], 204);  // the linear value; sums above 2312 take 203
+  EXPECT_EQ(steps.lightness[2], 18);
+}
+
+// Every luma and chroma value against CS_YUV2RGB followed by CS_RGB2Lab, whose composition the
+// fused kernel is; a 2-row frame gives each pair of pixels its own chroma pair.
+TEST(YuvLab, ReferenceEqualsTheExportedConversions) {
+  constexpr int32_t kWidth = 256;
+  std::vector<uint8_t> frame(kWidth * 3);
+  std::mt19937 rng(7);
+  for (int32_t pass = 0; pass < 300; ++pass) {
+    for (int32_t x = 0; x < kWidth; ++x) frame[x] = frame[kWidth + x] = static_cast<uint8_t>(x);
+    for (int32_t i = 0; i < kWidth; ++i) frame[2 * kWidth + i] = static_cast<uint8_t>(rng());
+    std::vector<uint8_t> color(kWidth * 2 * 3), lab(kWidth * 2 * 3);
+    CS_YUV2RGB(frame.data(), color.data(), kWidth, 2);
+    CS_RGB2Lab(color.data(), lab.data(), kWidth, 1);
+    std::vector<uint8_t> fused_color(kWidth * 3), fused_lab(kWidth * 3);
+    sty::color::nv21_to_color_lab_row_c(frame.data(), frame.data() + 2 * kWidth, fused_color.data(),
+                                        fused_lab.data(), kWidth);
+    ASSERT_EQ(fused_color, std::vector<uint8_t>(color.begin(), color.begin() + kWidth * 3)) << pass;
+    ASSERT_EQ(fused_lab, std::vector<uint8_t>(lab.begin(), lab.begin() + kWidth * 3)) << pass;
+  }
+}
+
+// Grey pixels, whose sums step across the linear limit 2312 one luma value at a time.
+TEST(YuvLab, ReferenceEqualsTheExportedConversionsAcrossTheLinearLimit) {
+  for (int32_t yp = 0; yp < 12; ++yp) {
+    const uint8_t luma[2] = {uint8_t(yp), uint8_t(yp)};
+    const uint8_t vu[2] = {128, 128};
+    uint8_t out_color[6], out_lab[6], want[6];
+    sty::color::nv21_to_color_lab_row_c(luma, vu, out_color, out_lab, 2);
+    CS_RGB2Lab(out_color, want, 2, 1);
+    EXPECT_EQ(std::memcmp(out_lab, want, 6), 0) << yp;
+  }
+}
+
+struct Variant {
+  const char* name;
+  uint32_t flag;
+};
+
+std::vector<Variant> variants() {
+  return {
+#if defined(__x86_64__)
+      {"avx2", sty::kCpuAvx2},
+#endif
+#if defined(__ARM_NEON)
+      {"neon", sty::kCpuNeon},
+#endif
+      {"reference", 0},
+  };
+}
+
+class YuvLabVariant : public testing::TestWithParam<Variant> {};
+
+TEST_P(YuvLabVariant, RowMatchesReference) {
+  const Variant& v = GetParam();
+  if (v.flag != 0 && (sty::cpu_flags() & v.flag) == 0) GTEST_SKIP() << "CPU lacks " << v.name;
+  const YuvLabKernels reference = sty::color::yuv_lab_kernels(0);
+  const YuvLabKernels optimised = sty::color::yuv_lab_kernels(v.flag);
+  std::vector<int32_t> widths;
+  for (int32_t w = 2; w <= 2 * 32 + 6; w += 2) widths.push_back(w);
+  widths.insert(widths.end(), {88, 176, 320, 640, 1280});
+  for (const Fill fill : {Fill::kRandom, Fill::kZero, Fill::kFull, Fill::kChecker}) {
+    for (const int32_t w : widths) {
+      for (const size_t offset : {size_t{0}, size_t{1}}) {
+        const uint32_t seed = static_cast<uint32_t>(w * 4 + static_cast<int32_t>(fill));
+        std::vector<uint8_t> luma = make_bytes(w + offset, fill, seed);
+        std::vector<uint8_t> vu = make_bytes(w + offset, fill, seed + 1);
+        luma.erase(luma.begin(), luma.begin() + static_cast<ptrdiff_t>(offset));
+        vu.erase(vu.begin(), vu.begin() + static_cast<ptrdiff_t>(offset));
+        ASSERT_EQ(convert(optimised, luma, vu, w), convert(reference, luma, vu, w))
+            << "width " << w << " fill " << static_cast<int>(fill) << " offset " << offset;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, YuvLabVariant, testing::ValuesIn(variants()),
+                         [](const testing::TestParamInfo<Variant>& p) {
+                           return std::string(p.param.name);
+                         });
+
+}  // namespace

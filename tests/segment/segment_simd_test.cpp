@@ -1,0 +1,151 @@
+// Optimised kernels of the frame loader and the trapped-ball fill against their references.
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "segment/ball_fill.h"
+#include "segment/frame_load.h"
+#include "stylize/cpu.h"
+
+namespace {
+
+using sty::segment::BallFillKernels;
+using sty::segment::FrameLoadKernels;
+
+enum class Fill { kRandom, kZero, kFull, kChecker, kSparse };
+constexpr Fill kFills[] = {Fill::kRandom, Fill::kZero, Fill::kFull, Fill::kChecker, Fill::kSparse};
+
+template <typename T>
+std::vector<T> make_values(size_t n, Fill fill, uint32_t seed, uint32_t full) {
+  std::vector<T> v(n);
+  std::mt19937 rng(seed);
+  for (size_t i = 0; i < n; ++i) {
+    switch (fill) {
+      case Fill::kRandom: v[i] = static_cast<T>(rng() % (uint64_t{full} + 1)); break;
+      case Fill::kZero: v[i] = 0; break;
+      case Fill::kFull: v[i] = static_cast<T>(full); break;
+      case Fill::kChecker: v[i] = static_cast<T>((i + i / 5) % 2 ? full : 0); break;
+      case Fill::kSparse: v[i] = static_cast<T>(rng() % 17 == 0 ? 1 : 0); break;
+    }
+  }
+  return v;
+}
+
+struct Variant {
+  const char* name;
+  uint32_t flag;
+};
+
+std::vector<Variant> variants() {
+  return {
+#if defined(__x86_64__)
+      {"sse2", sty::kCpuSse2},
+      {"avx2", sty::kCpuAvx2},
+#endif
+#if defined(__ARM_NEON)
+      {"neon", sty::kCpuNeon},
+#endif
+      {"reference", 0},
+  };
+}
+
+std::vector<int32_t> widths() {
+  std::vector<int32_t> w;
+  for (int32_t i = 1; i <= 2 * 32 + 3; ++i) w.push_back(i);
+  w.insert(w.end(), {88, 176, 320, 1280});
+  return w;
+}
+
+constexpr size_t kGuard = 32;
+constexpr uint8_t kGuardByte = 0x5A;
+
+// bytes with kGuard guard bytes on each side.
+std::vector<uint8_t> guarded(const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> v(bytes.size() + 2 * kGuard, kGuardByte);
+  for (size_t i = 0; i < bytes.size(); ++i) v[kGuard + i] = bytes[i];
+  return v;
+}
+
+class SegmentKernels : public testing::TestWithParam<Variant> {
+ protected:
+  void SetUp() override {
+    const Variant& v = GetParam();
+    if (v.flag != 0 && (sty::cpu_flags() & v.flag) == 0) GTEST_SKIP() << "CPU lacks " << v.name;
+  }
+};
+
+// Inputs at offset 1 from their allocation as well, and guard bytes around every output.
+TEST_P(SegmentKernels, EdgeMaskRowMatchesReference) {
+  const FrameLoadKernels ref = sty::segment::frame_load_kernels(0);
+  const FrameLoadKernels opt = sty::segment::frame_load_kernels(GetParam().flag);
+  for (const Fill fill : kFills) {
+    for (const int32_t w : widths()) {
+      if (w < 3) continue;
+      for (const int32_t threshold : {0, 10, 128, 254}) {
+        const auto seed = static_cast<uint32_t>(w * 7 + threshold);
+        const std::vector<uint8_t> rows = make_values<uint8_t>(3 * static_cast<size_t>(w) + 1, fill, seed, 255);
+        const uint8_t* above = rows.data() + 1;
+        std::vector<uint8_t> expected = guarded(std::vector<uint8_t>(static_cast<size_t>(w)));
+        std::vector<uint8_t> actual(expected);
+        ref.edge_mask_row(above, above + w, above + 2 * w, expected.data() + kGuard, w, threshold);
+        opt.edge_mask_row(above, above + w, above + 2 * w, actual.data() + kGuard, w, threshold);
+        ASSERT_EQ(actual, expected) << "width " << w << " threshold " << threshold;
+      }
+    }
+  }
+}
+
+TEST_P(SegmentKernels, ClearWindowsRowMatchesReference) {
+  const BallFillKernels ref = sty::segment::ball_fill_kernels(0);
+  const BallFillKernels opt = sty::segment::ball_fill_kernels(GetParam().flag);
+  for (const Fill fill : kFills) {
+    for (const int32_t count : widths()) {
+      for (const int32_t side : {0, 2, 8}) {
+        const size_t n = static_cast<size_t>(count + side);
+        // Sums that wrap, and rows that mostly agree so that many windows are clear.
+        auto top = make_values<uint32_t>(n, fill, static_cast<uint32_t>(count), 0xFFFFFFFFu);
+        auto bottom = top;
+        std::mt19937 rng(static_cast<uint32_t>(count + side));
+        for (size_t i = 0; i < n; ++i) bottom[i] += rng() % 3 == 0 ? rng() : 7;
+        std::vector<uint8_t> expected = guarded(std::vector<uint8_t>(static_cast<size_t>(count)));
+        std::vector<uint8_t> actual(expected);
+        ref.clear_windows_row(top.data(), bottom.data(), expected.data() + kGuard, count, side);
+        opt.clear_windows_row(top.data(), bottom.data(), actual.data() + kGuard, count, side);
+        ASSERT_EQ(actual, expected) << "count " << count << " side " << side;
+      }
+    }
+  }
+}
+
+TEST_P(SegmentKernels, OrKernelsMatchReference) {
+  const BallFillKernels ref = sty::segment::ball_fill_kernels(0);
+  const BallFillKernels opt = sty::segment::ball_fill_kernels(GetParam().flag);
+  for (const Fill fill : kFills) {
+    for (const int32_t w : widths()) {
+      const auto seed = static_cast<uint32_t>(w);
+      const std::vector<uint8_t> row = make_values<uint8_t>(w, fill, seed, 1);
+      for (const int32_t distance : {1, 2, 4, 5, 15, 16, 17, 40}) {
+        std::vector<uint8_t> expected = guarded(row);
+        std::vector<uint8_t> actual(expected);
+        ref.or_ahead_row(expected.data() + kGuard, w, distance);
+        opt.or_ahead_row(actual.data() + kGuard, w, distance);
+        ASSERT_EQ(actual, expected) << "width " << w << " distance " << distance;
+      }
+      const std::vector<uint8_t> other = make_values<uint8_t>(w, Fill::kRandom, seed + 1, 255);
+      std::vector<uint8_t> expected = guarded(row);
+      std::vector<uint8_t> actual(expected);
+      ref.or_row(expected.data() + kGuard, other.data(), w);
+      opt.or_row(actual.data() + kGuard, other.data(), w);
+      ASSERT_EQ(actual, expected) << "width " << w;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, SegmentKernels, testing::ValuesIn(variants()),
+                         [](const testing::TestParamInfo<Variant>& p) {
+                           return std::string(p.param.name);
+                         });
+
+}  // namespace
