@@ -1,8 +1,10 @@
 // Adaptive edge darkening: the output luma weighted by the curve at the input's edge strengths.
 #include "edges/darken.h"
 
+#include <cstddef>
 #include <cstring>
 
+#include "stylize/cpu.h"
 #include "stylizeTamro/edges.h"
 
 // 256 / i without a division per frame; entry 1 is 255 so that a strength of 1 stays a byte index.
@@ -30,76 +32,114 @@ const uint8_t MAX_DIST_Table[256] = {
 // The weights sum to 255 and results shift by 8: every pass darkens slightly (flat 255 gives 254).
 const int32_t Gaussion_Tem[3] = {72, 111, 72};
 
-namespace {
-
-// (72 a + 111 b + 72 c) >> 8; at most 255 * 255, so any int holds it.
-inline uint8_t smooth3(int32_t a, int32_t b, int32_t c) {
-  const int32_t sum = Gaussion_Tem[0] * a + Gaussion_Tem[1] * b + Gaussion_Tem[2] * c;
-  return static_cast<uint8_t>(sum >> 8);
-}
-
-}  // namespace
-
 namespace sty::edges {
 
-uint8_t measure_edge_strength(const uint8_t* smooth, uint8_t* strength, int32_t width,
-                              int32_t height) {
+void smooth_row_c(const uint8_t* src, uint8_t* dst, int32_t width) {
+  for (int32_t x = 1; x <= width - 2; ++x) dst[x] = smooth3(src[x - 1], src[x], src[x + 1]);
+}
+
+void smooth_columns_c(const uint8_t* upper, uint8_t* row, const uint8_t* lower, int32_t width) {
+  for (int32_t x = 1; x <= width - 2; ++x) row[x] = smooth3(upper[x], row[x], lower[x]);
+}
+
+uint8_t strength_row_c(const uint8_t* upper, const uint8_t* row, const uint8_t* lower,
+                       uint8_t* strength, int32_t width) {
   uint8_t strongest = 0;
-  for (int32_t y = 2; y <= height - 3; ++y) {
-    for (int32_t x = 2; x <= width - 3; ++x) {
-      const int32_t i = y * width + x;
-      const int32_t centre = smooth[i];
-      int32_t drop = 0;  // brighter neighbours give no strength
-      for (int32_t k = 0; k < 4; ++k) {
-        const int32_t fall = centre - smooth[i + dy[k] * width + dx[k]];
-        if (fall > drop) drop = fall;
-      }
-      strength[i] = static_cast<uint8_t>(drop);
-      if (drop > strongest) strongest = static_cast<uint8_t>(drop);
+  for (int32_t x = 0; x < width; ++x) {
+    uint8_t drop = 0;
+    if (x >= 2 && x <= width - 3) {
+      drop = drop_to_neighbours(row[x], upper[x], lower[x], row[x - 1], row[x + 1]);
     }
+    strength[x] = drop;
+    if (drop > strongest) strongest = drop;
   }
   return strongest;
+}
+
+void darken_row_c(uint8_t* out, const uint8_t* strength, const uint8_t* weight,
+                  uint8_t /*strongest*/, int32_t width) {
+  for (int32_t x = 0; x < width; ++x) {
+    out[x] = static_cast<uint8_t>((out[x] * weight[strength[x]]) >> 8);
+  }
+}
+
+void init_edge_kernels(EdgeKernels* k, uint32_t cpu_flags) {
+  k->smooth_row = smooth_row_c;
+  k->smooth_columns = smooth_columns_c;
+  k->strength_row = strength_row_c;
+  k->darken_row = darken_row_c;
+#if defined(__x86_64__)
+  if (cpu_flags & kCpuSse2) init_edge_kernels_sse2(k);
+  if (cpu_flags & kCpuAvx2) init_edge_kernels_avx2(k);
+#elif defined(__ARM_NEON)
+  if (cpu_flags & kCpuNeon) init_edge_kernels_neon(k);
+#else
+  (void)cpu_flags;
+#endif
+}
+
+uint8_t smooth_and_measure(const EdgeKernels& k, const uint8_t* src, uint8_t* smooth,
+                           uint8_t* strength, int32_t width, int32_t height) {
+  const int32_t w = width;
+  const int32_t h = height;
+  const auto row = [w](auto* plane, int32_t y) { return plane + static_cast<ptrdiff_t>(y) * w; };
+  uint8_t strongest = 0;
+  k.smooth_row(src, smooth, w);
+  k.smooth_row(row(src, 1), row(smooth, 1), w);
+  // Row y is final once the vertical pass has seen it: its upper tap is the final row y - 1, its
+  // lower tap the horizontal result of row y + 1. Strength row y - 1 then has all three rows.
+  for (int32_t y = 1; y <= h - 2; ++y) {
+    k.smooth_row(row(src, y + 1), row(smooth, y + 1), w);
+    uint8_t* d = row(smooth, y);
+    k.smooth_columns(row(smooth, y - 1), d, row(smooth, y + 1), w);
+    d[0] = d[1];
+    d[w - 1] = d[w - 2];
+    if (strength && y >= 3) {
+      const uint8_t s =
+          k.strength_row(row(smooth, y - 2), row(smooth, y - 1), d, row(strength, y - 1), w);
+      if (s > strongest) strongest = s;
+    }
+  }
+  std::memcpy(smooth, row(smooth, 1), static_cast<size_t>(w));
+  std::memcpy(row(smooth, h - 1), row(smooth, h - 2), static_cast<size_t>(w));
+  if (strength) {
+    const int32_t edge_rows = h < 4 ? h : 2;  // top rows without strengths; the same at the bottom
+    std::memset(strength, 0, static_cast<size_t>(edge_rows) * w);
+    std::memset(row(strength, h - edge_rows), 0, static_cast<size_t>(edge_rows) * w);
+  }
+  return strongest;
+}
+
+void edge_weights(const uint8_t* curve, uint8_t strongest, uint8_t weight[256]) {
+  // Scales the strongest edge to about 256 (129 ... 256); a strength of exactly 256 uses entry 255.
+  const int32_t scale = MAX_DIST_Table[strongest];
+  for (int32_t s = 0; s < 256; ++s) {
+    const int32_t index = s * scale;
+    weight[s] = curve[index < 255 ? index : 255];
+  }
 }
 
 }  // namespace sty::edges
 
 void CS_GaussianSmooth(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height) {
-  const int32_t w = width;
-  const int32_t h = height;
-  for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* s = src + y * w;
-    uint8_t* d = dst + y * w;
-    for (int32_t x = 1; x <= w - 2; ++x) d[x] = smooth3(s[x - 1], s[x], s[x + 1]);
-  }
-  // In place and top to bottom: the upper tap sees the row this pass has just rewritten, the lower
-  // tap the horizontal result. Columns are independent, so going row by row changes nothing.
-  for (int32_t y = 1; y <= h - 2; ++y) {
-    uint8_t* d = dst + y * w;
-    for (int32_t x = 1; x <= w - 2; ++x) d[x] = smooth3(d[x - w], d[x], d[x + w]);
-  }
-  for (int32_t y = 0; y < h; ++y) {
-    uint8_t* d = dst + y * w;
-    d[0] = d[1];
-    d[w - 1] = d[w - 2];
-  }
-  std::memcpy(dst, dst + w, static_cast<size_t>(w));
-  std::memcpy(dst + (h - 1) * w, dst + (h - 2) * w, static_cast<size_t>(w));
+  if (width < 3 || height < 3) return;
+  sty::edges::EdgeKernels k;
+  sty::edges::init_edge_kernels(&k, sty::cpu_flags());
+  sty::edges::smooth_and_measure(k, src, dst, nullptr, width, height);
 }
 
 void CS_AdapativeEdge(const StylizationModel* style, const uint8_t* frame, uint8_t* out) {
   const int32_t w = style->width;
   const int32_t h = style->height;
-  const int32_t n = w * h;
-  CS_GaussianSmooth(frame, style->smoothLuma, w, h);
-  std::memset(style->edgeStrength, 0, static_cast<size_t>(n));
+  if (w < 3 || h < 3) return;
+  sty::edges::EdgeKernels k;
+  sty::edges::init_edge_kernels(&k, sty::cpu_flags());
   const uint8_t strongest =
-      sty::edges::measure_edge_strength(style->smoothLuma, style->edgeStrength, w, h);
-  // Scales the strongest edge to about 256 (129 ... 256); a strength of exactly 256 uses entry 255.
-  const int32_t scale = MAX_DIST_Table[strongest];
-  const uint8_t* curve = style->edgeMapArray;
-  for (int32_t i = 0; i < n; ++i) {
-    int32_t index = style->edgeStrength[i] * scale;
-    if (index > 255) index = 255;
-    out[i] = static_cast<uint8_t>((out[i] * curve[index]) >> 8);
+      sty::edges::smooth_and_measure(k, frame, style->smoothLuma, style->edgeStrength, w, h);
+  uint8_t weight[256];
+  sty::edges::edge_weights(style->edgeMapArray, strongest, weight);
+  for (int32_t y = 0; y < h; ++y) {
+    const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * w;
+    k.darken_row(out + offset, style->edgeStrength + offset, weight, strongest, w);
   }
 }

@@ -1,9 +1,8 @@
 // Threshold estimate for hosts: the 90th percentile of the frame's rescaled edge strengths.
 #include "edges/threshold.h"
 
-#include <cstring>
-
 #include "edges/darken.h"
+#include "stylize/cpu.h"
 #include "stylize/float_convert.h"
 #include "stylizeTamro/edges.h"
 
@@ -33,9 +32,11 @@ int32_t CS_ComputeStylizationThershold(const StylizationModel* style, const uint
   const int32_t h = style->height;
   const int32_t n = w * h;
   uint8_t* strength = style->edgeStrength;
-  CS_GaussianSmooth(frame, style->smoothLuma, w, h);
-  std::memset(strength, 0, static_cast<size_t>(n));
-  const uint8_t strongest = sty::edges::measure_edge_strength(style->smoothLuma, strength, w, h);
+  if (w < 3 || h < 3) return kFallbackThreshold;
+  sty::edges::EdgeKernels k;
+  sty::edges::init_edge_kernels(&k, sty::cpu_flags());
+  const uint8_t strongest =
+      sty::edges::smooth_and_measure(k, frame, style->smoothLuma, strength, w, h);
   sty::edges::rescale_strengths(strength, n, strongest);
 
   uint32_t histogram[256] = {};

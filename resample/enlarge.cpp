@@ -1,36 +1,75 @@
 // Enlargement of the painted reduced frame by 2 or 4: separable truncating blends.
+#include "resample/enlarge.h"
+
 #include <cstddef>
 #include <cstring>
 
+#include "stylize/cpu.h"
 #include "stylizeTamro/resample.h"
+
+namespace sty::resample {
+
+void enlarge_row_c(const uint8_t* in, uint8_t* out, int32_t count) {
+  for (int32_t i = 0; i + 1 < count; ++i) {
+    out[2 * i] = in[i];
+    out[2 * i + 1] = half_blend(in[i], in[i + 1]);
+  }
+  out[2 * count - 2] = out[2 * count - 1] = in[count - 1];
+}
+
+void enlarge_pairs_row_c(const uint8_t* in, uint8_t* out, int32_t count) {
+  for (int32_t i = 0; i + 1 < count; ++i) {
+    for (int32_t c = 0; c < 2; ++c) {
+      out[4 * i + c] = in[2 * i + c];
+      out[4 * i + 2 + c] = half_blend(in[2 * i + c], in[2 * i + 2 + c]);
+    }
+  }
+  for (int32_t c = 0; c < 2; ++c)
+    out[4 * count - 4 + c] = out[4 * count - 2 + c] = in[2 * count - 2 + c];
+}
+
+void half_blend_row_c(const uint8_t* upper, const uint8_t* lower, uint8_t* out, ptrdiff_t bytes) {
+  for (ptrdiff_t c = 0; c < bytes; ++c) out[c] = half_blend(upper[c], lower[c]);
+}
+
+void init_enlarge_kernels(EnlargeKernels* k, uint32_t cpu_flags) {
+  k->enlarge_row = enlarge_row_c;
+  k->enlarge_pairs_row = enlarge_pairs_row_c;
+  k->half_blend_row = half_blend_row_c;
+#if defined(__x86_64__)
+  if (cpu_flags & kCpuSse2) init_enlarge_kernels_sse2(k);
+#elif defined(__ARM_NEON)
+  if (cpu_flags & kCpuNeon) init_enlarge_kernels_neon(k);
+#else
+  (void)cpu_flags;
+#endif
+}
+
+}  // namespace sty::resample
 
 namespace {
 
+using sty::resample::half_blend;
+
 // Each term is shifted on its own, so the blends truncate twice and never exceed 254: no clamp.
-inline uint8_t half_blend(int32_t a, int32_t b) {
-  return static_cast<uint8_t>((a >> 1) + (b >> 1));
-}
 inline uint8_t three_quarter_blend(int32_t a, int32_t b) {
   return static_cast<uint8_t>((a >> 1) + (a >> 2) + (b >> 2));
 }
 
 // The sample k of kFactor steps from a towards b (k = 0 is a itself), along a row or a column.
+// Factor 2 has its own row kernels.
 template <int32_t kFactor>
 inline uint8_t blend_at(int32_t k, uint8_t a, uint8_t b) {
-  if constexpr (kFactor == 2) {
-    return k == 0 ? a : half_blend(a, b);
-  } else {
-    static_assert(kFactor == 4);
-    switch (k) {
-      case 0:
-        return a;
-      case 1:
-        return three_quarter_blend(a, b);
-      case 2:
-        return half_blend(a, b);
-      default:
-        return three_quarter_blend(b, a);
-    }
+  static_assert(kFactor == 4);
+  switch (k) {
+    case 0:
+      return a;
+    case 1:
+      return three_quarter_blend(a, b);
+    case 2:
+      return half_blend(a, b);
+    default:
+      return three_quarter_blend(b, a);
   }
 }
 
@@ -78,6 +117,30 @@ void enlarge_plane(const uint8_t* src, int32_t small_width, int32_t small_height
   for (int32_t y = last_row + 1; y < height; ++y) std::memcpy(row(y), row(last_row), copy_bytes);
 }
 
+// enlarge_plane for factor 2 through the row kernels: row 2r + 1 takes reduced row r, and the row
+// above it is blended as soon as both its neighbours are there, while they are still in cache.
+template <int32_t kBytes>
+void enlarge_plane_by_2(const uint8_t* src, int32_t small_width, int32_t small_height, uint8_t* dst,
+                        int32_t width, int32_t height) {
+  if (small_width < 1 || small_height < 1) return;
+  sty::resample::EnlargeKernels k;
+  sty::resample::init_enlarge_kernels(&k, sty::cpu_flags());
+  const auto enlarge_row = kBytes == 1 ? k.enlarge_row : k.enlarge_pairs_row;
+  const ptrdiff_t small_row_bytes = static_cast<ptrdiff_t>(small_width) * kBytes;
+  const ptrdiff_t row_bytes = static_cast<ptrdiff_t>(width) * kBytes;
+  const auto row = [&](int32_t y) { return dst + y * row_bytes; };
+  for (int32_t r = 0; r < small_height; ++r) {
+    uint8_t* out = row(1 + 2 * r);
+    enlarge_row(src + r * small_row_bytes, out, small_width);
+    for (ptrdiff_t c = 2 * small_row_bytes; c < row_bytes; ++c) out[c] = out[c - kBytes];
+    if (r > 0) k.half_blend_row(row(2 * r - 1), out, row(2 * r), row_bytes);
+  }
+  const size_t copy_bytes = static_cast<size_t>(row_bytes);
+  std::memcpy(row(0), row(1), copy_bytes);
+  const int32_t last_row = 1 + (small_height - 1) * 2;
+  for (int32_t y = last_row + 1; y < height; ++y) std::memcpy(row(y), row(last_row), copy_bytes);
+}
+
 // Factor 1 is a plain copy, and factors of 8 and more have no blend scheme: every output sample
 // repeats the reduced sample of its block (the last one past a size that is not a multiple of f).
 template <int32_t kBytes>
@@ -104,7 +167,7 @@ void enlarge(const StylizationModel* style, const uint8_t* src, uint8_t* dst, in
   const int32_t small_height = height >> shift;
   switch (shift) {
     case 1:
-      enlarge_plane<1, kBytes>(src, small_width, small_height, dst, width, height);
+      enlarge_plane_by_2<kBytes>(src, small_width, small_height, dst, width, height);
       break;
     case 2:
       enlarge_plane<2, kBytes>(src, small_width, small_height, dst, width, height);

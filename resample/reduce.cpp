@@ -1,10 +1,48 @@
 // Point-sampling reduction of the working frame into the model's smallFrame.
+#include "resample/reduce.h"
+
 #include <cstddef>
 #include <cstring>
 
+#include "stylize/cpu.h"
 #include "stylizeTamro/resample.h"
 
+namespace sty::resample {
+
+void shrink_row_c(const uint8_t* src, uint8_t* dst, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) dst[i] = src[2 * i];
+}
+
+void shrink_pairs_row_c(const uint8_t* src, uint8_t* dst, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    dst[2 * i] = src[4 * i];
+    dst[2 * i + 1] = src[4 * i + 1];
+  }
+}
+
+void init_reduce_kernels(ReduceKernels* k, uint32_t cpu_flags) {
+  k->shrink_row = shrink_row_c;
+  k->shrink_pairs_row = shrink_pairs_row_c;
+#if defined(__x86_64__)
+  if (cpu_flags & kCpuSse2) init_reduce_kernels_sse2(k);
+#elif defined(__ARM_NEON)
+  if (cpu_flags & kCpuNeon) init_reduce_kernels_neon(k);
+#else
+  (void)cpu_flags;
+#endif
+}
+
+}  // namespace sty::resample
+
 namespace {
+
+// True when the column table takes every other column, as the model builds it for scaleShift 1.
+bool takes_even_columns(const int32_t* x_index, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (x_index[i] != 2 * i) return false;
+  }
+  return true;
+}
 
 // Copies sample (xIndex[i], yIndex[j]) of the full plane to (i, j) of the reduced one, step bytes
 // per sample (none for step < 1). The chroma plane, half as large each way, shares the index
@@ -18,6 +56,16 @@ void shrink_plane(const StylizationModel* style, const uint8_t* src, uint8_t* ds
     full_width >>= 1;
     small_width >>= 1;
     small_height >>= 1;
+  }
+  if (step <= 2 && takes_even_columns(style->xIndex, small_width)) {
+    sty::resample::ReduceKernels k;
+    sty::resample::init_reduce_kernels(&k, sty::cpu_flags());
+    const auto shrink_row = step == 1 ? k.shrink_row : k.shrink_pairs_row;
+    for (int32_t j = 0; j < small_height; ++j) {
+      const ptrdiff_t src_row = static_cast<ptrdiff_t>(style->yIndex[j]) * full_width * step;
+      shrink_row(src + src_row, dst + static_cast<ptrdiff_t>(j) * small_width * step, small_width);
+    }
+    return;
   }
   for (int32_t j = 0; j < small_height; ++j) {
     const ptrdiff_t src_row = static_cast<ptrdiff_t>(style->yIndex[j]) * full_width;

@@ -21,6 +21,8 @@ namespace cpu_internal {
 uint32_t g_cpu_flags = detect_cpu_flags();
 }
 
-void set_cpu_mask_for_testing(uint32_t mask) { cpu_internal::g_cpu_flags = detect_cpu_flags() & mask; }
+void set_cpu_mask_for_testing(uint32_t mask) {
+  cpu_internal::g_cpu_flags = detect_cpu_flags() & mask;
+}
 
 }  // namespace sty

@@ -1,7 +1,11 @@
 // The frame API: global state, and one frame's road through every stage.
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
+#include "edges/darken.h"
+#include "resample/chroma_layout.h"
+#include "stylize/cpu.h"
 #include "stylizeTamro/color.h"
 #include "stylizeTamro/edges.h"
 #include "stylizeTamro/regions.h"
@@ -18,8 +22,9 @@ namespace {
 constexpr int32_t kEdgeCurveThreshold = 20;
 constexpr int32_t kStyleCount = 9;
 
-// NV21 copy of an I420 frame; kept between calls so a stream of I420 frames allocates once.
-uint8_t* g_i420_working = nullptr;
+// The V/U pairs of an I420 frame's chroma; kept between calls so a stream of I420 frames allocates
+// once. The stages read the luma from the caller's frame, as they do for NV21.
+uint8_t* g_i420_chroma = nullptr;
 
 bool valid_frame_size(int32_t width, int32_t height) {
   return width > 0 && width % 8 == 0 && height > 0 && height % 4 == 0 &&
@@ -37,19 +42,40 @@ bool segmentation_model_complete(const SegmentationModel* s) {
          s->blockMask && s->bestDistance && s->regionHsv && s->regionStyled;
 }
 
-// Interleaves the U and V planes of an I420 frame into the V/U pairs of NV21.
-void interleave_chroma(const uint8_t* u, const uint8_t* v, uint8_t* vu, int32_t pairs) {
-  for (int32_t i = 0; i < pairs; ++i) {
-    vu[2 * i] = v[i];
-    vu[2 * i + 1] = u[i];
-  }
+// Stage a on a working frame whose chroma pairs need not follow its luma: the two planes that
+// CS_LoadStylizationModeldata reduces at the pipeline's scaleShift of 1.
+void reduce_working_frame(const StylizationModel* s, const uint8_t* luma, const uint8_t* chroma,
+                          bool qcif) {
+  const auto shrink = qcif ? CS_ShrinkData_Qcif : CS_ShrinkData;
+  shrink(s, luma, s->smallFrame, 1);
+  shrink(s, chroma, s->smallFrame + s->smallWidth * s->smallHeight, 2);
 }
 
-void deinterleave_chroma(const uint8_t* vu, uint8_t* u, uint8_t* v, int32_t pairs) {
-  for (int32_t i = 0; i < pairs; ++i) {
-    v[i] = vu[2 * i];
-    u[i] = vu[2 * i + 1];
+// Stage i and the output copy in one pass over the rows: CS_AdapativeEdge on outImg, each darkened
+// luma row copied to frame while it is in cache, then the chroma in the frame's own layout.
+void finish_frame(const StylizationModel* s, const uint8_t* luma, uint8_t* frame, bool i420) {
+  const int32_t w = s->width;
+  const int32_t h = s->height;
+  const uint32_t cpu = sty::cpu_flags();
+  sty::edges::EdgeKernels edge;
+  sty::edges::init_edge_kernels(&edge, cpu);
+  const uint8_t strongest =
+      sty::edges::smooth_and_measure(edge, luma, s->smoothLuma, s->edgeStrength, w, h);
+  uint8_t weight[256];
+  sty::edges::edge_weights(s->edgeMapArray, strongest, weight);
+  for (int32_t y = 0; y < h; ++y) {
+    const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * w;
+    edge.darken_row(outImg + offset, s->edgeStrength + offset, weight, strongest, w);
+    std::memcpy(frame + offset, outImg + offset, static_cast<size_t>(w));
   }
+  const int32_t n = w * h;
+  if (!i420) {
+    std::memcpy(frame + n, outImg + n, static_cast<size_t>(n >> 1));
+    return;
+  }
+  sty::resample::ChromaLayoutKernels layout;
+  sty::resample::init_chroma_layout_kernels(&layout, cpu);
+  layout.deinterleave(outImg + n, frame + n, frame + n + (n >> 2), n >> 2);
 }
 
 }  // namespace
@@ -81,17 +107,17 @@ int32_t Processing_Stylization(uint8_t* frame, int32_t width, int32_t height, in
   if (style < 0 || style >= kStyleCount) return STY_ERR_BAD_STYLE;
 
   const int32_t n = width * height;
-  const int32_t frame_bytes = (n * 3) / 2;
   const int32_t pairs = n >> 2;
   const bool i420 = format == STY_FORMAT_I420;
 
-  uint8_t* working = frame;
+  const uint8_t* chroma = frame + n;  // the working frame's V/U pairs
   if (i420) {
-    if (!g_i420_working) g_i420_working = static_cast<uint8_t*>(std::malloc(frame_bytes));
-    if (!g_i420_working) return STY_ERR_NO_MEMORY;
-    working = g_i420_working;
-    std::memcpy(working, frame, n);
-    interleave_chroma(frame + n, frame + n + pairs, working + n, pairs);
+    if (!g_i420_chroma) g_i420_chroma = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n >> 1)));
+    if (!g_i420_chroma) return STY_ERR_NO_MEMORY;
+    sty::resample::ChromaLayoutKernels layout;
+    sty::resample::init_chroma_layout_kernels(&layout, sty::cpu_flags());
+    layout.interleave(frame + n, frame + n + pairs, g_i420_chroma, pairs);
+    chroma = g_i420_chroma;
   }
 
   StylizationModel* s = GStyleModel;
@@ -99,11 +125,10 @@ int32_t Processing_Stylization(uint8_t* frame, int32_t width, int32_t height, in
   if (s->frameCount == 0) CS_ComputeEdgeMapArray(s, kEdgeCurveThreshold);
 
   const bool qcif = width == 176 && height == 144;
+  reduce_working_frame(s, frame, chroma, qcif);
   if (qcif) {
-    CS_LoadStylizationModeldata_Qcif(s, working);
     CS_LoadOneFrame_Qcif(g, s->smallFrame);
   } else {
-    CS_LoadStylizationModeldata(s, working);
     CS_LoadOneFrame(g, s->smallFrame);
   }
   CS_PropagationLabel(s, g);
@@ -116,15 +141,9 @@ int32_t Processing_Stylization(uint8_t* frame, int32_t width, int32_t height, in
   } else {
     CS_MagnifyData(s, outImg);
   }
-  CS_AdapativeEdge(s, working, outImg);
+  // Stage j reads only the segmentation, so it may go before the edge overlay and output copy.
   CS_DataPrepare(s, g);
-
-  if (i420) {
-    std::memcpy(frame, outImg, n);
-    deinterleave_chroma(outImg + n, frame + n, frame + n + pairs, pairs);
-  } else {
-    std::memcpy(frame, outImg, frame_bytes);
-  }
+  finish_frame(s, frame, frame, i420);
   return STY_OK;
 }
 
@@ -141,8 +160,8 @@ void Clear_Stylization(void) {
   }
   std::free(outImg);
   outImg = nullptr;
-  std::free(g_i420_working);
-  g_i420_working = nullptr;
+  std::free(g_i420_chroma);
+  g_i420_chroma = nullptr;
 }
 
 void CS_ChangeInputFormat(uint8_t* frame, int32_t width, int32_t height) {
@@ -151,10 +170,12 @@ void CS_ChangeInputFormat(uint8_t* frame, int32_t width, int32_t height) {
   uint8_t* vu = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(n >> 1), 1));
   if (!vu) return;  // out of memory: the frame stays I420
   // Same pair order as the frame API's own I420 input; one chroma row after another.
+  sty::resample::ChromaLayoutKernels layout;
+  sty::resample::init_chroma_layout_kernels(&layout, sty::cpu_flags());
   const int32_t row_pairs = width >> 1;
   for (int32_t r = 0; r < (height >> 1); ++r) {
     const int32_t k = r * row_pairs;
-    interleave_chroma(frame + n + k, frame + n + pairs + k, vu + 2 * k, row_pairs);
+    layout.interleave(frame + n + k, frame + n + pairs + k, vu + 2 * k, row_pairs);
   }
   std::memcpy(frame + n, vu, static_cast<size_t>(n >> 1));
   std::free(vu);

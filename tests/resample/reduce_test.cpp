@@ -132,4 +132,33 @@ TEST(ShrinkData, ChromaStepCopiesPairsInTheirOrder) {
   EXPECT_EQ(qcif, out);
 }
 
+// The index tables are the definition: tables other than the model's own are followed as they are.
+TEST(ShrinkData, FollowsIndexTablesThatAreNotEveryOtherSample) {
+  constexpr int kWidth = 64, kHeight = 8;
+  OwnedStyleModel owned(kWidth, kHeight, 1);
+  StylizationModel& m = owned.model;
+  for (int i = 0; i < m.smallWidth; ++i) m.xIndex[i] = 2 * i + 1;
+  m.xIndex[m.smallWidth / 2 - 1] = 0;  // also the last column the chroma step uses
+  const std::vector<uint8_t> frame = sty::test::random_bytes(kWidth * kHeight * 3 / 2, 43);
+  std::vector<uint8_t> luma(m.smallWidth * m.smallHeight, kUnwritten);
+  CS_ShrinkData(&m, frame.data(), luma.data(), 1);
+  std::vector<uint8_t> pairs(m.smallWidth * m.smallHeight / 2, kUnwritten);
+  CS_ShrinkData(&m, frame.data() + kWidth * kHeight, pairs.data(), 2);
+  for (int j = 0; j < m.smallHeight; ++j) {
+    for (int i = 0; i < m.smallWidth; ++i) {
+      ASSERT_EQ(luma[j * m.smallWidth + i], frame[m.yIndex[j] * kWidth + m.xIndex[i]]) << i;
+    }
+  }
+  const int cw = m.smallWidth / 2;
+  for (int j = 0; j < m.smallHeight / 2; ++j) {
+    for (int i = 0; i < cw; ++i) {
+      for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(pairs[2 * (j * cw + i) + k],
+                  frame[kWidth * kHeight + 2 * (m.yIndex[j] * (kWidth / 2) + m.xIndex[i]) + k])
+            << i;
+      }
+    }
+  }
+}
+
 }  // namespace

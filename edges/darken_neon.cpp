@@ -1,0 +1,102 @@
+// NEON row kernels of the edge overlay; the row ends go through the same scalar arithmetic.
+#include <arm_neon.h>
+
+#include "edges/darken.h"
+
+namespace sty::edges {
+namespace {
+
+// smooth3 of 16 pixels in unsigned 16-bit lanes (at most 65025 before the shift).
+inline uint8x16_t smooth16(uint8x16_t a, uint8x16_t b, uint8x16_t c) {
+  const uint8x8_t w_outer = vdup_n_u8(72);
+  const uint8x8_t w_centre = vdup_n_u8(111);
+  uint16x8_t lo = vmulq_u16(vaddl_u8(vget_low_u8(a), vget_low_u8(c)), vmovl_u8(w_outer));
+  uint16x8_t hi = vmulq_u16(vaddl_u8(vget_high_u8(a), vget_high_u8(c)), vmovl_u8(w_outer));
+  lo = vmlal_u8(lo, vget_low_u8(b), w_centre);
+  hi = vmlal_u8(hi, vget_high_u8(b), w_centre);
+  return vcombine_u8(vshrn_n_u16(lo, 8), vshrn_n_u16(hi, 8));
+}
+
+void smooth_row_neon(const uint8_t* src, uint8_t* dst, int32_t width) {
+  int32_t x = 1;
+  for (; x + 17 <= width; x += 16) {
+    vst1q_u8(dst + x, smooth16(vld1q_u8(src + x - 1), vld1q_u8(src + x), vld1q_u8(src + x + 1)));
+  }
+  for (; x <= width - 2; ++x) dst[x] = smooth3(src[x - 1], src[x], src[x + 1]);
+}
+
+void smooth_columns_neon(const uint8_t* upper, uint8_t* row, const uint8_t* lower, int32_t width) {
+  int32_t x = 1;
+  for (; x + 17 <= width; x += 16) {
+    vst1q_u8(row + x, smooth16(vld1q_u8(upper + x), vld1q_u8(row + x), vld1q_u8(lower + x)));
+  }
+  for (; x <= width - 2; ++x) row[x] = smooth3(upper[x], row[x], lower[x]);
+}
+
+uint8_t strength_row_neon(const uint8_t* upper, const uint8_t* row, const uint8_t* lower,
+                          uint8_t* strength, int32_t width) {
+  if (width < 5) return strength_row_c(upper, row, lower, strength, width);
+  strength[0] = strength[1] = 0;
+  strength[width - 2] = strength[width - 1] = 0;
+  uint8x16_t strongest = vdupq_n_u8(0);
+  int32_t x = 2;
+  for (; x + 18 <= width; x += 16) {
+    const uint8x16_t c = vld1q_u8(row + x);
+    const uint8x16_t vertical =
+        vmaxq_u8(vqsubq_u8(c, vld1q_u8(upper + x)), vqsubq_u8(c, vld1q_u8(lower + x)));
+    const uint8x16_t horizontal =
+        vmaxq_u8(vqsubq_u8(c, vld1q_u8(row + x - 1)), vqsubq_u8(c, vld1q_u8(row + x + 1)));
+    const uint8x16_t drop = vmaxq_u8(vertical, horizontal);
+    vst1q_u8(strength + x, drop);
+    strongest = vmaxq_u8(strongest, drop);
+  }
+  uint8x8_t folded = vpmax_u8(vget_low_u8(strongest), vget_high_u8(strongest));
+  folded = vpmax_u8(folded, folded);
+  folded = vpmax_u8(folded, folded);
+  folded = vpmax_u8(folded, folded);
+  uint8_t result = vget_lane_u8(folded, 0);
+  for (; x <= width - 3; ++x) {
+    const uint8_t drop = drop_to_neighbours(row[x], upper[x], lower[x], row[x - 1], row[x + 1]);
+    strength[x] = drop;
+    if (drop > result) result = drop;
+  }
+  return result;
+}
+
+// The weight lookup as table lookups of 32 entries: vtbl answers 0 for an index past its table, and
+// strength - 32 j (mod 256) lies inside table j exactly for the strengths that belong to it. Only
+// tables up to strongest are needed.
+void darken_row_neon(uint8_t* out, const uint8_t* strength, const uint8_t* weight,
+                     uint8_t strongest, int32_t width) {
+  const int32_t tables = (strongest >> 5) + 1;
+  uint8x8x4_t table[8];
+  for (int32_t j = 0; j < tables; ++j) {
+    for (int32_t q = 0; q < 4; ++q) table[j].val[q] = vld1_u8(weight + 32 * j + 8 * q);
+  }
+  int32_t x = 0;
+  for (; x + 16 <= width; x += 16) {
+    const uint8x16_t s = vld1q_u8(strength + x);
+    uint8x8_t w_lo = vtbl4_u8(table[0], vget_low_u8(s));
+    uint8x8_t w_hi = vtbl4_u8(table[0], vget_high_u8(s));
+    for (int32_t j = 1; j < tables; ++j) {
+      const uint8x16_t index = vsubq_u8(s, vdupq_n_u8(static_cast<uint8_t>(32 * j)));
+      w_lo = vorr_u8(w_lo, vtbl4_u8(table[j], vget_low_u8(index)));
+      w_hi = vorr_u8(w_hi, vtbl4_u8(table[j], vget_high_u8(index)));
+    }
+    const uint8x16_t o = vld1q_u8(out + x);
+    vst1q_u8(out + x, vcombine_u8(vshrn_n_u16(vmull_u8(vget_low_u8(o), w_lo), 8),
+                                  vshrn_n_u16(vmull_u8(vget_high_u8(o), w_hi), 8)));
+  }
+  darken_row_c(out + x, strength + x, weight, strongest, width - x);
+}
+
+}  // namespace
+
+void init_edge_kernels_neon(EdgeKernels* k) {
+  k->smooth_row = smooth_row_neon;
+  k->smooth_columns = smooth_columns_neon;
+  k->strength_row = strength_row_neon;
+  k->darken_row = darken_row_neon;
+}
+
+}  // namespace sty::edges

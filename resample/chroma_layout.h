@@ -1,0 +1,28 @@
+// Chroma layout kernels at the I420 boundary: U and V planes to and from NV21's V/U pairs.
+#ifndef STY_RESAMPLE_CHROMA_LAYOUT_H_
+#define STY_RESAMPLE_CHROMA_LAYOUT_H_
+
+#include <cstdint>
+
+namespace sty::resample {
+
+// vu[2i] = v[i], vu[2i + 1] = u[i] for i < pairs.
+using InterleaveRowFn = void (*)(const uint8_t* u, const uint8_t* v, uint8_t* vu, int32_t pairs);
+// v[i] = vu[2i], u[i] = vu[2i + 1] for i < pairs.
+using DeinterleaveRowFn = void (*)(const uint8_t* vu, uint8_t* u, uint8_t* v, int32_t pairs);
+
+struct ChromaLayoutKernels {
+  InterleaveRowFn interleave;
+  DeinterleaveRowFn deinterleave;
+};
+
+void interleave_c(const uint8_t* u, const uint8_t* v, uint8_t* vu, int32_t pairs);
+void deinterleave_c(const uint8_t* vu, uint8_t* u, uint8_t* v, int32_t pairs);
+
+void init_chroma_layout_kernels(ChromaLayoutKernels* k, uint32_t cpu_flags);
+void init_chroma_layout_kernels_sse2(ChromaLayoutKernels* k);
+void init_chroma_layout_kernels_neon(ChromaLayoutKernels* k);
+
+}  // namespace sty::resample
+
+#endif  // STY_RESAMPLE_CHROMA_LAYOUT_H_

@@ -1,0 +1,28 @@
+// Factor-2 point-sampling row kernels and their table.
+#ifndef STY_RESAMPLE_REDUCE_H_
+#define STY_RESAMPLE_REDUCE_H_
+
+#include <cstdint>
+
+namespace sty::resample {
+
+// dst[i] = src[2i] for i < count. May read src[0 ... 2 count - 1]: the caller has whole rows.
+using ShrinkRowFn = void (*)(const uint8_t* src, uint8_t* dst, int32_t count);
+// Pair i of dst = pair 2i of src for i < count (V, U order kept). May read pairs 0 ... 2 count - 1.
+using ShrinkPairsRowFn = void (*)(const uint8_t* src, uint8_t* dst, int32_t count);
+
+struct ReduceKernels {
+  ShrinkRowFn shrink_row;
+  ShrinkPairsRowFn shrink_pairs_row;
+};
+
+void shrink_row_c(const uint8_t* src, uint8_t* dst, int32_t count);
+void shrink_pairs_row_c(const uint8_t* src, uint8_t* dst, int32_t count);
+
+void init_reduce_kernels(ReduceKernels* k, uint32_t cpu_flags);
+void init_reduce_kernels_sse2(ReduceKernels* k);
+void init_reduce_kernels_neon(ReduceKernels* k);
+
+}  // namespace sty::resample
+
+#endif  // STY_RESAMPLE_REDUCE_H_
