@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pipeline/scenarios.h"
+#include "stylize/cpu.h"
 #include "stylizeTamro/stylizeTamro.h"
 #include "support/test_support.h"
 
@@ -29,7 +30,9 @@ std::map<std::string, std::string> read_golden() {
   return golden;
 }
 
-TEST(Pipeline, EveryOutputFrameMatchesItsGoldenDigest) {
+// Runs every scenario and compares each output frame with golden.txt, or rewrites the file when
+// STY_UPDATE_GOLDEN is set.
+void expect_golden_digests() {
   const bool update = std::getenv("STY_UPDATE_GOLDEN") != nullptr;
   const std::map<std::string, std::string> golden = read_golden();
   std::ostringstream fresh;
@@ -51,6 +54,15 @@ TEST(Pipeline, EveryOutputFrameMatchesItsGoldenDigest) {
     std::ofstream(golden_path()) << fresh.str();
     GTEST_SKIP() << "golden digests written to " << golden_path();
   }
+}
+
+TEST(Pipeline, EveryOutputFrameMatchesItsGoldenDigest) { expect_golden_digests(); }
+
+// The scalar reference kernels alone give the same bytes as the SIMD kernels of this machine.
+TEST(Pipeline, ReferenceKernelsMatchTheGoldenDigestsToo) {
+  sty::set_cpu_mask_for_testing(0);
+  expect_golden_digests();
+  sty::set_cpu_mask_for_testing(~0u);
 }
 
 TEST(Pipeline, I420AndNv21GiveTheSamePictureEachInItsOwnLayout) {
