@@ -119,6 +119,21 @@ void edge_weights(const uint8_t* curve, uint8_t strongest, uint8_t weight[256]) 
   }
 }
 
+void darken_luma(const StylizationModel* style, const uint8_t* luma, uint8_t* out, uint8_t* copy) {
+  const int32_t w = style->width;
+  const int32_t h = style->height;
+  EdgeKernels k;
+  init_edge_kernels(&k, cpu_flags());
+  const uint8_t strongest = smooth_and_measure(k, luma, style->smoothLuma, style->edgeStrength, w, h);
+  uint8_t weight[256];
+  edge_weights(style->edgeMapArray, strongest, weight);
+  for (int32_t y = 0; y < h; ++y) {
+    const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * w;
+    k.darken_row(out + offset, style->edgeStrength + offset, weight, strongest, w);
+    if (copy) std::memcpy(copy + offset, out + offset, static_cast<size_t>(w));
+  }
+}
+
 }  // namespace sty::edges
 
 void CS_GaussianSmooth(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height) {
@@ -129,17 +144,6 @@ void CS_GaussianSmooth(const uint8_t* src, uint8_t* dst, int32_t width, int32_t 
 }
 
 void CS_AdapativeEdge(const StylizationModel* style, const uint8_t* frame, uint8_t* out) {
-  const int32_t w = style->width;
-  const int32_t h = style->height;
-  if (w < 3 || h < 3) return;
-  sty::edges::EdgeKernels k;
-  sty::edges::init_edge_kernels(&k, sty::cpu_flags());
-  const uint8_t strongest =
-      sty::edges::smooth_and_measure(k, frame, style->smoothLuma, style->edgeStrength, w, h);
-  uint8_t weight[256];
-  sty::edges::edge_weights(style->edgeMapArray, strongest, weight);
-  for (int32_t y = 0; y < h; ++y) {
-    const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * w;
-    k.darken_row(out + offset, style->edgeStrength + offset, weight, strongest, w);
-  }
+  if (style->width < 3 || style->height < 3) return;
+  sty::edges::darken_luma(style, frame, out, nullptr);
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "stylizeTamro/types.h"
+
 namespace sty::edges {
 
 // Scalar pixel arithmetic shared with the SIMD files; static so that a copy compiled with -mavx2
@@ -68,6 +70,10 @@ uint8_t smooth_and_measure(const EdgeKernels& k, const uint8_t* src, uint8_t* sm
 // Weight per strength for a frame whose strongest edge is strongest: the curve at
 // min(strength * MAX_DIST_Table[strongest], 255).
 void edge_weights(const uint8_t* curve, uint8_t strongest, uint8_t weight[256]);
+
+// CS_AdapativeEdge of the model's width x height luma into out; unless copy is null, every darkened
+// luma row is also copied to copy while it is in cache. Needs width and height of at least 3.
+void darken_luma(const StylizationModel* style, const uint8_t* luma, uint8_t* out, uint8_t* copy);
 
 }  // namespace sty::edges
 

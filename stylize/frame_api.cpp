@@ -54,27 +54,14 @@ void reduce_working_frame(const StylizationModel* s, const uint8_t* luma, const 
 // Stage i and the output copy in one pass over the rows: CS_AdapativeEdge on outImg, each darkened
 // luma row copied to frame while it is in cache, then the chroma in the frame's own layout.
 void finish_frame(const StylizationModel* s, const uint8_t* luma, uint8_t* frame, bool i420) {
-  const int32_t w = s->width;
-  const int32_t h = s->height;
-  const uint32_t cpu = sty::cpu_flags();
-  sty::edges::EdgeKernels edge;
-  sty::edges::init_edge_kernels(&edge, cpu);
-  const uint8_t strongest =
-      sty::edges::smooth_and_measure(edge, luma, s->smoothLuma, s->edgeStrength, w, h);
-  uint8_t weight[256];
-  sty::edges::edge_weights(s->edgeMapArray, strongest, weight);
-  for (int32_t y = 0; y < h; ++y) {
-    const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * w;
-    edge.darken_row(outImg + offset, s->edgeStrength + offset, weight, strongest, w);
-    std::memcpy(frame + offset, outImg + offset, static_cast<size_t>(w));
-  }
-  const int32_t n = w * h;
+  sty::edges::darken_luma(s, luma, outImg, frame);
+  const int32_t n = s->width * s->height;
   if (!i420) {
     std::memcpy(frame + n, outImg + n, static_cast<size_t>(n >> 1));
     return;
   }
   sty::resample::ChromaLayoutKernels layout;
-  sty::resample::init_chroma_layout_kernels(&layout, cpu);
+  sty::resample::init_chroma_layout_kernels(&layout, sty::cpu_flags());
   layout.deinterleave(outImg + n, frame + n, frame + n + (n >> 2), n >> 2);
 }
 
