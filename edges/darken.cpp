@@ -124,7 +124,8 @@ void darken_luma(const StylizationModel* style, const uint8_t* luma, uint8_t* ou
   const int32_t h = style->height;
   EdgeKernels k;
   init_edge_kernels(&k, cpu_flags());
-  const uint8_t strongest = smooth_and_measure(k, luma, style->smoothLuma, style->edgeStrength, w, h);
+  const uint8_t strongest =
+      smooth_and_measure(k, luma, style->smoothLuma, style->edgeStrength, w, h);
   uint8_t weight[256];
   edge_weights(style->edgeMapArray, strongest, weight);
   for (int32_t y = 0; y < h; ++y) {

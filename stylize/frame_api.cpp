@@ -99,7 +99,9 @@ int32_t Processing_Stylization(uint8_t* frame, int32_t width, int32_t height, in
 
   const uint8_t* chroma = frame + n;  // the working frame's V/U pairs
   if (i420) {
-    if (!g_i420_chroma) g_i420_chroma = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n >> 1)));
+    if (!g_i420_chroma) {
+      g_i420_chroma = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n >> 1)));
+    }
     if (!g_i420_chroma) return STY_ERR_NO_MEMORY;
     sty::resample::ChromaLayoutKernels layout;
     sty::resample::init_chroma_layout_kernels(&layout, sty::cpu_flags());
