@@ -71,6 +71,8 @@ YuvLabKernels yuv_lab_kernels(uint32_t cpu_flags) {
   YuvLabKernels k{nv21_to_color_lab_row_c};
 #if defined(__x86_64__)
   if (cpu_flags & kCpuAvx2) k.nv21_to_color_lab_row = nv21_to_color_lab_row_avx2;
+#elif defined(__ARM_NEON)
+  if (cpu_flags & kCpuNeon) k.nv21_to_color_lab_row = nv21_to_color_lab_row_neon;
 #else
   (void)cpu_flags;
 #endif

@@ -30,6 +30,9 @@ void nv21_to_color_lab_row_c(const uint8_t* luma, const uint8_t* vu, uint8_t* co
 #if defined(__x86_64__)
 void nv21_to_color_lab_row_avx2(const uint8_t* luma, const uint8_t* vu, uint8_t* color,
                                 uint8_t* lab, int32_t width);
+#elif defined(__ARM_NEON)
+void nv21_to_color_lab_row_neon(const uint8_t* luma, const uint8_t* vu, uint8_t* color,
+                                uint8_t* lab, int32_t width);
 #endif
 
 // The reference kernels, upgraded to every variant that cpu_flags allows (0: reference only).

@@ -1,6 +1,9 @@
 // Frame-to-frame label memory: labels carried over where the colour has hardly changed.
+#include "regions/label_memory.h"
+
 #include <cstring>
 
+#include "stylize/cpu.h"
 #include "stylizeTamro/regions.h"
 
 namespace {
@@ -9,6 +12,31 @@ namespace {
 constexpr int32_t kCarryOverDistance = 99;
 
 }  // namespace
+
+namespace sty::regions {
+
+void carry_labels_row_c(const uint8_t* color, const uint8_t* prev_color, const int32_t* prev_labels,
+                        int32_t* labels, int32_t count) {
+  for (int32_t i = 0; i < count; ++i, color += 3, prev_color += 3) {
+    const int32_t d0 = color[0] - prev_color[0];
+    const int32_t d1 = color[1] - prev_color[1];
+    const int32_t d2 = color[2] - prev_color[2];
+    if (d0 * d0 + d1 * d1 + d2 * d2 <= kCarryOverDistance) labels[i] = prev_labels[i];
+  }
+}
+
+CarryLabelsRowFn carry_labels_kernel(uint32_t cpu_flags) {
+#if defined(__x86_64__)
+  if (cpu_flags & kCpuAvx2) return carry_labels_row_avx2;
+#elif defined(__ARM_NEON)
+  if (cpu_flags & kCpuNeon) return carry_labels_row_neon;
+#else
+  (void)cpu_flags;
+#endif
+  return carry_labels_row_c;
+}
+
+}  // namespace sty::regions
 
 int32_t CS_DistanceRGB(const uint8_t* a, const uint8_t* b) {
   const int32_t d0 = a[0] - b[0];
@@ -23,15 +51,9 @@ void CS_PropagationLabel(const StylizationModel* style, SegmentationModel* seg) 
   // New regions are numbered above every carried label, even those carried to no pixel.
   seg->regionCount = style->prevRegionCount;
   const int32_t n = style->smallWidth * style->smallHeight;
-  const uint8_t* color = seg->color;
-  const uint8_t* prev_color = style->prevColor;
-  const int32_t* prev_labels = style->prevLabels;
-  int32_t* labels = seg->labels;
-  for (int32_t i = 0; i < n; ++i, color += 3, prev_color += 3) {
-    const int32_t d0 = color[0] - prev_color[0];
-    const int32_t d1 = color[1] - prev_color[1];
-    const int32_t d2 = color[2] - prev_color[2];
-    if (d0 * d0 + d1 * d1 + d2 * d2 <= kCarryOverDistance) labels[i] = prev_labels[i];
+  if (n > 0) {
+    sty::regions::carry_labels_kernel(sty::cpu_flags())(seg->color, style->prevColor,
+                                                        style->prevLabels, seg->labels, n);
   }
 }
 

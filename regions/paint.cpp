@@ -26,11 +26,20 @@ void paint_blocks(const StylizationModel* style, const SegmentationModel* seg) {
     for (int32_t x = 0; x < w; x += 2, pair += 2, small_pair += 2) {
       const int32_t top = y * w + x;
       const int32_t bottom = top + w;
+      const uint32_t entry = static_cast<uint32_t>(labels[bottom + 1]) - 1;
+      // Most blocks lie inside one region: one colour look-up for all four pixels.
+      if (entry < count && labels[top] == labels[bottom + 1] && labels[top + 1] == labels[top] &&
+          labels[bottom] == labels[top]) {
+        const uint8_t* yvu = colors + 3 * entry;
+        painted[top] = painted[top + 1] = painted[bottom] = painted[bottom + 1] = yvu[0];
+        pair[0] = yvu[1];
+        pair[1] = yvu[2];
+        continue;
+      }
       painted[top] = painted_luma(top);
       painted[top + 1] = painted_luma(top + 1);
       painted[bottom] = painted_luma(bottom);
       painted[bottom + 1] = painted_luma(bottom + 1);
-      const uint32_t entry = static_cast<uint32_t>(labels[bottom + 1]) - 1;
       const uint8_t* vu = entry < count ? colors + 3 * entry + 1 : small_pair;
       pair[0] = vu[0];
       pair[1] = vu[1];

@@ -15,7 +15,7 @@ namespace {
 // A pixel blocks a ball if it is an edge, or it or its left or upper neighbour is labelled: a region
 // thus keeps balls off its own pixels and off the pixels to its right and below it. Border pixels
 // never block. The summed-area table of the mask is built in the same pass.
-void build_block_mask_and_table(SegmentationModel* seg) {
+void build_block_mask_and_table(SegmentationModel* seg, const sty::segment::BallFillKernels& k) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   const int32_t* labels = seg->labels;
@@ -31,16 +31,11 @@ void build_block_mask_and_table(SegmentationModel* seg) {
       std::memset(b, 0, static_cast<size_t>(w));
     } else {
       b[0] = b[w - 1] = 0;
-      for (int32_t x = 1; x < w - 1; ++x) {
-        const int32_t i = row + x;
-        b[x] = (edges[i] == 255) | (labels[i] != 0) | (labels[i - 1] != 0) | (labels[i - w] != 0);
+      if (w > 2) {
+        k.block_mask_row(edges + row + 1, labels + row + 1, labels + row - w + 1, b + 1, w - 2);
       }
     }
-    uint32_t row_sum = 0;
-    for (int32_t x = 0; x < w; ++x) {
-      row_sum += b[x];
-      table[row + x] = table[row - w + x] + row_sum;
-    }
+    k.integral_row(b, table + row - w, table + row, w);
   }
 }
 
@@ -55,14 +50,20 @@ void build_block_mask_and_table(SegmentationModel* seg) {
 void mark_balls(SegmentationModel* seg, int32_t r, const sty::segment::BallFillKernels& k) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
-  if (r < 0 || r >= h - r || r >= w - r) return;
+  uint8_t* ball = seg->ballMask;
+  if (r < 0 || r >= h - r || r >= w - r) {
+    std::memset(ball, 0, sty::segment::plane_size(w, h));
+    return;
+  }
   const int32_t side = 2 * r;
   const int32_t extent = side + 1;
   const uint32_t* s = seg->integral;
-  uint8_t* ball = seg->ballMask;
   const int32_t window_rows = h - side;
+  // The window tests write each window row from column side on; the rest of the mask starts clear.
+  std::memset(ball + window_rows * w, 0, static_cast<size_t>(side) * static_cast<size_t>(w));
   for (int32_t j = 0; j < window_rows; ++j) {
     uint8_t* row = ball + j * w;
+    std::memset(row, 0, static_cast<size_t>(side));
     k.clear_windows_row(s + j * w, s + (j + side) * w, row + side, w - side, side);
     int32_t reach = 1;
     for (; 2 * reach <= extent; reach *= 2) k.or_ahead_row(row, w, reach);
@@ -121,6 +122,21 @@ void flood_region(SegmentationModel* seg, int32_t x, int32_t y, int32_t label) {
 
 namespace sty::segment {
 
+void block_mask_row_c(const uint8_t* edges, const int32_t* labels, const int32_t* above,
+                      uint8_t* out, int32_t count) {
+  for (int32_t k = 0; k < count; ++k) {
+    out[k] = (edges[k] == 255) | (labels[k] != 0) | (labels[k - 1] != 0) | (above[k] != 0);
+  }
+}
+
+void integral_row_c(const uint8_t* mask, const uint32_t* above, uint32_t* out, int32_t width) {
+  uint32_t row_sum = 0;
+  for (int32_t x = 0; x < width; ++x) {
+    row_sum += mask[x];
+    out[x] = above[x] + row_sum;
+  }
+}
+
 void clear_windows_row_c(const uint32_t* top, const uint32_t* bottom, uint8_t* out, int32_t count,
                          int32_t side) {
   // Unsigned arithmetic: the window sum is zero exactly when this holds, wrap-around included.
@@ -135,12 +151,39 @@ void or_row_c(uint8_t* dst, const uint8_t* src, int32_t width) {
   for (int32_t x = 0; x < width; ++x) dst[x] |= src[x];
 }
 
+int32_t find_seed_c(const uint8_t* ball, const int32_t* labels, int32_t count) {
+  int32_t k = 0;
+  // Most of the mask is clear: eight of its bytes tested at a time.
+  for (; k + 8 <= count; k += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, ball + k, sizeof eight);
+    if (eight != 0) break;
+  }
+  for (; k < count; ++k) {
+    if (ball[k] != 0 && labels[k] == 0) break;
+  }
+  return k;
+}
+
 BallFillKernels ball_fill_kernels(uint32_t cpu_flags) {
-  BallFillKernels k{clear_windows_row_c, or_ahead_row_c, or_row_c};
+  BallFillKernels k{block_mask_row_c, integral_row_c, clear_windows_row_c, or_ahead_row_c, or_row_c,
+                    find_seed_c};
 #if defined(__x86_64__)
-  if (cpu_flags & kCpuSse2) k = {clear_windows_row_sse2, or_ahead_row_sse2, or_row_sse2};
+  if (cpu_flags & kCpuSse2) {
+    k = {block_mask_row_sse2, integral_row_sse2, clear_windows_row_sse2, or_ahead_row_sse2,
+         or_row_sse2, find_seed_sse2};
+  }
+  if (cpu_flags & kCpuAvx2) {
+    k.block_mask_row = block_mask_row_avx2;
+    k.clear_windows_row = clear_windows_row_avx2;
+    k.or_ahead_row = or_ahead_row_avx2;
+    k.or_row = or_row_avx2;
+  }
 #elif defined(__ARM_NEON)
-  if (cpu_flags & kCpuNeon) k = {clear_windows_row_neon, or_ahead_row_neon, or_row_neon};
+  if (cpu_flags & kCpuNeon) {
+    k = {block_mask_row_neon, integral_row_neon, clear_windows_row_neon, or_ahead_row_neon,
+         or_row_neon, find_seed_neon};
+  }
 #else
   (void)cpu_flags;
 #endif
@@ -173,18 +216,21 @@ void CS_SegmentFillball(SegmentationModel* seg, int32_t radius) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   const size_t n = sty::segment::plane_size(w, h);
-  std::memset(seg->ballMask, 0, n);
+  const sty::segment::BallFillKernels kernels = sty::segment::ball_fill_kernels(sty::cpu_flags());
   if (n > 0) {
-    build_block_mask_and_table(seg);
-    mark_balls(seg, radius, sty::segment::ball_fill_kernels(sty::cpu_flags()));
+    build_block_mask_and_table(seg, kernels);
+    mark_balls(seg, radius, kernels);
   }
 
   const int64_t capacity = sty::label_capacity(w, h);
   Reset_NQ(seg->fifo);
+  if (n == 0) return;
+  const sty::segment::FindSeedFn find_seed = kernels.find_seed;
   for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x) {
-      const int32_t i = y * w + x;
-      if (seg->ballMask[i] == 0 || seg->labels[i] != 0) continue;
+    const int32_t row = y * w;
+    for (int32_t x = 0;; ++x) {
+      x += find_seed(seg->ballMask + row + x, seg->labels + row + x, w - x);
+      if (x >= w) break;
       // A label must lie in 1 ... capacity; a negative count would give labels 0 and below.
       if (seg->regionCount < 0 || seg->regionCount >= capacity) return;
       flood_region(seg, x, y, ++seg->regionCount);

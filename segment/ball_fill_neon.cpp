@@ -13,7 +13,57 @@ inline uint16x4_t clear4(const uint32_t* top, const uint32_t* bottom, int32_t si
   return vmovn_u32(vshrq_n_u32(vceqq_u32(sum, vld1q_u32(bottom)), 31));
 }
 
+// All ones on an unlabelled pixel whose left and upper neighbours are unlabelled too.
+inline uint16x4_t free4(const int32_t* labels, const int32_t* above) {
+  const int32x4_t any =
+      vorrq_s32(vorrq_s32(vld1q_s32(labels), vld1q_s32(labels - 1)), vld1q_s32(above));
+  return vmovn_u32(vceqq_s32(any, vdupq_n_s32(0)));
+}
+
 }  // namespace
+
+void block_mask_row_neon(const uint8_t* edges, const int32_t* labels, const int32_t* above,
+                         uint8_t* out, int32_t count) {
+  int32_t k = 0;
+  for (; k + 16 <= count; k += 16) {
+    const uint8x8_t free_low = vmovn_u16(vcombine_u16(free4(labels + k, above + k),
+                                                      free4(labels + k + 4, above + k + 4)));
+    const uint8x8_t free_high = vmovn_u16(vcombine_u16(free4(labels + k + 8, above + k + 8),
+                                                       free4(labels + k + 12, above + k + 12)));
+    const uint8x16_t edge = vceqq_u8(vld1q_u8(edges + k), vdupq_n_u8(255));
+    const uint8x16_t blocked = vornq_u8(edge, vcombine_u8(free_low, free_high));
+    vst1q_u8(out + k, vandq_u8(blocked, vdupq_n_u8(1)));
+  }
+  block_mask_row_c(edges + k, labels + k, above + k, out + k, count - k);
+}
+
+void integral_row_neon(const uint8_t* mask, const uint32_t* above, uint32_t* out, int32_t width) {
+  const uint32x4_t zero = vdupq_n_u32(0);
+  uint32x4_t carry = zero;  // the row sum so far in every lane
+  // Inclusive prefix sums of four words in two shifted adds, on top of the row sum so far.
+  const auto step4 = [&](uint32x4_t v, int32_t x) {
+    v = vaddq_u32(v, vextq_u32(zero, v, 3));
+    v = vaddq_u32(v, vextq_u32(zero, v, 2));
+    v = vaddq_u32(v, carry);
+    carry = vdupq_lane_u32(vget_high_u32(v), 1);
+    vst1q_u32(out + x, vaddq_u32(v, vld1q_u32(above + x)));
+  };
+  int32_t x = 0;
+  for (; x + 16 <= width; x += 16) {
+    const uint8x16_t bytes = vld1q_u8(mask + x);
+    const uint16x8_t low = vmovl_u8(vget_low_u8(bytes));
+    const uint16x8_t high = vmovl_u8(vget_high_u8(bytes));
+    step4(vmovl_u16(vget_low_u16(low)), x);
+    step4(vmovl_u16(vget_high_u16(low)), x + 4);
+    step4(vmovl_u16(vget_low_u16(high)), x + 8);
+    step4(vmovl_u16(vget_high_u16(high)), x + 12);
+  }
+  uint32_t row_sum = vgetq_lane_u32(carry, 0);
+  for (; x < width; ++x) {
+    row_sum += mask[x];
+    out[x] = above[x] + row_sum;
+  }
+}
 
 void clear_windows_row_neon(const uint32_t* top, const uint32_t* bottom, uint8_t* out,
                             int32_t count, int32_t side) {
@@ -39,6 +89,31 @@ void or_row_neon(uint8_t* dst, const uint8_t* src, int32_t width) {
   int32_t x = 0;
   for (; x + 16 <= width; x += 16) vst1q_u8(dst + x, vorrq_u8(vld1q_u8(dst + x), vld1q_u8(src + x)));
   or_row_c(dst + x, src + x, width - x);
+}
+
+}  // namespace sty::segment
+
+namespace sty::segment {
+
+int32_t find_seed_neon(const uint8_t* ball, const int32_t* labels, int32_t count) {
+  const int32x4_t zero = vdupq_n_s32(0);
+  // Four bits per byte lane: a 16-byte comparison result narrowed to one 64-bit word.
+  const auto nibbles = [](uint8x16_t v) {
+    return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(v), 4)), 0);
+  };
+  int32_t k = 0;
+  for (; k + 16 <= count; k += 16) {
+    const uint8x16_t covered = vtstq_u8(vld1q_u8(ball + k), vld1q_u8(ball + k));
+    if (nibbles(covered) == 0) continue;
+    const uint16x8_t low = vcombine_u16(vmovn_u32(vceqq_s32(vld1q_s32(labels + k), zero)),
+                                        vmovn_u32(vceqq_s32(vld1q_s32(labels + k + 4), zero)));
+    const uint16x8_t high = vcombine_u16(vmovn_u32(vceqq_s32(vld1q_s32(labels + k + 8), zero)),
+                                         vmovn_u32(vceqq_s32(vld1q_s32(labels + k + 12), zero)));
+    const uint8x16_t unlabelled = vcombine_u8(vmovn_u16(low), vmovn_u16(high));
+    const uint64_t seeds = nibbles(vandq_u8(covered, unlabelled));
+    if (seeds != 0) return k + static_cast<int32_t>(__builtin_ctzll(seeds) / 4);
+  }
+  return k + find_seed_c(ball + k, labels + k, count - k);
 }
 
 }  // namespace sty::segment

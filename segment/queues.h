@@ -22,47 +22,82 @@ inline void push_nq(NQ* q, int32_t x, int32_t y) {
   q->items[q->tail++] = NQItem{x, y};
 }
 
-// The offer heap: elements[0 ... heapSize - 1] hold the items themselves as a min-heap on key.
-// Storage grows with elementCount exactly as with insert_PQ. Sifting moves items where insert_PQ
-// and HEAPIFY_PQ swap slot numbers; the comparisons, and so the order of equal keys, are theirs.
+// The offer heap: elements[0 ... heapSize - 1] hold the items themselves as a min-heap on key, and
+// the same positions of heapIndex hold their keys, so that sifting reads a dense array of keys and
+// the item moves stay off its chain of comparisons. Storage grows with elementCount exactly as with
+// insert_PQ. The comparisons are those of insert_PQ and HEAPIFY_PQ, and so is the order of equal
+// keys.
 inline void push_offer(PQ* q, const PQItem& item) {
   if (q->elementCount >= q->capacity && !grow_pq(q)) return;  // out of memory: the offer is dropped
   ++q->elementCount;
   PQItem* heap = q->elements;
+  int32_t* keys = q->heapIndex;
   int32_t i = q->heapSize++;
   // Rise only past strictly greater keys: an equal ancestor stays on top.
   while (i > 0) {
     const int32_t parent = (i - 1) >> 1;
-    if (heap[parent].key <= item.key) break;
+    if (keys[parent] <= item.key) break;
     heap[i] = heap[parent];
+    keys[i] = keys[parent];
     i = parent;
   }
   heap[i] = item;
+  keys[i] = item.key;
 }
 
 // Removes and returns an item with the smallest key; heapSize > 0.
+// The gap left at the top first sinks along the path of smaller children (the left one on equal
+// keys) to the bottom without comparing with the moving last item, which then rises back past every
+// item of that path whose key is not below its own. Keys never decrease down the path, so the item
+// ends where HEAPIFY_PQ stops, above the first child that is not strictly smaller. The descent has
+// no unpredictable branch and takes two levels a step where it can: the four grandchildren's keys
+// lie side by side and load together with the children's.
 inline PQItem pop_offer(PQ* q) {
   PQItem* heap = q->elements;
+  int32_t* keys = q->heapIndex;
   const PQItem top = heap[0];
   const int32_t size = --q->heapSize;
+  if (size == 0) return top;
   const PQItem last = heap[size];
-  int32_t i = 0;
-  // The left child before the right on equal keys; a child equal to the moving item stays below.
-  for (;;) {
-    const int32_t left = 2 * i + 1;
-    const int32_t right = left + 1;
-    int32_t smallest = i;
-    int32_t smallest_key = last.key;
-    if (left < size && heap[left].key < smallest_key) {
-      smallest = left;
-      smallest_key = heap[left].key;
-    }
-    if (right < size && heap[right].key < smallest_key) smallest = right;
-    if (smallest == i) break;
-    heap[i] = heap[smallest];
-    i = smallest;
+  int32_t gap = 0;
+  while (4 * gap + 6 < size) {
+    const int32_t left = 2 * gap + 1;
+    const int32_t first_grandchild = 4 * gap + 3;
+    const int32_t* g = keys + first_grandchild;
+    const int32_t right_side = static_cast<int32_t>(keys[left + 1] < keys[left]);
+    const int32_t child = left + right_side;
+    const int32_t g_left = right_side ? g[2] : g[0];
+    const int32_t g_right = right_side ? g[3] : g[1];
+    const int32_t grandchild =
+        first_grandchild + 2 * right_side + static_cast<int32_t>(g_right < g_left);
+    heap[gap] = heap[child];
+    keys[gap] = keys[child];
+    heap[child] = heap[grandchild];
+    keys[child] = keys[grandchild];
+    gap = grandchild;
   }
-  if (size > 0) heap[i] = last;
+  int32_t right = 2 * gap + 2;
+  while (right < size) {
+    const int32_t child = right - static_cast<int32_t>(keys[right] >= keys[right - 1]);
+    heap[gap] = heap[child];
+    keys[gap] = keys[child];
+    gap = child;
+    right = 2 * gap + 2;
+  }
+  if (right == size) {  // a lone left child
+    heap[gap] = heap[right - 1];
+    keys[gap] = keys[right - 1];
+    gap = right - 1;
+  }
+  while (gap > 0) {
+    const int32_t parent = (gap - 1) >> 1;
+    if (keys[parent] < last.key) break;
+    heap[gap] = heap[parent];
+    keys[gap] = keys[parent];
+    gap = parent;
+  }
+  heap[gap] = last;
+  keys[gap] = last.key;
   return top;
 }
 

@@ -3,6 +3,7 @@
 
 #include "segment/plane.h"
 #include "segment/queues.h"
+#include "segment/region_grow.h"
 #include "segment/region_mean.h"
 #include "stylize/float_convert.h"
 #include "stylizeTamro/segment.h"
@@ -12,15 +13,12 @@ namespace {
 
 // What separates the two passes: the first stays off edge pixels and takes only offers below a
 // threshold but may grow onto the frame border; the final one takes any closer offer, edges
-// included, within the interior.
+// included, within the interior. The pass is a template parameter, which keeps its tests out of the
+// inner loops.
+template <bool kFirstPass>
 struct GrowRules {
-  bool first_pass;
   int32_t threshold;  // first pass only
 };
-
-bool is_interior(int32_t x, int32_t y, int32_t w, int32_t h) {
-  return x >= 1 && x <= w - 2 && y >= 1 && y <= h - 2;
-}
 
 struct LabMean {
   int32_t L, a, b;
@@ -28,7 +26,7 @@ struct LabMean {
 
 // The region's current mean, from its sums as they stand.
 LabMean region_mean(const RegionColorModel& region) {
-  const int32_t scale = sty::segment::mean_scale(region.pixelCount);
+  const int32_t scale = sty::segment::growing_mean_scale(region.pixelCount);
   return {sty::segment::scaled_mean(region.labSum[0], scale),
           sty::segment::scaled_mean(region.labSum[1], scale),
           sty::segment::scaled_mean(region.labSum[2], scale)};
@@ -45,16 +43,18 @@ int32_t distance(const LabMean& m, const uint8_t* pixel) {
 
 // Offers are accepted only when strictly closer than every earlier one to the same pixel, so a pixel
 // is queued again only for a better offer and equal offers keep the first.
-bool accept_offer(SegmentationModel* seg, const GrowRules& rules, int32_t i, int32_t d) {
-  if (d >= seg->bestDistance[i] || (rules.first_pass && d >= rules.threshold)) return false;
-  seg->bestDistance[i] = d;
+template <bool kFirstPass>
+bool accept_offer(int32_t* best_distance, GrowRules<kFirstPass> rules, int32_t d) {
+  if (d >= *best_distance || (kFirstPass && d >= rules.threshold)) return false;
+  *best_distance = d;
   return true;
 }
 
 // Each candidate pixel gets at most one seed: from the closest labelled neighbour, the first in
 // neighbour order among equals. Nothing is labelled here, so every mean stays as it is and the
 // last one computed can be reused for the next offer of the same region.
-void seed(SegmentationModel* seg, const GrowRules& rules) {
+template <bool kFirstPass>
+void seed(SegmentationModel* seg, GrowRules<kFirstPass> rules) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   const int32_t* labels = seg->labels;
@@ -65,7 +65,7 @@ void seed(SegmentationModel* seg, const GrowRules& rules) {
   for (int32_t y = 1; y < h - 1; ++y) {
     for (int32_t x = 1; x < w - 1; ++x) {
       const int32_t i = y * w + x;
-      if (labels[i] != 0 || (rules.first_pass && seg->edgeMask[i] != 0)) continue;
+      if (labels[i] != 0 || (kFirstPass && seg->edgeMask[i] != 0)) continue;
       PQItem candidate{0, x, y, 0};
       for (int k = 0; k < 4; ++k) {
         const int32_t neighbour_label = labels[i + offset[k]];
@@ -75,7 +75,7 @@ void seed(SegmentationModel* seg, const GrowRules& rules) {
           cached_mean = region_mean(seg->regions[neighbour_label]);
         }
         const int32_t d = distance(cached_mean, seg->lab + 3 * i);
-        if (accept_offer(seg, rules, i, d)) {
+        if (accept_offer(seg->bestDistance + i, rules, d)) {
           candidate.label = neighbour_label;
           candidate.key = d;
         }
@@ -85,11 +85,18 @@ void seed(SegmentationModel* seg, const GrowRules& rules) {
   }
 }
 
-void grow(SegmentationModel* seg, const GrowRules& rules) {
+template <bool kFirstPass>
+void grow(SegmentationModel* seg, GrowRules<kFirstPass> rules) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   int32_t* labels = seg->labels;
   const uint8_t* lab = seg->lab;
+  const uint8_t* edge_mask = seg->edgeMask;
+  // The first pass may grow onto the border, the final one stays inside it: one unsigned
+  // comparison per coordinate tests low <= n < low + span.
+  const int32_t low = kFirstPass ? 0 : 1;
+  const auto x_span = static_cast<uint32_t>(kFirstPass ? w : w > 2 ? w - 2 : 0);
+  const auto y_span = static_cast<uint32_t>(kFirstPass ? h : h - 2);  // h > 2 here
   PQ* heap = seg->heap;
   while (heap->heapSize > 0) {
     const PQItem offer = sty::segment::pop_offer(heap);
@@ -107,23 +114,24 @@ void grow(SegmentationModel* seg, const GrowRules& rules) {
     for (int k = 0; k < 4; ++k) {
       const int32_t nx = offer.x + dx[k];
       const int32_t ny = offer.y + dy[k];
-      if (rules.first_pass ? nx < 0 || nx >= w || ny < 0 || ny >= h : !is_interior(nx, ny, w, h)) {
+      if (static_cast<uint32_t>(nx - low) >= x_span || static_cast<uint32_t>(ny - low) >= y_span) {
         continue;
       }
       const int32_t n = ny * w + nx;
-      if (labels[n] != 0 || (rules.first_pass && seg->edgeMask[n] != 0)) continue;
+      if (labels[n] != 0 || (kFirstPass && edge_mask[n] != 0)) continue;
       if (!mean_ready) {
         mean = region_mean(region);
         mean_ready = true;
       }
       const int32_t d = distance(mean, lab + 3 * n);
-      if (!accept_offer(seg, rules, n, d)) continue;
+      if (!accept_offer(seg->bestDistance + n, rules, d)) continue;
       sty::segment::push_offer(heap, PQItem{offer.label, nx, ny, d});
     }
   }
 }
 
-void run_pass(SegmentationModel* seg, const GrowRules& rules) {
+template <bool kFirstPass>
+void run_pass(SegmentationModel* seg, GrowRules<kFirstPass> rules) {
   seg->heap->heapSize = 0;
   seg->heap->elementCount = 0;
   if (seg->height <= 2) return;
@@ -146,9 +154,9 @@ int32_t CS_DistanceLab(int32_t L, int32_t a, int32_t b, const uint8_t* pixel) {
 void CS_GrowByColor(SegmentationModel* seg, int32_t threshold) {
   // Every word 0x0F0F0F0F = 252645135, above any distance of two Lab pixels (at most 138178).
   std::memset(seg->bestDistance, 0x0F, sty::segment::plane_size(seg->width, seg->height) * 4);
-  run_pass(seg, GrowRules{true, threshold});
+  run_pass(seg, GrowRules<true>{threshold});
 }
 
 // bestDistance is left as the first pass ended it: every pixel still unlabelled has not been
 // offered anything yet.
-void CS_GrowByColorFinal(SegmentationModel* seg) { run_pass(seg, GrowRules{false, 0}); }
+void CS_GrowByColorFinal(SegmentationModel* seg) { run_pass(seg, GrowRules<false>{0}); }

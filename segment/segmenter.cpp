@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "segment/lab_records.h"
 #include "segment/plane.h"
 #include "segment/region_mean.h"
 #include "stylize/label_capacity.h"
@@ -24,23 +25,30 @@ void rebuild_carried_regions(SegmentationModel* seg) {
   if (seg->regionCount == 0 || n == 0) return;
   const int64_t last_carried = std::min<int64_t>(seg->regionCount, sty::label_capacity(w, h));
   const int64_t records = std::max<int64_t>(static_cast<int64_t>(n), last_carried + 1);
-  // Only the Lab sums and the count are cleared; the colour sums stay. Most records are clean
-  // from the frame before, and are left unwritten.
-  for (RegionColorModel *r = seg->regions, *end = seg->regions + records; r != end; ++r) {
-    if ((r->labSum[0] | r->labSum[1] | r->labSum[2] | r->pixelCount) == 0) continue;
-    r->labSum[0] = r->labSum[1] = r->labSum[2] = 0;
-    r->pixelCount = 0;
-  }
+  // Only the Lab sums and the count are cleared; the colour sums stay.
+  RegionColorModel* regions = seg->regions;
+  sty::segment::clear_lab_sums(regions, static_cast<size_t>(records));
+  // Runs of one label are summed in registers: one record update per run, not per pixel. A run's
+  // sums stay below 255 * P, within 32 bits.
   const int32_t* labels = seg->labels;
   const uint8_t* lab = seg->lab;
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t i = 0; i < n;) {
     const int32_t label = labels[i];
+    const size_t start = i;
+    int32_t s0 = 0, s1 = 0, s2 = 0;
+    do {
+      const uint8_t* pixel = lab + 3 * i;
+      s0 += pixel[0];
+      s1 += pixel[1];
+      s2 += pixel[2];
+      ++i;
+    } while (i < n && labels[i] == label);
     if (label == 0) continue;
-    RegionColorModel& region = seg->regions[label];
-    region.labSum[0] += lab[3 * i];
-    region.labSum[1] += lab[3 * i + 1];
-    region.labSum[2] += lab[3 * i + 2];
-    ++region.pixelCount;
+    RegionColorModel& region = regions[label];
+    region.labSum[0] += s0;
+    region.labSum[1] += s1;
+    region.labSum[2] += s2;
+    region.pixelCount += static_cast<int32_t>(i - start);
   }
 }
 
@@ -69,11 +77,17 @@ void CS_SegmentReIndex(SegmentationModel* seg) {
   int32_t* table = seg->reindexTable;
   RegionColorModel* regions = seg->regions;
   const uint8_t* color = seg->color;
+  // A run of one old label within a row is renumbered with one table read, and its colours are
+  // summed in registers (a run's sums stay below 255 * P). Label 0 stays 0 and adds nowhere.
   for (int32_t y = 1; y < h - 1; ++y) {
-    for (int32_t x = 1; x < w - 1; ++x) {
-      const int32_t i = y * w + x;
+    const int32_t row_end = y * w + w - 1;
+    for (int32_t i = y * w + 1; i < row_end;) {
       const int32_t old_label = labels[i];
-      if (old_label == 0) continue;
+      if (old_label == 0) {
+        do ++i;
+        while (i < row_end && labels[i] == 0);
+        continue;
+      }
       int32_t label = table[old_label];
       if (label == 0) {
         label = table[old_label] = ++count;
@@ -81,12 +95,21 @@ void CS_SegmentReIndex(SegmentationModel* seg) {
         fresh.colorSum[0] = fresh.colorSum[1] = fresh.colorSum[2] = 0;
         fresh.pixelCount = 0;
       }
-      labels[i] = label;
+      const int32_t start = i;
+      int32_t s0 = 0, s1 = 0, s2 = 0;
+      do {
+        const uint8_t* pixel = color + 3 * i;
+        s0 += pixel[0];
+        s1 += pixel[1];
+        s2 += pixel[2];
+        labels[i] = label;
+        ++i;
+      } while (i < row_end && labels[i] == old_label);
       RegionColorModel& region = regions[label];
-      region.colorSum[0] += color[3 * i];
-      region.colorSum[1] += color[3 * i + 1];
-      region.colorSum[2] += color[3 * i + 2];
-      ++region.pixelCount;
+      region.colorSum[0] += s0;
+      region.colorSum[1] += s1;
+      region.colorSum[2] += s2;
+      region.pixelCount += i - start;
     }
   }
   seg->regionCount = count;

@@ -127,6 +127,29 @@ TEST_P(YuvLabVariant, RowMatchesReference) {
   }
 }
 
+// Every luma value against every pair of extreme and neutral chroma values, in one long row: the
+// clamps of all three colour bytes and the sums on both sides of the linear limit.
+TEST_P(YuvLabVariant, RowMatchesReferenceOnEveryLumaWithExtremeChroma) {
+  const Variant& v = GetParam();
+  if (v.flag != 0 && (sty::cpu_flags() & v.flag) == 0) GTEST_SKIP() << "CPU lacks " << v.name;
+  const uint8_t chroma[] = {0, 1, 2, 64, 126, 127, 128, 129, 130, 192, 253, 254, 255};
+  std::vector<uint8_t> luma, vu;
+  for (const uint8_t cv : chroma) {
+    for (const uint8_t cu : chroma) {
+      for (int32_t y = 0; y < 256; y += 2) {
+        luma.insert(luma.end(), {static_cast<uint8_t>(y), static_cast<uint8_t>(y + 1)});
+        vu.insert(vu.end(), {cv, cu});
+      }
+    }
+  }
+  const auto width = static_cast<int32_t>(luma.size());
+  for (const int32_t cut : {0, 2, 6, 10}) {  // tails of every length the vector loops leave
+    EXPECT_EQ(convert(sty::color::yuv_lab_kernels(v.flag), luma, vu, width - cut),
+              convert(sty::color::yuv_lab_kernels(0), luma, vu, width - cut))
+        << "cut " << cut;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, YuvLabVariant, testing::ValuesIn(variants()),
                          [](const testing::TestParamInfo<Variant>& p) {
                            return std::string(p.param.name);

@@ -97,6 +97,47 @@ TEST_P(SegmentKernels, EdgeMaskRowMatchesReference) {
   }
 }
 
+TEST_P(SegmentKernels, BlockMaskRowMatchesReference) {
+  const BallFillKernels ref = sty::segment::ball_fill_kernels(0);
+  const BallFillKernels opt = sty::segment::ball_fill_kernels(GetParam().flag);
+  for (const Fill fill : kFills) {
+    for (const int32_t count : widths()) {
+      const auto seed = static_cast<uint32_t>(count * 5 + static_cast<int>(fill));
+      // Edges of every byte value, 255 among them; labels of every sign, one word before the row.
+      const std::vector<uint8_t> edges = make_values<uint8_t>(count + 1, fill, seed, 255);
+      const std::vector<int32_t> labels =
+          make_values<int32_t>(static_cast<size_t>(count) + 1, fill, seed + 1, 0xFFFFFFFFu);
+      const std::vector<int32_t> above =
+          make_values<int32_t>(static_cast<size_t>(count), Fill::kSparse, seed + 2, 1);
+      std::vector<uint8_t> expected = guarded(std::vector<uint8_t>(static_cast<size_t>(count)));
+      std::vector<uint8_t> actual(expected);
+      const int32_t* row = labels.data() + 1;
+      ref.block_mask_row(edges.data() + 1, row, above.data(), expected.data() + kGuard, count);
+      opt.block_mask_row(edges.data() + 1, row, above.data(), actual.data() + kGuard, count);
+      ASSERT_EQ(actual, expected) << "count " << count;
+    }
+  }
+}
+
+TEST_P(SegmentKernels, IntegralRowMatchesReference) {
+  const BallFillKernels ref = sty::segment::ball_fill_kernels(0);
+  const BallFillKernels opt = sty::segment::ball_fill_kernels(GetParam().flag);
+  for (const Fill fill : kFills) {
+    for (const int32_t w : widths()) {
+      const auto seed = static_cast<uint32_t>(w * 3 + static_cast<int>(fill));
+      // Whole bytes, and rows above near 2^32 so that the sums wrap.
+      const std::vector<uint8_t> mask = make_values<uint8_t>(w + 1, fill, seed, 255);
+      std::vector<uint32_t> above = make_values<uint32_t>(static_cast<size_t>(w), Fill::kRandom,
+                                                          seed + 1, 0xFFFFFFFFu);
+      std::vector<uint32_t> expected(static_cast<size_t>(w) + 2 * kGuard, 0xA5A5A5A5u);
+      std::vector<uint32_t> actual(expected);
+      ref.integral_row(mask.data() + 1, above.data(), expected.data() + kGuard, w);
+      opt.integral_row(mask.data() + 1, above.data(), actual.data() + kGuard, w);
+      ASSERT_EQ(actual, expected) << "width " << w;
+    }
+  }
+}
+
 TEST_P(SegmentKernels, ClearWindowsRowMatchesReference) {
   const BallFillKernels ref = sty::segment::ball_fill_kernels(0);
   const BallFillKernels opt = sty::segment::ball_fill_kernels(GetParam().flag);
@@ -139,6 +180,32 @@ TEST_P(SegmentKernels, OrKernelsMatchReference) {
       ref.or_row(expected.data() + kGuard, other.data(), w);
       opt.or_row(actual.data() + kGuard, other.data(), w);
       ASSERT_EQ(actual, expected) << "width " << w;
+    }
+  }
+}
+
+// Seeds at every position of rows of every width, behind covered-but-labelled and uncovered pixels.
+TEST_P(SegmentKernels, FindSeedMatchesReference) {
+  const BallFillKernels ref = sty::segment::ball_fill_kernels(0);
+  const BallFillKernels opt = sty::segment::ball_fill_kernels(GetParam().flag);
+  for (const Fill fill : kFills) {
+    for (const int32_t w : widths()) {
+      const auto seed = static_cast<uint32_t>(w * 11 + static_cast<int>(fill));
+      std::vector<uint8_t> ball = make_values<uint8_t>(w, fill, seed, 255);
+      std::vector<int32_t> labels(static_cast<size_t>(w), 9);  // all labelled: no seed
+      ASSERT_EQ(opt.find_seed(ball.data(), labels.data(), w), w) << "width " << w;
+      for (int32_t at = 0; at < w; ++at) {
+        labels.assign(static_cast<size_t>(w), 9);
+        labels[at] = 0;
+        std::mt19937 rng(seed + static_cast<uint32_t>(at));
+        for (int32_t k = at + 1; k < w; ++k) labels[k] = rng() % 2 ? 0 : -1;
+        for (const bool covered : {false, true}) {
+          if (covered) ball[at] = 1;
+          ASSERT_EQ(opt.find_seed(ball.data(), labels.data(), w),
+                    ref.find_seed(ball.data(), labels.data(), w))
+              << "width " << w << " at " << at;
+        }
+      }
     }
   }
 }

@@ -1,0 +1,23 @@
+// Steps of region growing shared with its tests.
+#ifndef STY_SEGMENT_REGION_GROW_H_
+#define STY_SEGMENT_REGION_GROW_H_
+
+#include <cstdint>
+
+#include "segment/region_mean.h"
+
+namespace sty::segment {
+
+// mean_scale(n), 2^20 / n truncated, without an integer division (a library call on ARMv7). The
+// float quotient is correctly rounded, and 2^20 / n lies at least 1/n from the integers around it
+// unless it is one, more than half a float step (at most 1/(16n)) there: truncating gives the exact
+// quotient for n up to 2^24. Above that n rounds on conversion, but the quotient stays below 1 and
+// truncates to 0 as it should. Counts below 1 break the records' contract and keep the division.
+inline int32_t growing_mean_scale(int32_t n) {
+  if (n < 1) return mean_scale(n);
+  return static_cast<int32_t>(1048576.0f / static_cast<float>(n));
+}
+
+}  // namespace sty::segment
+
+#endif  // STY_SEGMENT_REGION_GROW_H_
