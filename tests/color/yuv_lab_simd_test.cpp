@@ -150,6 +150,25 @@ TEST_P(YuvLabVariant, RowMatchesReferenceOnEveryLumaWithExtremeChroma) {
   }
 }
 
+// Every luma value with every chroma pair, a row per V value: every input the per-pixel conversion
+// has, so every colour, every Lab step and both sides of the linear limit.
+TEST_P(YuvLabVariant, RowMatchesReferenceOnEveryInput) {
+  const Variant& v = GetParam();
+  if (v.flag != 0 && (sty::cpu_flags() & v.flag) == 0) GTEST_SKIP() << "CPU lacks " << v.name;
+  constexpr int32_t kWidth = 256 * 256;
+  std::vector<uint8_t> luma(kWidth), vu(kWidth);
+  for (int32_t x = 0; x < kWidth; ++x) luma[x] = static_cast<uint8_t>(x);
+  for (int32_t cv = 0; cv < 256; ++cv) {
+    for (int32_t x = 0; x < kWidth; x += 2) {
+      vu[x] = static_cast<uint8_t>(cv);
+      vu[x + 1] = static_cast<uint8_t>(x >> 8);
+    }
+    ASSERT_EQ(convert(sty::color::yuv_lab_kernels(v.flag), luma, vu, kWidth),
+              convert(sty::color::yuv_lab_kernels(0), luma, vu, kWidth))
+        << "V " << cv;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, YuvLabVariant, testing::ValuesIn(variants()),
                          [](const testing::TestParamInfo<Variant>& p) {
                            return std::string(p.param.name);
