@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "segment/plane.h"
 #include "stylize/cpu.h"
 #include "stylizeTamro/regions.h"
 
@@ -11,6 +12,13 @@ namespace {
 // Largest squared colour distance at which a pixel keeps its previous label.
 constexpr int32_t kCarryOverDistance = 99;
 
+bool carries(const uint8_t* color, const uint8_t* prev_color) {
+  const int32_t d0 = color[0] - prev_color[0];
+  const int32_t d1 = color[1] - prev_color[1];
+  const int32_t d2 = color[2] - prev_color[2];
+  return d0 * d0 + d1 * d1 + d2 * d2 <= kCarryOverDistance;
+}
+
 }  // namespace
 
 namespace sty::regions {
@@ -18,10 +26,14 @@ namespace sty::regions {
 void carry_labels_row_c(const uint8_t* color, const uint8_t* prev_color, const int32_t* prev_labels,
                         int32_t* labels, int32_t count) {
   for (int32_t i = 0; i < count; ++i, color += 3, prev_color += 3) {
-    const int32_t d0 = color[0] - prev_color[0];
-    const int32_t d1 = color[1] - prev_color[1];
-    const int32_t d2 = color[2] - prev_color[2];
-    if (d0 * d0 + d1 * d1 + d2 * d2 <= kCarryOverDistance) labels[i] = prev_labels[i];
+    if (carries(color, prev_color)) labels[i] = prev_labels[i];
+  }
+}
+
+void carry_or_clear_labels_row_c(const uint8_t* color, const uint8_t* prev_color,
+                                 const int32_t* prev_labels, int32_t* labels, int32_t count) {
+  for (int32_t i = 0; i < count; ++i, color += 3, prev_color += 3) {
+    labels[i] = carries(color, prev_color) ? prev_labels[i] : 0;
   }
 }
 
@@ -34,6 +46,30 @@ CarryLabelsRowFn carry_labels_kernel(uint32_t cpu_flags) {
   (void)cpu_flags;
 #endif
   return carry_labels_row_c;
+}
+
+CarryLabelsRowFn carry_or_clear_labels_kernel(uint32_t cpu_flags) {
+#if defined(__x86_64__)
+  if (cpu_flags & kCpuAvx2) return carry_or_clear_labels_row_avx2;
+#elif defined(__ARM_NEON)
+  if (cpu_flags & kCpuNeon) return carry_or_clear_labels_row_neon;
+#else
+  (void)cpu_flags;
+#endif
+  return carry_or_clear_labels_row_c;
+}
+
+void clear_and_propagate_labels(const StylizationModel* style, SegmentationModel* seg) {
+  const size_t plane = sty::segment::plane_size(seg->width, seg->height);
+  const int32_t n = style->smallWidth * style->smallHeight;
+  if (style->frameCount == 0 || n <= 0 || static_cast<size_t>(n) != plane) {
+    std::memset(seg->labels, 0, plane * sizeof(int32_t));
+    CS_PropagationLabel(style, seg);
+    return;
+  }
+  seg->regionCount = style->prevRegionCount;
+  carry_or_clear_labels_kernel(cpu_flags())(seg->color, style->prevColor, style->prevLabels,
+                                            seg->labels, n);
 }
 
 }  // namespace sty::regions

@@ -36,17 +36,24 @@ inline __m256i load_lanes(const uint8_t* low, const uint8_t* high) {
   return _mm256_inserti128_si256(_mm256_castsi128_si256(l), h, 1);
 }
 
+// Eight labels: carried where keep8 is set, elsewhere 0 (kClear) or unchanged.
+template <bool kClear>
 inline void select4x8(const int32_t* prev_labels, int32_t* labels, __m128i keep8) {
   const __m256i keep = _mm256_cvtepi8_epi32(keep8);
-  const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(labels));
   const __m256i carried = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prev_labels));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(labels), _mm256_blendv_epi8(old, carried, keep));
+  __m256i result;
+  if constexpr (kClear) {
+    result = _mm256_and_si256(carried, keep);
+  } else {
+    const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(labels));
+    result = _mm256_blendv_epi8(old, carried, keep);
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(labels), result);
 }
 
-}  // namespace
-
-void carry_labels_row_avx2(const uint8_t* color, const uint8_t* prev_color,
-                           const int32_t* prev_labels, int32_t* labels, int32_t count) {
+template <bool kClear>
+void carry_rows(const uint8_t* color, const uint8_t* prev_color, const int32_t* prev_labels,
+                int32_t* labels, int32_t count) {
   const __m256i squares = broadcast(kCappedSquares);
   const __m256i cap = _mm256_set1_epi8(10);
   const __m256i threshold = _mm256_set1_epi8(99);
@@ -79,12 +86,25 @@ void carry_labels_row_avx2(const uint8_t* color, const uint8_t* prev_color,
     const __m256i keep = _mm256_cmpeq_epi8(_mm256_min_epu8(total, threshold), total);
     const __m128i low = _mm256_castsi256_si128(keep);
     const __m128i high = _mm256_extracti128_si256(keep, 1);
-    select4x8(prev_labels + i, labels + i, low);
-    select4x8(prev_labels + i + 8, labels + i + 8, _mm_srli_si128(low, 8));
-    select4x8(prev_labels + i + 16, labels + i + 16, high);
-    select4x8(prev_labels + i + 24, labels + i + 24, _mm_srli_si128(high, 8));
+    select4x8<kClear>(prev_labels + i, labels + i, low);
+    select4x8<kClear>(prev_labels + i + 8, labels + i + 8, _mm_srli_si128(low, 8));
+    select4x8<kClear>(prev_labels + i + 16, labels + i + 16, high);
+    select4x8<kClear>(prev_labels + i + 24, labels + i + 24, _mm_srli_si128(high, 8));
   }
-  carry_labels_row_c(color + 3 * i, prev_color + 3 * i, prev_labels + i, labels + i, count - i);
+  const auto tail = kClear ? carry_or_clear_labels_row_c : carry_labels_row_c;
+  tail(color + 3 * i, prev_color + 3 * i, prev_labels + i, labels + i, count - i);
+}
+
+}  // namespace
+
+void carry_labels_row_avx2(const uint8_t* color, const uint8_t* prev_color,
+                           const int32_t* prev_labels, int32_t* labels, int32_t count) {
+  carry_rows<false>(color, prev_color, prev_labels, labels, count);
+}
+
+void carry_or_clear_labels_row_avx2(const uint8_t* color, const uint8_t* prev_color,
+                                    const int32_t* prev_labels, int32_t* labels, int32_t count) {
+  carry_rows<true>(color, prev_color, prev_labels, labels, count);
 }
 
 }  // namespace sty::regions

@@ -4,9 +4,12 @@
 #include "regions/label_memory.h"
 
 namespace sty::regions {
+namespace {
 
-void carry_labels_row_neon(const uint8_t* color, const uint8_t* prev_color,
-                           const int32_t* prev_labels, int32_t* labels, int32_t count) {
+// Labels carried where the colour hardly changed; elsewhere 0 (kClear) or unchanged.
+template <bool kClear>
+void carry_rows(const uint8_t* color, const uint8_t* prev_color, const int32_t* prev_labels,
+                int32_t* labels, int32_t count) {
   // A byte difference of 10 already fails the threshold: capping there keeps squares in a byte.
   const uint8x16_t cap = vdupq_n_u8(10);
   int32_t i = 0;
@@ -26,10 +29,28 @@ void carry_labels_row_neon(const uint8_t* color, const uint8_t* prev_color,
           q % 2 == 0 ? vget_low_s16(halves[q / 2]) : vget_high_s16(halves[q / 2]);
       const uint32x4_t select = vreinterpretq_u32_s32(vmovl_s16(part));
       int32_t* out = labels + i + 4 * q;
-      vst1q_s32(out, vbslq_s32(select, vld1q_s32(prev_labels + i + 4 * q), vld1q_s32(out)));
+      const int32x4_t carried = vld1q_s32(prev_labels + i + 4 * q);
+      if constexpr (kClear) {
+        vst1q_s32(out, vandq_s32(carried, vreinterpretq_s32_u32(select)));
+      } else {
+        vst1q_s32(out, vbslq_s32(select, carried, vld1q_s32(out)));
+      }
     }
   }
-  carry_labels_row_c(color + 3 * i, prev_color + 3 * i, prev_labels + i, labels + i, count - i);
+  const auto tail = kClear ? carry_or_clear_labels_row_c : carry_labels_row_c;
+  tail(color + 3 * i, prev_color + 3 * i, prev_labels + i, labels + i, count - i);
+}
+
+}  // namespace
+
+void carry_labels_row_neon(const uint8_t* color, const uint8_t* prev_color,
+                           const int32_t* prev_labels, int32_t* labels, int32_t count) {
+  carry_rows<false>(color, prev_color, prev_labels, labels, count);
+}
+
+void carry_or_clear_labels_row_neon(const uint8_t* color, const uint8_t* prev_color,
+                                    const int32_t* prev_labels, int32_t* labels, int32_t count) {
+  carry_rows<true>(color, prev_color, prev_labels, labels, count);
 }
 
 }  // namespace sty::regions

@@ -1,7 +1,36 @@
 // Painting of the reduced frame: every pixel in its region's (Y, V, U) triple.
+#include <bit>
+#include <cstring>
+
 #include "stylizeTamro/regions.h"
 
 namespace {
+
+// Columns painted together when a row pair's labels all agree there.
+constexpr int32_t kSpan = 16;
+
+// A span of kSpan columns of a row pair inside one region with a colour: every pixel and pair
+// takes that colour. False, painting nothing, for any other span.
+bool paint_uniform_span(const int32_t* top, const int32_t* bottom, uint32_t count,
+                        const uint8_t* colors, uint8_t* painted_top, uint8_t* painted_bottom,
+                        uint8_t* pairs) {
+  const int32_t label = top[0];
+  int32_t differ = 0;
+  for (int32_t k = 0; k < kSpan; ++k) differ |= (top[k] ^ label) | (bottom[k] ^ label);
+  const uint32_t entry = static_cast<uint32_t>(label) - 1;
+  if (differ != 0 || entry >= count) return false;
+  // Whole words of the repeated bytes, built in registers (V at the lower address).
+  static_assert(std::endian::native == std::endian::little);
+  const uint8_t* yvu = colors + 3 * entry;
+  const uint64_t luma = yvu[0] * 0x0101010101010101ull;
+  const uint64_t vu = (yvu[1] | static_cast<uint64_t>(yvu[2]) << 8) * 0x0001000100010001ull;
+  for (int32_t k = 0; k < kSpan; k += 8) {
+    std::memcpy(painted_top + k, &luma, 8);
+    std::memcpy(painted_bottom + k, &luma, 8);
+    std::memcpy(pairs + k, &vu, 8);
+  }
+  return true;
+}
 
 // Whole 2 x 2 blocks: each pixel's luma, and the pair of the block's bottom-right pixel, which is
 // the last of the four to write it. A label without a colour shows the reduced frame instead.
@@ -9,40 +38,47 @@ void paint_blocks(const StylizationModel* style, const SegmentationModel* seg) {
   const int32_t w = style->smallWidth;
   const int32_t h = style->smallHeight;
   const auto count = static_cast<uint32_t>(seg->regionCount);
-  const int32_t* labels = seg->labels;
   const uint8_t* colors = seg->regionColor;
-  const uint8_t* small = style->smallFrame;
-  uint8_t* painted = style->paintedFrame;
-  uint8_t* chroma = painted + w * h;
-  const uint8_t* small_chroma = small + w * h;
-  // label - 1 < count as unsigned: 1 <= label <= count (count >= 0 when any label can qualify).
-  const auto painted_luma = [&](int32_t i) {
-    const uint32_t entry = static_cast<uint32_t>(labels[i]) - 1;
-    return entry < count ? colors[3 * entry] : small[i];
-  };
   for (int32_t y = 0; y < h; y += 2) {
-    uint8_t* pair = chroma + (y >> 1) * w;
-    const uint8_t* small_pair = small_chroma + (y >> 1) * w;
-    for (int32_t x = 0; x < w; x += 2, pair += 2, small_pair += 2) {
-      const int32_t top = y * w + x;
-      const int32_t bottom = top + w;
-      const uint32_t entry = static_cast<uint32_t>(labels[bottom + 1]) - 1;
+    const int32_t* top = seg->labels + y * w;
+    const int32_t* bottom = top + w;
+    const uint8_t* small_top = style->smallFrame + y * w;
+    const uint8_t* small_bottom = small_top + w;
+    const uint8_t* small_pairs = style->smallFrame + w * h + (y >> 1) * w;
+    uint8_t* painted_top = style->paintedFrame + y * w;
+    uint8_t* painted_bottom = painted_top + w;
+    uint8_t* pairs = style->paintedFrame + w * h + (y >> 1) * w;
+    // label - 1 < count as unsigned: 1 <= label <= count (count >= 0 when any label can qualify).
+    const auto luma = [=](int32_t label, uint8_t fallback) {
+      const uint32_t entry = static_cast<uint32_t>(label) - 1;
+      return entry < count ? colors[3 * entry] : fallback;
+    };
+    const auto paint_block = [=](int32_t x) {
+      const int32_t label = bottom[x + 1];
+      const uint32_t entry = static_cast<uint32_t>(label) - 1;
       // Most blocks lie inside one region: one colour look-up for all four pixels.
-      if (entry < count && labels[top] == labels[bottom + 1] && labels[top + 1] == labels[top] &&
-          labels[bottom] == labels[top]) {
+      if (entry < count && top[x] == label && top[x + 1] == label && bottom[x] == label) {
         const uint8_t* yvu = colors + 3 * entry;
-        painted[top] = painted[top + 1] = painted[bottom] = painted[bottom + 1] = yvu[0];
-        pair[0] = yvu[1];
-        pair[1] = yvu[2];
+        painted_top[x] = painted_top[x + 1] = painted_bottom[x] = painted_bottom[x + 1] = yvu[0];
+        pairs[x] = yvu[1];
+        pairs[x + 1] = yvu[2];
+        return;
+      }
+      painted_top[x] = luma(top[x], small_top[x]);
+      painted_top[x + 1] = luma(top[x + 1], small_top[x + 1]);
+      painted_bottom[x] = luma(bottom[x], small_bottom[x]);
+      painted_bottom[x + 1] = luma(label, small_bottom[x + 1]);
+      const uint8_t* vu = entry < count ? colors + 3 * entry + 1 : small_pairs + x;
+      pairs[x] = vu[0];
+      pairs[x + 1] = vu[1];
+    };
+    for (int32_t x = 0; x < w; x += kSpan) {
+      const int32_t end = x + kSpan <= w ? x + kSpan : w;
+      if (end - x == kSpan && paint_uniform_span(top + x, bottom + x, count, colors,
+                                                 painted_top + x, painted_bottom + x, pairs + x)) {
         continue;
       }
-      painted[top] = painted_luma(top);
-      painted[top + 1] = painted_luma(top + 1);
-      painted[bottom] = painted_luma(bottom);
-      painted[bottom + 1] = painted_luma(bottom + 1);
-      const uint8_t* vu = entry < count ? colors + 3 * entry + 1 : small_pair;
-      pair[0] = vu[0];
-      pair[1] = vu[1];
+      for (int32_t k = x; k < end; k += 2) paint_block(k);
     }
   }
 }

@@ -76,10 +76,8 @@ void load_edge_mask(SegmentationModel* seg, const uint8_t* luma) {
 }
 
 void load_frame(SegmentationModel* seg, const uint8_t* frame) {
-  seg->regionCount = 0;
   std::memset(seg->labels, 0, sty::segment::plane_size(seg->width, seg->height) * sizeof(int32_t));
-  load_color_and_lab(seg, frame);
-  load_edge_mask(seg, frame);
+  sty::segment::load_frame_keeping_labels(seg, frame);
 }
 
 }  // namespace
@@ -93,6 +91,12 @@ void edge_mask_row_c(const uint8_t* above, const uint8_t* row, const uint8_t* be
     const auto along = static_cast<uint8_t>(std::abs(above[x] - below[x]));
     mask[x] = static_cast<uint8_t>(across + along) > threshold ? 255 : 0;
   }
+}
+
+void load_frame_keeping_labels(SegmentationModel* seg, const uint8_t* frame) {
+  seg->regionCount = 0;
+  load_color_and_lab(seg, frame);
+  load_edge_mask(seg, frame);
 }
 
 FrameLoadKernels frame_load_kernels(uint32_t cpu_flags) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "stylizeTamro/segment.h"
+
 namespace sty::segment {
 
 // Columns 1 ... width - 2 of one inner row of the loader's edge mask: 255 where
@@ -28,6 +30,9 @@ void edge_mask_row_avx2(const uint8_t* above, const uint8_t* row, const uint8_t*
 void edge_mask_row_neon(const uint8_t* above, const uint8_t* row, const uint8_t* below,
                         uint8_t* mask, int32_t width, int32_t threshold);
 #endif
+
+// CS_LoadOneFrame without the clear of seg->labels, for a caller that writes every label next.
+void load_frame_keeping_labels(SegmentationModel* seg, const uint8_t* frame);
 
 // The reference kernels, upgraded to every variant that cpu_flags allows (0: reference only).
 FrameLoadKernels frame_load_kernels(uint32_t cpu_flags);

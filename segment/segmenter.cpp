@@ -1,4 +1,6 @@
 // The segmentation driver, the renumbering of regions and their mean colours.
+#include "segment/segmenter.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -17,17 +19,21 @@ constexpr int32_t kGrowThreshold = 90;
 
 // Rebuilds the Lab sums of the labels carried over from the previous frame, border pixels included.
 // Records 0 ... P - 1 are cleared, and beyond them any record up to regionCount (within the
-// capacity), so that a carried label at or above P starts from clean sums too.
-void rebuild_carried_regions(SegmentationModel* seg) {
+// capacity), so that a carried label at or above P starts from clean sums too. Records from
+// clean_from up to P are known to be clear already. Returns whether the records were cleared.
+bool rebuild_carried_regions(SegmentationModel* seg, int64_t clean_from) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   const size_t n = sty::segment::plane_size(w, h);
-  if (seg->regionCount == 0 || n == 0) return;
+  if (seg->regionCount == 0 || n == 0) return false;
   const int64_t last_carried = std::min<int64_t>(seg->regionCount, sty::label_capacity(w, h));
-  const int64_t records = std::max<int64_t>(static_cast<int64_t>(n), last_carried + 1);
+  const auto pixels = static_cast<int64_t>(n);
   // Only the Lab sums and the count are cleared; the colour sums stay.
   RegionColorModel* regions = seg->regions;
-  sty::segment::clear_lab_sums(regions, static_cast<size_t>(records));
+  sty::segment::clear_lab_sums(regions, static_cast<size_t>(std::min(pixels, clean_from)));
+  if (last_carried >= pixels) {
+    sty::segment::clear_lab_sums(regions + n, static_cast<size_t>(last_carried + 1 - pixels));
+  }
   // Runs of one label are summed in registers: one record update per run, not per pixel. A run's
   // sums stay below 255 * P, within 32 bits.
   const int32_t* labels = seg->labels;
@@ -50,26 +56,18 @@ void rebuild_carried_regions(SegmentationModel* seg) {
     region.labSum[2] += s2;
     region.pixelCount += static_cast<int32_t>(i - start);
   }
+  return true;
 }
 
-}  // namespace
-
-void CS_TrappedBallSegment(SegmentationModel* seg) {
-  rebuild_carried_regions(seg);
-  CS_GrowByColor(seg, kGrowThreshold);
-  CS_SegmentFillball(seg, RadiusArray[0]);
-  CS_SegmentFillball(seg, RadiusArray[1]);
-  CS_GrowByColorFinal(seg);
-  CS_SegmentReIndex(seg);
-}
-
-void CS_SegmentReIndex(SegmentationModel* seg) {
+// CS_SegmentReIndex, with the table entries from table_clear_from on known to be 0 already.
+void reindex(SegmentationModel* seg, int64_t table_clear_from) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   int32_t* labels = seg->labels;
   // Every label the frame can hold, up to the capacity, may be present before renumbering.
   const int64_t table_size = sty::label_capacity(w, h) + 1;
-  std::memset(seg->reindexTable, 0, static_cast<size_t>(table_size) * sizeof(int32_t));
+  const int64_t to_clear = std::min(table_size, table_clear_from);
+  std::memset(seg->reindexTable, 0, static_cast<size_t>(to_clear) * sizeof(int32_t));
 
   // New labels in raster order of each region's first interior pixel. Only the table is read here,
   // so clearing record n may safely overwrite the record of an old label still to come.
@@ -129,6 +127,36 @@ void CS_SegmentReIndex(SegmentationModel* seg) {
     }
   }
 }
+
+}  // namespace
+
+namespace sty::segment {
+
+ClearFrom trapped_ball_segment(SegmentationModel* seg, ClearFrom clear) {
+  const bool cleared = rebuild_carried_regions(seg, clear.records);
+  CS_GrowByColor(seg, kGrowThreshold);
+  CS_SegmentFillball(seg, RadiusArray[0]);
+  CS_SegmentFillball(seg, RadiusArray[1]);
+  CS_GrowByColorFinal(seg);
+  // The steps write the records of labels up to the region count only, renumbering included (it
+  // numbers at most that many regions), and the renumbering the table entries of those labels.
+  const int64_t written_to = std::max<int64_t>(seg->regionCount, 0);
+  reindex(seg, clear.table);
+  ClearFrom next{written_to + 1, written_to + 1};
+  if (!cleared) {
+    next.records = clear.records == INT64_MAX ? INT64_MAX : std::max(clear.records, next.records);
+  }
+  return next;
+}
+
+}  // namespace sty::segment
+
+void CS_TrappedBallSegment(SegmentationModel* seg) {
+  sty::segment::trapped_ball_segment(seg, sty::segment::kNothingClear);
+}
+
+void CS_SegmentReIndex(SegmentationModel* seg) { reindex(seg, INT64_MAX); }
+
 
 void CS_ComputeAveColor(SegmentationModel* seg) {
   for (int32_t i = 0; i < seg->regionCount; ++i) {

@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "edges/darken.h"
+#include "regions/label_memory.h"
 #include "resample/chroma_layout.h"
+#include "segment/frame_load.h"
+#include "segment/segmenter.h"
 #include "stylize/cpu.h"
 #include "stylizeTamro/color.h"
 #include "stylizeTamro/edges.h"
@@ -25,6 +28,9 @@ constexpr int32_t kStyleCount = 9;
 // The V/U pairs of an I420 frame's chroma; kept between calls so a stream of I420 frames allocates
 // once. The stages read the luma from the caller's frame, as they do for NV21.
 uint8_t* g_i420_chroma = nullptr;
+
+// What the last frame's segmentation left clear: the next one need not clear it again.
+sty::segment::ClearFrom g_segmentation_clear = sty::segment::kNothingClear;
 
 bool valid_frame_size(int32_t width, int32_t height) {
   return width > 0 && width % 8 == 0 && height > 0 && height % 4 == 0 &&
@@ -115,13 +121,11 @@ int32_t Processing_Stylization(uint8_t* frame, int32_t width, int32_t height, in
 
   const bool qcif = width == 176 && height == 144;
   reduce_working_frame(s, frame, chroma, qcif);
-  if (qcif) {
-    CS_LoadOneFrame_Qcif(g, s->smallFrame);
-  } else {
-    CS_LoadOneFrame(g, s->smallFrame);
-  }
-  CS_PropagationLabel(s, g);
-  CS_TrappedBallSegment(g);
+  // CS_LoadOneFrame(_Qcif) then CS_PropagationLabel, with the clear of the labels folded into the
+  // carry-over, which decides every label anyway.
+  sty::segment::load_frame_keeping_labels(g, s->smallFrame);
+  sty::regions::clear_and_propagate_labels(s, g);
+  g_segmentation_clear = sty::segment::trapped_ball_segment(g, g_segmentation_clear);
   CS_ComputeAveColor(g);
   CS_TransferColor(g, style);
   CS_LoadMeanColorData(s, g);
@@ -151,6 +155,7 @@ void Clear_Stylization(void) {
   outImg = nullptr;
   std::free(g_i420_chroma);
   g_i420_chroma = nullptr;
+  g_segmentation_clear = sty::segment::kNothingClear;
 }
 
 void CS_ChangeInputFormat(uint8_t* frame, int32_t width, int32_t height) {

@@ -44,7 +44,9 @@ STY_API void Clear_Stylization(void);
 /* Rewrites an I420 frame of width x height in place as NV21; the luma plane is not touched. */
 STY_API void CS_ChangeInputFormat(uint8_t* frame, int32_t width, int32_t height);
 
-/* Global state between Init_Stylization and Clear_Stylization (NULL outside). */
+/* Global state between Init_Stylization and Clear_Stylization (NULL outside). The records and their
+ * buffers are the frame API's working state from one frame to the next: a host may read them, but
+ * writing them between frames leaves later frames unspecified. */
 extern STY_API StylizationModel* GStyleModel;  /* whole-frame state */
 extern STY_API SegmentationModel* GSegmentModel; /* segmentation working set of the half-size frame */
 extern STY_API uint8_t* outImg;                 /* full-size NV21 output frame, W * H * 3 / 2 bytes */

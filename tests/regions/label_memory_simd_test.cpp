@@ -76,9 +76,12 @@ class CarryLabelsKernel : public testing::TestWithParam<Variant> {
   }
 };
 
-TEST_P(CarryLabelsKernel, MatchesReference) {
-  const sty::regions::CarryLabelsRowFn ref = sty::regions::carry_labels_kernel(0);
-  const sty::regions::CarryLabelsRowFn opt = sty::regions::carry_labels_kernel(GetParam().flag);
+// Both kernels: the one that leaves uncarried labels, and the one that clears them.
+using KernelFor = sty::regions::CarryLabelsRowFn (*)(uint32_t);
+
+void expect_matches_reference(KernelFor kernel_for, uint32_t flag) {
+  const sty::regions::CarryLabelsRowFn ref = kernel_for(0);
+  const sty::regions::CarryLabelsRowFn opt = kernel_for(flag);
   std::vector<int32_t> counts;
   for (int32_t c = 0; c <= 3 * 32 + 5; ++c) counts.push_back(c);
   counts.insert(counts.end(), {160, 320, 1280});
@@ -103,9 +106,19 @@ TEST_P(CarryLabelsKernel, MatchesReference) {
   }
 }
 
+TEST_P(CarryLabelsKernel, MatchesReference) {
+  expect_matches_reference(sty::regions::carry_labels_kernel, GetParam().flag);
+}
+
+TEST_P(CarryLabelsKernel, ClearingVariantMatchesReference) {
+  expect_matches_reference(sty::regions::carry_or_clear_labels_kernel, GetParam().flag);
+}
+
 // The threshold itself, in every lane position: 99 carries, 100 does not.
 TEST_P(CarryLabelsKernel, ThresholdInEveryLane) {
-  const sty::regions::CarryLabelsRowFn opt = sty::regions::carry_labels_kernel(GetParam().flag);
+  const sty::regions::CarryLabelsRowFn keep = sty::regions::carry_labels_kernel(GetParam().flag);
+  const sty::regions::CarryLabelsRowFn clear =
+      sty::regions::carry_or_clear_labels_kernel(GetParam().flag);
   constexpr int32_t kCount = 64;
   const uint8_t deltas[][3] = {{5, 5, 7}, {10, 0, 0}, {0, 9, 0}, {7, 7, 7}, {0, 0, 0}, {6, 6, 6}};
   const bool carries[] = {true, false, true, false, true, false};  // 99, 100, 81, 147, 0, 108
@@ -115,10 +128,14 @@ TEST_P(CarryLabelsKernel, ThresholdInEveryLane) {
       std::vector<uint8_t> prev(3 * kCount, 0);  // every other pixel far off
       for (int k = 0; k < 3; ++k) prev[3 * lane + k] = static_cast<uint8_t>(100 + deltas[d][k]);
       std::vector<int32_t> prev_labels(kCount, 7);
-      std::vector<int32_t> labels(kCount, 0);
-      opt(color.data(), prev.data(), prev_labels.data(), labels.data(), kCount);
+      std::vector<int32_t> kept(kCount, -1);
+      std::vector<int32_t> cleared(kCount, -1);
+      keep(color.data(), prev.data(), prev_labels.data(), kept.data(), kCount);
+      clear(color.data(), prev.data(), prev_labels.data(), cleared.data(), kCount);
       for (int32_t i = 0; i < kCount; ++i) {
-        ASSERT_EQ(labels[i], i == lane && carries[d] ? 7 : 0) << "delta " << d << " lane " << lane;
+        const bool carried = i == lane && carries[d];
+        ASSERT_EQ(kept[i], carried ? 7 : -1) << "delta " << d << " lane " << lane;
+        ASSERT_EQ(cleared[i], carried ? 7 : 0) << "delta " << d << " lane " << lane;
       }
     }
   }

@@ -1,9 +1,12 @@
 // Label memory: which pixels keep their previous label, what is stored, and the frame counter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
 
+#include "regions/label_memory.h"
 #include "stylizeTamro/regions.h"
 
 namespace {
@@ -118,5 +121,51 @@ TEST(LabelMemory, CounterWrapsToAFirstFrame) {
   CS_DataPrepare(&m.style, &m.seg);
   EXPECT_EQ(m.style.frameCount, 1u);
 }
+
+// The pipeline's fused step against the clear followed by CS_PropagationLabel, on stale labels.
+struct FusedCase {
+  const char* name;
+  uint32_t frame_count;
+  int seg_width;  // the segmentation's width; the memory is 4 x 3
+};
+
+class ClearAndPropagate : public ::testing::TestWithParam<FusedCase> {};
+
+TEST_P(ClearAndPropagate, EqualsClearThenPropagation) {
+  const FusedCase& c = GetParam();
+  Memory fused(4, 3);
+  for (int i = 0; i < 36; ++i) {
+    fused.color[i] = static_cast<uint8_t>(7 * i);
+    fused.prev_color[i] = static_cast<uint8_t>(7 * i + (i % 5 == 0 ? 11 : 2));
+  }
+  for (int i = 0; i < 12; ++i) fused.prev_labels[i] = 20 + i;
+  fused.style.frameCount = c.frame_count;
+  fused.style.prevRegionCount = 40;
+  fused.seg.width = c.seg_width;
+  Memory expected = fused;
+  expected.seg.color = expected.color.data();
+  expected.seg.labels = expected.labels.data();
+  expected.style.prevColor = expected.prev_color.data();
+  expected.style.prevLabels = expected.prev_labels.data();
+  fused.labels.assign(12, -9);  // what the previous frame left
+  fused.seg.regionCount = 0;
+  sty::regions::clear_and_propagate_labels(&fused.style, &fused.seg);
+  // The loader clears the segmentation's own plane only.
+  expected.labels.assign(12, -9);
+  std::fill_n(expected.labels.begin(), c.seg_width * 3, 0);
+  expected.seg.regionCount = 0;
+  CS_PropagationLabel(&expected.style, &expected.seg);
+  EXPECT_EQ(fused.labels, expected.labels);
+  EXPECT_EQ(fused.seg.regionCount, expected.seg.regionCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(LabelMemory, ClearAndPropagate,
+                         ::testing::Values(FusedCase{"FirstFrame", 0, 4},
+                                           FusedCase{"LaterFrame", 1, 4},
+                                           FusedCase{"LastFrameBeforeWrap", UINT32_MAX, 4},
+                                           FusedCase{"SmallerSegmentation", 5, 2}),
+                         [](const ::testing::TestParamInfo<FusedCase>& p) {
+                           return std::string(p.param.name);
+                         });
 
 }  // namespace

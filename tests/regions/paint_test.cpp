@@ -2,6 +2,7 @@
 // and labels without a colour show the reduced frame.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "stylizeTamro/regions.h"
@@ -110,6 +111,42 @@ TEST(PaintNoRegion, LabelsWithoutAColourShowTheReducedFrame) {
   q.seg.regionCount = 1;  // label 2 lies beyond the count: its colour is not read
   q.paint();
   EXPECT_EQ(q.nv21(), (std::vector<uint8_t>{100, 100, 100, q.small[3], q.small[4], q.small[5]}));
+}
+
+// Wide frames of long runs, stray labels and single odd pixels, against painting pixel by pixel
+// in raster order (each pixel writes its luma and its block's pair).
+TEST(PaintRuns, MatchesPixelByPixelPainting) {
+  std::mt19937 rng(7);
+  for (const int w : {2, 14, 16, 18, 30, 32, 34, 48, 66}) {
+    for (const int h : {2, 4, 6}) {
+      for (int trial = 0; trial < 20; ++trial) {
+        std::vector<uint8_t> triples(3 * 5);
+        for (uint8_t& b : triples) b = static_cast<uint8_t>(rng());
+        // Runs of one label (-1, 0 and 6 have no colour), now and then a single other pixel.
+        std::vector<int32_t> labels(static_cast<size_t>(w) * h);
+        int32_t label = 1;
+        for (size_t i = 0; i < labels.size(); ++i) {
+          if (rng() % (trial % 2 ? 40 : 6) == 0) label = static_cast<int32_t>(rng() % 8) - 1;
+          labels[i] = rng() % 50 == 0 ? static_cast<int32_t>(rng() % 8) - 1 : label;
+        }
+        Painter p(w, h, labels, triples);
+        p.paint();
+        std::vector<uint8_t> want(p.small.size());
+        for (int y = 0; y < h; ++y) {
+          for (int x = 0; x < w; ++x) {
+            const int i = y * w + x;
+            const int pos = w * h + (y >> 1) * w + (x & ~1);
+            const int32_t l = labels[i];
+            const bool coloured = l >= 1 && l <= 5;
+            want[i] = coloured ? triples[3 * (l - 1)] : p.small[i];
+            want[pos] = coloured ? triples[3 * (l - 1) + 1] : p.small[pos];
+            want[pos + 1] = coloured ? triples[3 * (l - 1) + 2] : p.small[pos + 1];
+          }
+        }
+        ASSERT_EQ(p.nv21(), want) << w << " x " << h << " trial " << trial;
+      }
+    }
+  }
 }
 
 }  // namespace

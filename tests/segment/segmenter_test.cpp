@@ -1,10 +1,13 @@
 // The segmentation driver, re-indexing and mean colours: worked frames and invariants on real ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "segment/segmenter.h"
 #include "segment_model.h"
 #include "stylize/label_capacity.h"
 #include "stylizeTamro/color.h"
@@ -275,6 +278,50 @@ TEST(TrappedBallSegmentRealFrames, CoffeePhoto) {
   CS_ComputeAveColor(&m.seg);
   expect_partition(m);
   EXPECT_GT(m.seg.regionCount, 1);
+}
+
+// The driver that skips what it knows to be clear, on a stream of real frames, against the plain
+// one: the same labels and the same bytes in every record and table entry. Both start out alike
+// and dirty; frames 0 and 3 carry nothing, so their records are not cleared.
+TEST(TrappedBallSegmentRealFrames, SkippingCleanRecordsChangesNothing) {
+  if (!sty::test::color_conversions_ready()) GTEST_SKIP() << "colour conversions not built yet";
+  const sty::test::Video clip = sty::test::read_y4m(sty::test::data_path("walkers_320x240.y4m"));
+  ASSERT_FALSE(clip.frames.empty());
+  const int w = clip.width / 2, h = clip.height / 2;
+  SegmentModel skipping(w, h), plain(w, h);
+  const size_t record_bytes =
+      static_cast<size_t>(sty::label_capacity(w, h) + 1) * sizeof(RegionColorModel);
+  std::memset(skipping.seg.regions, 0x5A, record_bytes);
+  std::memset(plain.seg.regions, 0x5A, record_bytes);
+  const size_t table_bytes = static_cast<size_t>(sty::label_capacity(w, h) + 1) * sizeof(int32_t);
+  std::memset(skipping.seg.reindexTable, 0x5A, table_bytes);
+  std::memset(plain.seg.reindexTable, 0x5A, table_bytes);
+  sty::segment::ClearFrom clear = sty::segment::kNothingClear;
+  std::vector<int32_t> prev_labels;
+  std::vector<uint8_t> prev_color;
+  int32_t prev_count = 0;
+  const size_t frames = std::min<size_t>(clip.frames.size(), 7);
+  for (size_t f = 0; f < frames; ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    const std::vector<uint8_t> small = half_size_nv21(clip.frames[f], clip.width, clip.height);
+    for (SegmentModel* m : {&skipping, &plain}) {
+      CS_LoadOneFrame(&m->seg, small.data());
+      if (f != 0 && f != 3) carry_labels(*m, prev_labels, prev_color, prev_count);
+    }
+    clear = sty::segment::trapped_ball_segment(&skipping.seg, clear);
+    CS_TrappedBallSegment(&plain.seg);
+    ASSERT_EQ(skipping.labels(), plain.labels());
+    ASSERT_EQ(skipping.seg.regionCount, plain.seg.regionCount);
+    ASSERT_EQ(std::memcmp(skipping.seg.regions, plain.seg.regions, record_bytes), 0);
+    ASSERT_EQ(std::memcmp(skipping.seg.reindexTable, plain.seg.reindexTable, table_bytes), 0);
+    EXPECT_LT(clear.table, static_cast<int64_t>(w) * h);  // the next table clear is shorter
+    if (f >= 1) {
+      EXPECT_LT(clear.records, static_cast<int64_t>(w) * h);  // and so is the next records' one
+    }
+    prev_labels = plain.labels();
+    prev_color.assign(plain.seg.color, plain.seg.color + static_cast<size_t>(w) * h * 3);
+    prev_count = plain.seg.regionCount;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+// The segmentation driver for a caller that keeps track of which region records are clean.
+#ifndef STY_SEGMENT_SEGMENTER_H_
+#define STY_SEGMENT_SEGMENTER_H_
+
+#include <cstdint>
+
+#include "stylizeTamro/segment.h"
+
+namespace sty::segment {
+
+// What is known to be clear already: the region records from records up to the pixel count (Lab
+// sums and counts), and the reindexTable entries from table on.
+struct ClearFrom {
+  int64_t records;
+  int64_t table;
+};
+
+constexpr ClearFrom kNothingClear = {INT64_MAX, INT64_MAX};
+
+// CS_TrappedBallSegment that skips clearing what clear says is clear. Returns the same bounds for
+// the next call on this segmentation.
+ClearFrom trapped_ball_segment(SegmentationModel* seg, ClearFrom clear);
+
+}  // namespace sty::segment
+
+#endif  // STY_SEGMENT_SEGMENTER_H_
