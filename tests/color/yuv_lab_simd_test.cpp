@@ -10,12 +10,13 @@
 #include "color/yuv_lab.h"
 #include "stylize/cpu.h"
 #include "stylizeTamro/color.h"
+#include "support/simd_support.h"
 
 namespace {
 
 using sty::color::YuvLabKernels;
-
-enum class Fill { kRandom, kZero, kFull, kChecker };
+using sty::test::Fill;
+using sty::test::Isa;
 
 std::vector<uint8_t> make_bytes(size_t n, Fill fill, uint32_t seed) {
   std::vector<uint8_t> v(n);
@@ -26,6 +27,7 @@ std::vector<uint8_t> make_bytes(size_t n, Fill fill, uint32_t seed) {
       case Fill::kZero: v[i] = 0; break;
       case Fill::kFull: v[i] = 255; break;
       case Fill::kChecker: v[i] = (i / 3 + i / 7) % 2 ? 255 : 0; break;
+      case Fill::kSparse: break;
     }
   }
   return v;
@@ -85,34 +87,17 @@ TEST(YuvLab, ReferenceEqualsTheExportedConversionsAcrossTheLinearLimit) {
   }
 }
 
-struct Variant {
-  const char* name;
-  uint32_t flag;
-};
-
-std::vector<Variant> variants() {
-  return {
-#if defined(__x86_64__)
-      {"avx2", sty::kCpuAvx2},
-#endif
-#if defined(__ARM_NEON)
-      {"neon", sty::kCpuNeon},
-#endif
-      {"reference", 0},
-  };
-}
-
-class YuvLabVariant : public testing::TestWithParam<Variant> {};
+class YuvLabVariant : public testing::TestWithParam<Isa> {};
 
 TEST_P(YuvLabVariant, RowMatchesReference) {
-  const Variant& v = GetParam();
-  if (v.flag != 0 && (sty::cpu_flags() & v.flag) == 0) GTEST_SKIP() << "CPU lacks " << v.name;
+  const Isa& v = GetParam();
+  if (sty::test::cpu_lacks(v)) GTEST_SKIP() << "CPU lacks " << v.name;
   const YuvLabKernels reference = sty::color::yuv_lab_kernels(0);
-  const YuvLabKernels optimised = sty::color::yuv_lab_kernels(v.flag);
-  std::vector<int32_t> widths;
-  for (int32_t w = 2; w <= 2 * 32 + 6; w += 2) widths.push_back(w);
-  widths.insert(widths.end(), {88, 176, 320, 640, 1280});
-  for (const Fill fill : {Fill::kRandom, Fill::kZero, Fill::kFull, Fill::kChecker}) {
+  const YuvLabKernels optimised = sty::color::yuv_lab_kernels(v.flags);
+  // Even widths only: a chroma pair covers two pixels.
+  const std::vector<int32_t> widths =
+      sty::test::simd_widths({88, 176, 320, 640, 1280}, 2, 2 * 32 + 6, 2);
+  for (const Fill fill : sty::test::kFills) {
     for (const int32_t w : widths) {
       for (const size_t offset : {size_t{0}, size_t{1}}) {
         const uint32_t seed = static_cast<uint32_t>(w * 4 + static_cast<int32_t>(fill));
@@ -130,8 +115,8 @@ TEST_P(YuvLabVariant, RowMatchesReference) {
 // Every luma value against every pair of extreme and neutral chroma values, in one long row: the
 // clamps of all three colour bytes and the sums on both sides of the linear limit.
 TEST_P(YuvLabVariant, RowMatchesReferenceOnEveryLumaWithExtremeChroma) {
-  const Variant& v = GetParam();
-  if (v.flag != 0 && (sty::cpu_flags() & v.flag) == 0) GTEST_SKIP() << "CPU lacks " << v.name;
+  const Isa& v = GetParam();
+  if (sty::test::cpu_lacks(v)) GTEST_SKIP() << "CPU lacks " << v.name;
   const uint8_t chroma[] = {0, 1, 2, 64, 126, 127, 128, 129, 130, 192, 253, 254, 255};
   std::vector<uint8_t> luma, vu;
   for (const uint8_t cv : chroma) {
@@ -144,7 +129,7 @@ TEST_P(YuvLabVariant, RowMatchesReferenceOnEveryLumaWithExtremeChroma) {
   }
   const auto width = static_cast<int32_t>(luma.size());
   for (const int32_t cut : {0, 2, 6, 10}) {  // tails of every length the vector loops leave
-    EXPECT_EQ(convert(sty::color::yuv_lab_kernels(v.flag), luma, vu, width - cut),
+    EXPECT_EQ(convert(sty::color::yuv_lab_kernels(v.flags), luma, vu, width - cut),
               convert(sty::color::yuv_lab_kernels(0), luma, vu, width - cut))
         << "cut " << cut;
   }
@@ -153,8 +138,8 @@ TEST_P(YuvLabVariant, RowMatchesReferenceOnEveryLumaWithExtremeChroma) {
 // Every luma value with every chroma pair, a row per V value: every input the per-pixel conversion
 // has, so every colour, every Lab step and both sides of the linear limit.
 TEST_P(YuvLabVariant, RowMatchesReferenceOnEveryInput) {
-  const Variant& v = GetParam();
-  if (v.flag != 0 && (sty::cpu_flags() & v.flag) == 0) GTEST_SKIP() << "CPU lacks " << v.name;
+  const Isa& v = GetParam();
+  if (sty::test::cpu_lacks(v)) GTEST_SKIP() << "CPU lacks " << v.name;
   constexpr int32_t kWidth = 256 * 256;
   std::vector<uint8_t> luma(kWidth), vu(kWidth);
   for (int32_t x = 0; x < kWidth; ++x) luma[x] = static_cast<uint8_t>(x);
@@ -163,14 +148,15 @@ TEST_P(YuvLabVariant, RowMatchesReferenceOnEveryInput) {
       vu[x] = static_cast<uint8_t>(cv);
       vu[x + 1] = static_cast<uint8_t>(x >> 8);
     }
-    ASSERT_EQ(convert(sty::color::yuv_lab_kernels(v.flag), luma, vu, kWidth),
+    ASSERT_EQ(convert(sty::color::yuv_lab_kernels(v.flags), luma, vu, kWidth),
               convert(sty::color::yuv_lab_kernels(0), luma, vu, kWidth))
         << "V " << cv;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, YuvLabVariant, testing::ValuesIn(variants()),
-                         [](const testing::TestParamInfo<Variant>& p) {
+INSTANTIATE_TEST_SUITE_P(Kernels, YuvLabVariant,
+                         testing::ValuesIn(sty::test::target_isas({{"avx2", sty::kCpuAvx2}}, true)),
+                         [](const testing::TestParamInfo<Isa>& p) {
                            return std::string(p.param.name);
                          });
 

@@ -7,28 +7,15 @@
 
 #include "edges/darken.h"
 #include "stylize/cpu.h"
+#include "support/simd_support.h"
 #include "support/test_support.h"
 
 namespace {
 
 using sty::edges::EdgeKernels;
-
-struct Isa {
-  const char* name;
-  uint32_t flags;  // everything this variant needs
-};
-
-std::vector<Isa> isas() {
-#if defined(__x86_64__)
-  return {{"sse2", sty::kCpuSse2}, {"avx2", sty::kCpuSse2 | sty::kCpuAvx2}};
-#elif defined(__ARM_NEON)
-  return {{"neon", sty::kCpuNeon}};
-#else
-  return {};
-#endif
-}
-
-enum class Fill { kRandom, kZero, kFull, kChecker };
+using sty::test::Fill;
+using sty::test::Isa;
+using sty::test::kFills;
 
 // Three rows of width bytes; a checkerboard flips between rows so vertical drops are 255 too.
 std::vector<uint8_t> make_row(Fill fill, int width, uint32_t seed, int row) {
@@ -44,6 +31,8 @@ std::vector<uint8_t> make_row(Fill fill, int width, uint32_t seed, int row) {
       for (int x = 0; x < width; ++x) v[x] = ((x + row) & 1) ? 255 : 0;
       return v;
     }
+    case Fill::kSparse:
+      break;
   }
   return {};
 }
@@ -76,10 +65,10 @@ struct Case {
 
 std::vector<Case> cases() {
   std::vector<Case> out;
-  for (const Isa& isa : isas()) {
-    for (int w = 1; w <= 2 * 32 + 3; ++w) out.push_back({isa, w});
-    out.push_back({isa, 176});
-    out.push_back({isa, 1283});
+  for (const Isa& isa :
+       sty::test::target_isas({{"sse2", sty::kCpuSse2}, {"avx2", sty::kCpuSse2 | sty::kCpuAvx2}},
+                              false)) {
+    for (const int w : sty::test::simd_widths()) out.push_back({isa, w});
   }
   return out;
 }
@@ -88,15 +77,13 @@ class EdgeKernelsSimd : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     const Isa& isa = GetParam().isa;
-    if ((sty::cpu_flags() & isa.flags) != isa.flags) GTEST_SKIP() << isa.name << " not available";
+    if (sty::test::cpu_lacks(isa)) GTEST_SKIP() << isa.name << " not available";
     sty::edges::init_edge_kernels(&ref_, 0);
     sty::edges::init_edge_kernels(&opt_, isa.flags);
   }
   EdgeKernels ref_{};
   EdgeKernels opt_{};
 };
-
-constexpr Fill kFills[] = {Fill::kRandom, Fill::kZero, Fill::kFull, Fill::kChecker};
 
 TEST_P(EdgeKernelsSimd, SmoothingRowsMatchReference) {
   const int w = GetParam().width;

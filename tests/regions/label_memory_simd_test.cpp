@@ -8,25 +8,11 @@
 
 #include "regions/label_memory.h"
 #include "stylize/cpu.h"
+#include "support/simd_support.h"
 
 namespace {
 
-struct Variant {
-  const char* name;
-  uint32_t flag;
-};
-
-std::vector<Variant> variants() {
-  return {
-#if defined(__x86_64__)
-    {"avx2", sty::kCpuAvx2},
-#endif
-#if defined(__ARM_NEON)
-        {"neon", sty::kCpuNeon},
-#endif
-        {"reference", 0},
-  };
-}
+using sty::test::Isa;
 
 // How the previous frame's colours relate to the current ones.
 enum class Change { kNearThreshold, kRandom, kBlackWhite, kCheckerboard };
@@ -68,11 +54,11 @@ Frames make_frames(int32_t count, Change change, uint32_t seed) {
   return f;
 }
 
-class CarryLabelsKernel : public testing::TestWithParam<Variant> {
+class CarryLabelsKernel : public testing::TestWithParam<Isa> {
  protected:
   void SetUp() override {
-    const Variant& v = GetParam();
-    if (v.flag != 0 && (sty::cpu_flags() & v.flag) == 0) GTEST_SKIP() << "CPU lacks " << v.name;
+    const Isa& v = GetParam();
+    if (sty::test::cpu_lacks(v)) GTEST_SKIP() << "CPU lacks " << v.name;
   }
 };
 
@@ -82,9 +68,7 @@ using KernelFor = sty::regions::CarryLabelsRowFn (*)(uint32_t);
 void expect_matches_reference(KernelFor kernel_for, uint32_t flag) {
   const sty::regions::CarryLabelsRowFn ref = kernel_for(0);
   const sty::regions::CarryLabelsRowFn opt = kernel_for(flag);
-  std::vector<int32_t> counts;
-  for (int32_t c = 0; c <= 3 * 32 + 5; ++c) counts.push_back(c);
-  counts.insert(counts.end(), {160, 320, 1280});
+  const std::vector<int32_t> counts = sty::test::simd_widths({160, 320, 1280}, 0, 3 * 32 + 5);
   constexpr size_t kGuard = 8;
   constexpr int32_t kGuardWord = 0x5A5A5A5A;
   for (const Change change :
@@ -107,18 +91,18 @@ void expect_matches_reference(KernelFor kernel_for, uint32_t flag) {
 }
 
 TEST_P(CarryLabelsKernel, MatchesReference) {
-  expect_matches_reference(sty::regions::carry_labels_kernel, GetParam().flag);
+  expect_matches_reference(sty::regions::carry_labels_kernel, GetParam().flags);
 }
 
 TEST_P(CarryLabelsKernel, ClearingVariantMatchesReference) {
-  expect_matches_reference(sty::regions::carry_or_clear_labels_kernel, GetParam().flag);
+  expect_matches_reference(sty::regions::carry_or_clear_labels_kernel, GetParam().flags);
 }
 
 // The threshold itself, in every lane position: 99 carries, 100 does not.
 TEST_P(CarryLabelsKernel, ThresholdInEveryLane) {
-  const sty::regions::CarryLabelsRowFn keep = sty::regions::carry_labels_kernel(GetParam().flag);
+  const sty::regions::CarryLabelsRowFn keep = sty::regions::carry_labels_kernel(GetParam().flags);
   const sty::regions::CarryLabelsRowFn clear =
-      sty::regions::carry_or_clear_labels_kernel(GetParam().flag);
+      sty::regions::carry_or_clear_labels_kernel(GetParam().flags);
   constexpr int32_t kCount = 64;
   const uint8_t deltas[][3] = {{5, 5, 7}, {10, 0, 0}, {0, 9, 0}, {7, 7, 7}, {0, 0, 0}, {6, 6, 6}};
   const bool carries[] = {true, false, true, false, true, false};  // 99, 100, 81, 147, 0, 108
@@ -141,8 +125,9 @@ TEST_P(CarryLabelsKernel, ThresholdInEveryLane) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, CarryLabelsKernel, testing::ValuesIn(variants()),
-                         [](const testing::TestParamInfo<Variant>& p) {
+INSTANTIATE_TEST_SUITE_P(Kernels, CarryLabelsKernel,
+                         testing::ValuesIn(sty::test::target_isas({{"avx2", sty::kCpuAvx2}}, true)),
+                         [](const testing::TestParamInfo<Isa>& p) {
                            return std::string(p.param.name);
                          });
 

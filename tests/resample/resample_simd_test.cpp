@@ -10,27 +10,14 @@
 #include "resample/enlarge.h"
 #include "resample/reduce.h"
 #include "stylize/cpu.h"
+#include "support/simd_support.h"
 #include "support/test_support.h"
 
 namespace {
 
-struct Isa {
-  const char* name;
-  uint32_t flags;
-};
-
-std::vector<Isa> isas() {
-#if defined(__x86_64__)
-  return {{"sse2", sty::kCpuSse2}};
-#elif defined(__ARM_NEON)
-  return {{"neon", sty::kCpuNeon}};
-#else
-  return {};
-#endif
-}
-
-enum class Fill { kRandom, kZero, kFull, kChecker };
-constexpr Fill kFills[] = {Fill::kRandom, Fill::kZero, Fill::kFull, Fill::kChecker};
+using sty::test::Fill;
+using sty::test::Isa;
+using sty::test::kFills;
 
 // Exactly size bytes, so a sanitizer sees any read past the input.
 std::vector<uint8_t> input(Fill fill, int size, uint32_t seed) {
@@ -46,6 +33,8 @@ std::vector<uint8_t> input(Fill fill, int size, uint32_t seed) {
       for (int i = 0; i < size; ++i) v[i] = (i & 1) ? 255 : 0;
       return v;
     }
+    case Fill::kSparse:
+      break;
   }
   return {};
 }
@@ -79,10 +68,8 @@ struct Case {
 
 std::vector<Case> cases() {
   std::vector<Case> out;
-  for (const Isa& isa : isas()) {
-    for (int n = 1; n <= 2 * 32 + 3; ++n) out.push_back({isa, n});
-    out.push_back({isa, 176});
-    out.push_back({isa, 1283});
+  for (const Isa& isa : sty::test::target_isas({{"sse2", sty::kCpuSse2}}, false)) {
+    for (const int n : sty::test::simd_widths()) out.push_back({isa, n});
   }
   return out;
 }
@@ -91,7 +78,7 @@ class ResampleKernelsSimd : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     const Isa& isa = GetParam().isa;
-    if ((sty::cpu_flags() & isa.flags) != isa.flags) GTEST_SKIP() << isa.name << " not available";
+    if (sty::test::cpu_lacks(isa)) GTEST_SKIP() << isa.name << " not available";
     sty::resample::init_enlarge_kernels(&enlarge_ref_, 0);
     sty::resample::init_enlarge_kernels(&enlarge_opt_, isa.flags);
     sty::resample::init_reduce_kernels(&reduce_ref_, 0);

@@ -8,13 +8,16 @@
 #include "segment/ball_fill.h"
 #include "segment/frame_load.h"
 #include "stylize/cpu.h"
+#include "support/simd_support.h"
 
 namespace {
 
 using sty::segment::BallFillKernels;
 using sty::segment::FrameLoadKernels;
+using sty::test::Fill;
+using sty::test::Isa;
 
-enum class Fill { kRandom, kZero, kFull, kChecker, kSparse };
+// The shared fills and sparse ones, which the ball fill meets on real masks.
 constexpr Fill kFills[] = {Fill::kRandom, Fill::kZero, Fill::kFull, Fill::kChecker, Fill::kSparse};
 
 template <typename T>
@@ -33,30 +36,7 @@ std::vector<T> make_values(size_t n, Fill fill, uint32_t seed, uint32_t full) {
   return v;
 }
 
-struct Variant {
-  const char* name;
-  uint32_t flag;
-};
-
-std::vector<Variant> variants() {
-  return {
-#if defined(__x86_64__)
-      {"sse2", sty::kCpuSse2},
-      {"avx2", sty::kCpuAvx2},
-#endif
-#if defined(__ARM_NEON)
-      {"neon", sty::kCpuNeon},
-#endif
-      {"reference", 0},
-  };
-}
-
-std::vector<int32_t> widths() {
-  std::vector<int32_t> w;
-  for (int32_t i = 1; i <= 2 * 32 + 3; ++i) w.push_back(i);
-  w.insert(w.end(), {88, 176, 320, 1280});
-  return w;
-}
+std::vector<int32_t> widths() { return sty::test::simd_widths({88, 176, 320, 1280}); }
 
 constexpr size_t kGuard = 32;
 constexpr uint8_t kGuardByte = 0x5A;
@@ -68,18 +48,18 @@ std::vector<uint8_t> guarded(const std::vector<uint8_t>& bytes) {
   return v;
 }
 
-class SegmentKernels : public testing::TestWithParam<Variant> {
+class SegmentKernels : public testing::TestWithParam<Isa> {
  protected:
   void SetUp() override {
-    const Variant& v = GetParam();
-    if (v.flag != 0 && (sty::cpu_flags() & v.flag) == 0) GTEST_SKIP() << "CPU lacks " << v.name;
+    const Isa& v = GetParam();
+    if (sty::test::cpu_lacks(v)) GTEST_SKIP() << "CPU lacks " << v.name;
   }
 };
 
 // Inputs at offset 1 from their allocation as well, and guard bytes around every output.
 TEST_P(SegmentKernels, EdgeMaskRowMatchesReference) {
   const FrameLoadKernels ref = sty::segment::frame_load_kernels(0);
-  const FrameLoadKernels opt = sty::segment::frame_load_kernels(GetParam().flag);
+  const FrameLoadKernels opt = sty::segment::frame_load_kernels(GetParam().flags);
   for (const Fill fill : kFills) {
     for (const int32_t w : widths()) {
       if (w < 3) continue;
@@ -99,7 +79,7 @@ TEST_P(SegmentKernels, EdgeMaskRowMatchesReference) {
 
 TEST_P(SegmentKernels, BlockMaskRowMatchesReference) {
   const BallFillKernels ref = sty::segment::ball_fill_kernels(0);
-  const BallFillKernels opt = sty::segment::ball_fill_kernels(GetParam().flag);
+  const BallFillKernels opt = sty::segment::ball_fill_kernels(GetParam().flags);
   for (const Fill fill : kFills) {
     for (const int32_t count : widths()) {
       const auto seed = static_cast<uint32_t>(count * 5 + static_cast<int>(fill));
@@ -121,7 +101,7 @@ TEST_P(SegmentKernels, BlockMaskRowMatchesReference) {
 
 TEST_P(SegmentKernels, IntegralRowMatchesReference) {
   const BallFillKernels ref = sty::segment::ball_fill_kernels(0);
-  const BallFillKernels opt = sty::segment::ball_fill_kernels(GetParam().flag);
+  const BallFillKernels opt = sty::segment::ball_fill_kernels(GetParam().flags);
   for (const Fill fill : kFills) {
     for (const int32_t w : widths()) {
       const auto seed = static_cast<uint32_t>(w * 3 + static_cast<int>(fill));
@@ -140,7 +120,7 @@ TEST_P(SegmentKernels, IntegralRowMatchesReference) {
 
 TEST_P(SegmentKernels, ClearWindowsRowMatchesReference) {
   const BallFillKernels ref = sty::segment::ball_fill_kernels(0);
-  const BallFillKernels opt = sty::segment::ball_fill_kernels(GetParam().flag);
+  const BallFillKernels opt = sty::segment::ball_fill_kernels(GetParam().flags);
   for (const Fill fill : kFills) {
     for (const int32_t count : widths()) {
       for (const int32_t side : {0, 2, 8}) {
@@ -162,7 +142,7 @@ TEST_P(SegmentKernels, ClearWindowsRowMatchesReference) {
 
 TEST_P(SegmentKernels, OrKernelsMatchReference) {
   const BallFillKernels ref = sty::segment::ball_fill_kernels(0);
-  const BallFillKernels opt = sty::segment::ball_fill_kernels(GetParam().flag);
+  const BallFillKernels opt = sty::segment::ball_fill_kernels(GetParam().flags);
   for (const Fill fill : kFills) {
     for (const int32_t w : widths()) {
       const auto seed = static_cast<uint32_t>(w);
@@ -187,7 +167,7 @@ TEST_P(SegmentKernels, OrKernelsMatchReference) {
 // Seeds at every position of rows of every width, behind covered-but-labelled and uncovered pixels.
 TEST_P(SegmentKernels, FindSeedMatchesReference) {
   const BallFillKernels ref = sty::segment::ball_fill_kernels(0);
-  const BallFillKernels opt = sty::segment::ball_fill_kernels(GetParam().flag);
+  const BallFillKernels opt = sty::segment::ball_fill_kernels(GetParam().flags);
   for (const Fill fill : kFills) {
     for (const int32_t w : widths()) {
       const auto seed = static_cast<uint32_t>(w * 11 + static_cast<int>(fill));
@@ -210,8 +190,10 @@ TEST_P(SegmentKernels, FindSeedMatchesReference) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, SegmentKernels, testing::ValuesIn(variants()),
-                         [](const testing::TestParamInfo<Variant>& p) {
+INSTANTIATE_TEST_SUITE_P(Kernels, SegmentKernels,
+                         testing::ValuesIn(sty::test::target_isas(
+                             {{"sse2", sty::kCpuSse2}, {"avx2", sty::kCpuAvx2}}, true)),
+                         [](const testing::TestParamInfo<Isa>& p) {
                            return std::string(p.param.name);
                          });
 
