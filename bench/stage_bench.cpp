@@ -36,19 +36,27 @@ constexpr StageCase kStages[] = {
 
 // One iteration restores what the stage consumes of its own inputs and runs it; the copy is timed
 // too, and Restore/<stage> times it alone so that the report can subtract it.
-void stage(benchmark::State& state, FrameSize size, Step step) {
+// The replayed state of a frame size, rewound to just before step; null (benchmark skipped) when
+// the replay could not be set up.
+StageState* rewound(benchmark::State& state, FrameSize size, Step step) {
   StageState& frame = StageState::at(size);
   if (!frame.error().empty()) {
     state.SkipWithError(frame.error().c_str());
-    return;
+    return nullptr;
   }
   frame.rewind_to(step);
+  return &frame;
+}
+
+void stage(benchmark::State& state, FrameSize size, Step step) {
+  StageState* frame = rewound(state, size, step);
+  if (!frame) return;
   for (auto _ : state) {
-    frame.restore_inputs(step);
-    frame.run(step);
+    frame->restore_inputs(step);
+    frame->run(step);
     benchmark::ClobberMemory();
   }
-  if (!frame.outputs_match_replay(step)) {
+  if (!frame->outputs_match_replay(step)) {
     state.SkipWithError("a repeated run did not reproduce the stage's result");
     return;
   }
@@ -56,18 +64,14 @@ void stage(benchmark::State& state, FrameSize size, Step step) {
 }
 
 void restore_only(benchmark::State& state, FrameSize size, Step step) {
-  StageState& frame = StageState::at(size);
-  if (!frame.error().empty()) {
-    state.SkipWithError(frame.error().c_str());
-    return;
-  }
-  frame.rewind_to(step);
+  StageState* frame = rewound(state, size, step);
+  if (!frame) return;
   for (auto _ : state) {
-    frame.restore_inputs(step);
+    frame->restore_inputs(step);
     benchmark::ClobberMemory();
   }
   set_frame_counters(state, size);
-  state.counters["restored_bytes"] = static_cast<double>(frame.restored_bytes(step));
+  state.counters["restored_bytes"] = static_cast<double>(frame->restored_bytes(step));
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
