@@ -1,7 +1,7 @@
 // Fused NV21 -> colour -> Lab row conversion for the frame loader, with table-driven Lab steps.
 #include "color/yuv_lab.h"
 
-#include "stylize/cpu.h"
+#include "base/cpu.h"
 
 namespace sty::color {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "stylize/cpu.h"
+#include "base/cpu.h"
 #include "stylizeTamro/edges.h"
 
 // 256 / i without a division per frame; entry 1 is 255 so that a strength of 1 stays a byte index.

@@ -1,7 +1,7 @@
 // Edge weight curve: a falling sigmoid of 256 weights with its midpoint at the threshold.
 #include <cmath>
 
-#include "stylize/float_convert.h"
+#include "base/float_convert.h"
 #include "stylizeTamro/edges.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include "edges/threshold.h"
 
 #include "edges/darken.h"
-#include "stylize/cpu.h"
-#include "stylize/float_convert.h"
+#include "base/cpu.h"
+#include "base/float_convert.h"
 #include "stylizeTamro/edges.h"
 
 namespace {

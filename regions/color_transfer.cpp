@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "stylize/float_convert.h"
+#include "base/float_convert.h"
 #include "stylizeTamro/color.h"
 #include "stylizeTamro/regions.h"
 

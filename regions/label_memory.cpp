@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "segment/plane.h"
-#include "stylize/cpu.h"
+#include "base/cpu.h"
 #include "stylizeTamro/regions.h"
 
 namespace {

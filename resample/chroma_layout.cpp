@@ -1,6 +1,6 @@
 #include "resample/chroma_layout.h"
 
-#include "stylize/cpu.h"
+#include "base/cpu.h"
 
 namespace sty::resample {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "stylize/cpu.h"
+#include "base/cpu.h"
 #include "stylizeTamro/resample.h"
 
 namespace sty::resample {

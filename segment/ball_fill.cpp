@@ -5,8 +5,8 @@
 
 #include "segment/plane.h"
 #include "segment/queues.h"
-#include "stylize/cpu.h"
-#include "stylize/label_capacity.h"
+#include "base/cpu.h"
+#include "segment/label_capacity.h"
 #include "stylizeTamro/segment.h"
 #include "stylizeTamro/stylize.h"
 

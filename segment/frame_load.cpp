@@ -6,7 +6,7 @@
 
 #include "color/yuv_lab.h"
 #include "segment/plane.h"
-#include "stylize/cpu.h"
+#include "base/cpu.h"
 #include "stylizeTamro/color.h"
 #include "stylizeTamro/segment.h"
 

@@ -5,7 +5,7 @@
 #include "segment/queues.h"
 #include "segment/region_grow.h"
 #include "segment/region_mean.h"
-#include "stylize/float_convert.h"
+#include "base/float_convert.h"
 #include "stylizeTamro/segment.h"
 #include "stylizeTamro/stylize.h"
 

@@ -7,7 +7,7 @@
 #include "segment/lab_records.h"
 #include "segment/plane.h"
 #include "segment/region_mean.h"
-#include "stylize/label_capacity.h"
+#include "segment/label_capacity.h"
 #include "stylizeTamro/segment.h"
 #include "stylizeTamro/stylize.h"
 

@@ -8,7 +8,7 @@
 #include "resample/chroma_layout.h"
 #include "segment/frame_load.h"
 #include "segment/segmenter.h"
-#include "stylize/cpu.h"
+#include "base/cpu.h"
 #include "stylizeTamro/color.h"
 #include "stylizeTamro/edges.h"
 #include "stylizeTamro/regions.h"

@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "stylize/alloc.h"
-#include "stylize/label_capacity.h"
+#include "base/alloc.h"
+#include "segment/label_capacity.h"
 #include "stylizeTamro/segment.h"
 #include "stylizeTamro/stylize.h"
 

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "stylize/alloc.h"
+#include "base/alloc.h"
 #include "stylizeTamro/stylize.h"
 
 #if UINTPTR_MAX == 0xFFFFFFFFu

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "color/yuv_lab.h"
-#include "stylize/cpu.h"
+#include "base/cpu.h"
 #include "stylizeTamro/color.h"
 #include "support/simd_support.h"
 

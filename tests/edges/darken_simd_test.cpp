@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "edges/darken.h"
-#include "stylize/cpu.h"
+#include "base/cpu.h"
 #include "support/simd_support.h"
 #include "support/test_support.h"
 

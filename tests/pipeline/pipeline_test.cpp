@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "pipeline/scenarios.h"
-#include "stylize/cpu.h"
+#include "base/cpu.h"
 #include "stylizeTamro/stylizeTamro.h"
 #include "support/test_support.h"
 

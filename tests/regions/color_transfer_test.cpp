@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "stylize/float_convert.h"
+#include "base/float_convert.h"
 #include "stylizeTamro/color.h"
 #include "stylizeTamro/regions.h"
 

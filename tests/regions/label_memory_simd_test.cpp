@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "regions/label_memory.h"
-#include "stylize/cpu.h"
+#include "base/cpu.h"
 #include "support/simd_support.h"
 
 namespace {

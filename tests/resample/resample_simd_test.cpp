@@ -9,7 +9,7 @@
 #include "resample/chroma_layout.h"
 #include "resample/enlarge.h"
 #include "resample/reduce.h"
-#include "stylize/cpu.h"
+#include "base/cpu.h"
 #include "support/simd_support.h"
 #include "support/test_support.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "segment_model.h"
-#include "stylize/label_capacity.h"
+#include "segment/label_capacity.h"
 #include "stylizeTamro/segment.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "segment/ball_fill.h"
 #include "segment/frame_load.h"
-#include "stylize/cpu.h"
+#include "base/cpu.h"
 #include "support/simd_support.h"
 
 namespace {

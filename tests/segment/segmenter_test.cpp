@@ -9,7 +9,7 @@
 
 #include "segment/segmenter.h"
 #include "segment_model.h"
-#include "stylize/label_capacity.h"
+#include "segment/label_capacity.h"
 #include "stylizeTamro/color.h"
 #include "stylizeTamro/segment.h"
 #include "support/test_support.h"

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "stylize/cpu.h"
+#include "base/cpu.h"
 
 namespace sty::test {
 

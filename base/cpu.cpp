@@ -1,4 +1,4 @@
-#include "stylize/cpu.h"
+#include "base/cpu.h"
 
 namespace sty {
 namespace {

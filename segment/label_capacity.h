@@ -1,6 +1,6 @@
 // How many labels the label-indexed arrays (regions, reindexTable) have room for.
-#ifndef STY_STYLIZE_LABEL_CAPACITY_H_
-#define STY_STYLIZE_LABEL_CAPACITY_H_
+#ifndef STY_SEGMENT_LABEL_CAPACITY_H_
+#define STY_SEGMENT_LABEL_CAPACITY_H_
 
 #include <cstdint>
 
@@ -16,4 +16,4 @@ inline int64_t label_capacity(int32_t width, int32_t height) {
 
 }  // namespace sty
 
-#endif  // STY_STYLIZE_LABEL_CAPACITY_H_
+#endif  // STY_SEGMENT_LABEL_CAPACITY_H_

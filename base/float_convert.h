@@ -1,6 +1,6 @@
 // Float-to-integer conversion that is defined for every input, NaN and infinities included.
-#ifndef STY_STYLIZE_FLOAT_CONVERT_H_
-#define STY_STYLIZE_FLOAT_CONVERT_H_
+#ifndef STY_BASE_FLOAT_CONVERT_H_
+#define STY_BASE_FLOAT_CONVERT_H_
 
 #include <cstdint>
 
@@ -22,4 +22,4 @@ inline uint8_t truncate_to_byte(double v) {
 
 }  // namespace sty
 
-#endif  // STY_STYLIZE_FLOAT_CONVERT_H_
+#endif  // STY_BASE_FLOAT_CONVERT_H_

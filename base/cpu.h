@@ -1,6 +1,6 @@
 // CPU features the SIMD kernels may use: what the machine has, ANDed with a mask tests can lower.
-#ifndef STY_STYLIZE_CPU_H_
-#define STY_STYLIZE_CPU_H_
+#ifndef STY_BASE_CPU_H_
+#define STY_BASE_CPU_H_
 
 #include <cstdint>
 
@@ -24,4 +24,4 @@ void set_cpu_mask_for_testing(uint32_t mask);
 
 }  // namespace sty
 
-#endif  // STY_STYLIZE_CPU_H_
+#endif  // STY_BASE_CPU_H_

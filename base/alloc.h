@@ -1,6 +1,6 @@
 // Allocation sizes computed without 32-bit overflow.
-#ifndef STY_STYLIZE_ALLOC_H_
-#define STY_STYLIZE_ALLOC_H_
+#ifndef STY_BASE_ALLOC_H_
+#define STY_BASE_ALLOC_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -19,4 +19,4 @@ inline void* alloc_array(int64_t count, size_t size) {
 
 }  // namespace sty
 
-#endif  // STY_STYLIZE_ALLOC_H_
+#endif  // STY_BASE_ALLOC_H_
