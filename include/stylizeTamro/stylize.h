@@ -5,26 +5,15 @@
 #include <stdint.h>
 
 #include "stylizeTamro/export.h"
+#include "stylizeTamro/status.h"
 #include "stylizeTamro/types.h"
 
 STY_EXTERN_C_BEGIN
 
 /* ---- Frame API ---------------------------------------------------------------------------------- */
 
-/* Results of Processing_Stylization. */
-#define STY_OK 0                  /* the frame was stylized */
-#define STY_ERR_NOT_INITIALISED -1 /* no successful Init_Stylization since the last Clear_Stylization */
-#define STY_ERR_NULL_FRAME -2      /* frame is NULL */
-#define STY_ERR_SIZE_MISMATCH -3   /* width or height differ from those given to Init_Stylization */
-#define STY_ERR_BAD_STYLE -4       /* style outside 0 ... 8 */
-#define STY_ERR_NO_MEMORY -5       /* the I420 working frame could not be allocated */
-
 /* Format value of an I420 frame; every other value means NV21. */
 #define STY_FORMAT_I420 1
-
-/* Largest frame, in pixels, that Init_Stylization accepts: the 32-bit colour sums of a region of the
- * half-size frame cannot overflow up to this size. */
-#define STY_MAX_PIXELS 33686016
 
 /* Builds the working state for frames of width x height: width > 0 and a multiple of 8, height > 0 and
  * a multiple of 4, width * height <= STY_MAX_PIXELS. Releases an earlier state first. Returns the
@@ -33,7 +22,9 @@ STY_API uint8_t* Init_Stylization(int32_t width, int32_t height);
 
 /* Stylizes one YUV 4:2:0 frame of width * height * 3 / 2 bytes in place, in the layout it came in:
  * format STY_FORMAT_I420 for I420 (Y, U, V planes), any other value for NV21 (Y, then V/U pairs).
- * style is 0 ... 8. Returns STY_OK, or a negative STY_ERR_ code with the frame left untouched. */
+ * style is 0 ... 8. Returns STY_OK, or a negative STY_ERR_ code with the frame left untouched:
+ * STY_ERR_NOT_INITIALISED, STY_ERR_NULL_FRAME, STY_ERR_SIZE_MISMATCH, STY_ERR_BAD_STYLE or
+ * STY_ERR_NO_MEMORY. */
 STY_API int32_t Processing_Stylization(uint8_t* frame, int32_t width, int32_t height, int32_t style,
                                        int32_t format);
 

@@ -3,11 +3,13 @@
 #define STY_STYLIZETAMRO_H_
 
 #include "stylizeTamro/color.h"
+#include "stylizeTamro/context.h"
 #include "stylizeTamro/edges.h"
 #include "stylizeTamro/export.h"
 #include "stylizeTamro/regions.h"
 #include "stylizeTamro/resample.h"
 #include "stylizeTamro/segment.h"
+#include "stylizeTamro/status.h"
 #include "stylizeTamro/stylize.h"
 #include "stylizeTamro/types.h"
 

@@ -1,0 +1,95 @@
+/* The context API: any number of independent stylizers, camera planes with strides, in place or into
+ * a separate output.
+ *
+ *   StyContext* ctx = sty_create(width, height, NULL, &status);
+ *   StyImage in, out;
+ *   sty_image_packed(&in, camera_frame, frame_length, width, height, STY_LAYOUT_NV21);
+ *   sty_image_packed(&out, result, result_length, width, height, STY_LAYOUT_I420);
+ *   status = sty_process(ctx, &in, &out, style);
+ *   sty_destroy(ctx);
+ *
+ * One context is used by one thread at a time; different contexts may run on different threads at
+ * the same time. Each context keeps its own memory of the previous frame. */
+#ifndef STY_CONTEXT_H_
+#define STY_CONTEXT_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "stylizeTamro/export.h"
+#include "stylizeTamro/status.h"
+
+STY_EXTERN_C_BEGIN
+
+typedef struct StyContext StyContext;
+
+/* Options of a context. Start from STY_OPTIONS_INIT (or sty_options_init) and change what you need:
+ * size tells the library which version of the record the caller was built with, so fields can be
+ * added at the end without breaking existing callers. */
+typedef struct StyOptions {
+  uint32_t size;   /* sizeof(StyOptions) */
+  int32_t threads; /* threads working on one frame, 1 ... STY_MAX_THREADS; 1 (default) starts none */
+  int32_t steady;  /* 1: steady video mode, 0 (default): the exact default output */
+} StyOptions;
+
+#define STY_MAX_THREADS 16
+#define STY_OPTIONS_INIT {sizeof(StyOptions), 1, 0}
+
+/* Fills options with the defaults. */
+STY_API void sty_options_init(StyOptions* options);
+
+/* One YUV 4:2:0 picture as three planes. The chroma planes have (width / 2) x (height / 2) samples;
+ * sample i of chroma row r of U is at u + r * uv_stride + i * uv_pixel_stride, and likewise for V.
+ * This covers I420 and YV12 (pixel stride 1), NV12 and NV21 (pixel stride 2, U and V one byte apart)
+ * and Android's YUV_420_888 with its padded rows. A length of 0 means "not known"; a known length is
+ * checked against what the strides need. An input's planes are only read. */
+typedef struct StyImage {
+  int32_t width;           /* luma columns */
+  int32_t height;          /* luma rows */
+  uint8_t* y;              /* luma plane */
+  uint8_t* u;              /* first U (Cb) sample */
+  uint8_t* v;              /* first V (Cr) sample */
+  int32_t y_stride;        /* bytes from one luma row to the next, at least width */
+  int32_t uv_stride;       /* bytes from one chroma row to the next, at least width / 2 * pixel stride */
+  int32_t uv_pixel_stride; /* bytes from one chroma sample to the next in a row: 1 or 2 */
+  size_t y_length;         /* bytes that may be accessed from y, or 0 */
+  size_t u_length;         /* bytes that may be accessed from u, or 0 */
+  size_t v_length;         /* bytes that may be accessed from v, or 0 */
+} StyImage;
+
+/* Packed layouts of width * height * 3 / 2 bytes. */
+#define STY_LAYOUT_I420 0 /* Y, then U, then V planes */
+#define STY_LAYOUT_YV12 1 /* Y, then V, then U planes */
+#define STY_LAYOUT_NV12 2 /* Y, then U/V pairs */
+#define STY_LAYOUT_NV21 3 /* Y, then V/U pairs (Android's camera preview) */
+
+/* Describes a packed frame of the given layout at data, which holds length bytes (0: not known).
+ * Returns STY_OK, STY_ERR_NULL_FRAME, STY_ERR_BAD_SIZE (sides not positive and even) or
+ * STY_ERR_BAD_OPTIONS (an unknown layout); image is filled only on success. */
+STY_API int sty_image_packed(StyImage* image, uint8_t* data, size_t length, int32_t width,
+                             int32_t height, int layout);
+
+/* Creates a context for frames of width x height: width > 0 and a multiple of 8, height > 0 and a
+ * multiple of 4, width * height <= STY_MAX_PIXELS. options may be NULL for the defaults. Returns the
+ * context, or NULL with the reason in *status (when status is not NULL): STY_ERR_BAD_SIZE,
+ * STY_ERR_BAD_OPTIONS or STY_ERR_NO_MEMORY. Nothing stays allocated on failure. */
+STY_API StyContext* sty_create(int32_t width, int32_t height, const StyOptions* options,
+                               int* status);
+
+/* Stylizes input into output in style 0 ... STY_STYLE_COUNT - 1. output may describe the same
+ * planes as input (in place) or planes that overlap none of the input's. Returns STY_OK with output
+ * holding exactly what the frame API gives for the same frame, plane by plane; or a negative
+ * STY_ERR_ code, with neither image touched. */
+STY_API int sty_process(StyContext* context, const StyImage* input, const StyImage* output,
+                        int style);
+
+/* Forgets everything carried from frame to frame but keeps every buffer: the next frame comes out
+ * exactly as the first frame of a new context does. NULL does nothing. */
+STY_API void sty_reset(StyContext* context);
+
+/* Releases the context and everything it holds; NULL does nothing. */
+STY_API void sty_destroy(StyContext* context);
+
+STY_EXTERN_C_END
+
+#endif /* STY_CONTEXT_H_ */
