@@ -64,8 +64,7 @@ void CS_TransferColor(SegmentationModel* seg, int32_t style) {
   }
 
   // Single precision in this order, except the variance division and the root. With no bright
-  // region (meanS NaN) or equal saturations (devS 0) every new saturation is NaN or infinite,
-  // which the conversion below turns into 0: the frame goes grey.
+  // region meanS and targetS are NaN, which the conversion below turns into 0: the frame goes grey.
   const float saturated_weight = static_cast<float>(sums.saturated_weight);
   const float mean_s = sums.saturation / saturated_weight;
   const float spread = sums.saturation_squared - (saturated_weight * mean_s) * mean_s;
@@ -75,10 +74,14 @@ void CS_TransferColor(SegmentationModel* seg, int32_t style) {
   const float target_s = ((mean_s + mean_s) + Default_aves[style]) / 3.0f;
   const float target_v = ((mean_v * 3.0f) + Default_avev[style]) / 3.0f;
   const float radius = Default_radius[style];
+  // One saturation only (devS 0), or a numerator that rounding made negative (devS NaN): there is
+  // no spread to scale, and every region takes targetS instead of a quotient by nothing.
+  const bool has_spread = dev_s > 0.0f;
 
   for (int32_t i = 0; i < n; ++i) {
     uint8_t* p = hsv + 3 * i;
-    const float new_s = ((static_cast<float>(p[1]) - mean_s) * radius) / dev_s + target_s;
+    const float new_s =
+        has_spread ? ((static_cast<float>(p[1]) - mean_s) * radius) / dev_s + target_s : target_s;
     const float new_v = (static_cast<float>(p[2]) * target_v) / mean_v;
     p[1] = sty::truncate_to_byte(new_s);
     p[2] = sty::truncate_to_byte(new_v);

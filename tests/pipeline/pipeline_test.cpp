@@ -2,6 +2,7 @@
 // properties that tie the layouts and entry points together.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -125,6 +126,41 @@ TEST(Pipeline, QcifFramesGiveWhatTheGeneralStagesGive) {
   Clear_Stylization();
   EXPECT_EQ(by_api, by_hand);
 }
+
+// A frame of one colour forms one region, which has no saturation spread. It keeps a colour in
+// every style, unless it is too dark to count for the saturation statistics; then it goes grey.
+struct FlatCase {
+  const char* name;
+  uint8_t y, u, v;
+  bool grey;
+};
+
+class PipelineFlatFrame : public ::testing::TestWithParam<FlatCase> {};
+
+TEST_P(PipelineFlatFrame, KeepsItsColourUnlessTooDarkToCount) {
+  const FlatCase& c = GetParam();
+  const int w = 320, h = 240;
+  const std::vector<uint8_t> wall = sty::test::flat_frame(w, h, c.y, c.u, c.v);
+  const size_t luma = static_cast<size_t>(w) * h;
+  ASSERT_NE(Init_Stylization(w, h), nullptr);
+  for (int style = 0; style < STY_STYLE_COUNT; ++style) {
+    std::vector<uint8_t> frame = wall;
+    ASSERT_EQ(Processing_Stylization(frame.data(), w, h, style, STY_FORMAT_I420), STY_OK);
+    const auto grey = std::count(frame.begin() + luma, frame.end(), uint8_t{128});
+    EXPECT_EQ(grey, c.grey ? static_cast<std::ptrdiff_t>(luma / 2) : 0)
+        << "style " << style << ": chroma bytes at 128";
+  }
+  Clear_Stylization();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, PipelineFlatFrame,
+    ::testing::Values(FlatCase{"DarkRedWall", sty::test::kDarkRedWall[0],
+                               sty::test::kDarkRedWall[1], sty::test::kDarkRedWall[2], false},
+                      FlatCase{"PaleBlueWall", 180, 150, 115, false},
+                      // Its HSV value is not brighter than 32.
+                      FlatCase{"NearBlackWall", 20, 124, 136, true}),
+    [](const ::testing::TestParamInfo<FlatCase>& p) { return std::string(p.param.name); });
 
 TEST(Pipeline, EdgeCurveIsComputedOnTheFirstFrameAfterEveryInit) {
   const int w = 32, h = 16;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "stylizeTamro/stylize.h"
 #include "support/test_support.h"
 
@@ -14,6 +16,14 @@ std::vector<uint8_t> all_edges_frame(int width, int height) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       frame[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(40 * ((x / 2) % 3 + (y / 2) % 3));
+  return frame;
+}
+
+std::vector<uint8_t> flat_frame(int width, int height, uint8_t y, uint8_t u, uint8_t v) {
+  const size_t luma = static_cast<size_t>(width) * height;
+  std::vector<uint8_t> frame(luma * 3 / 2, y);
+  std::fill(frame.begin() + luma, frame.begin() + luma * 5 / 4, u);
+  std::fill(frame.begin() + luma * 5 / 4, frame.end(), v);
   return frame;
 }
 
@@ -47,6 +57,9 @@ std::vector<Scenario> scenarios() {
                   {0, 1, 2, 3, 4, 5, 6, 7, 8}});
   const std::vector<uint8_t> no_region = all_edges_frame(64, 32);
   list.push_back({"no_region_i420", 64, 32, 1, {no_region, no_region}, {0, 8}});
+  const std::vector<uint8_t> wall =
+      flat_frame(320, 240, kDarkRedWall[0], kDarkRedWall[1], kDarkRedWall[2]);
+  list.push_back({"flat_wall_nv21", 320, 240, 0, {wall, wall, wall}, {0, 3, 8}});
   return list;
 }
 

@@ -18,11 +18,17 @@ struct Scenario {
 };
 
 // Sample clip at its own size, at 176 x 144 and 640 x 480, both layouts, every style; the sample
-// photo as a still scene; a synthetic frame in which no region forms.
+// photo as a still scene; a synthetic frame in which no region forms; a wall of one flat colour.
 std::vector<Scenario> scenarios();
 
 // Every output frame of a scenario, in the scenario's layout.
 std::vector<std::vector<uint8_t>> run(const Scenario& s);
+
+// The dark red 0x5a1a10 as (Y, U, V), limited-range BT.601.
+constexpr uint8_t kDarkRedWall[3] = {54, 114, 157};
+
+// An I420 frame of one colour.
+std::vector<uint8_t> flat_frame(int width, int height, uint8_t y, uint8_t u, uint8_t v);
 
 // A frame whose reduced luma is an edge at every interior pixel, so that no region forms.
 std::vector<uint8_t> all_edges_frame(int width, int height);

@@ -1,5 +1,5 @@
-// Colour transfer by style: worked cases end to end, grey frames, out-of-range styles, and the
-// checked float-to-integer conversion the transfer relies on.
+// Colour transfer by style: worked cases end to end, frames without a saturation spread,
+// out-of-range styles, and the checked float-to-integer conversion the transfer relies on.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -82,15 +82,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {123, 88, 192, 199, 134, 123}},
         TransferCase{"TwoRegionsStyle3", 3, kTwoRegions, {}, {}, {139, 101, 181, 154, 154, 118}},
         TransferCase{"TwoRegionsStyle8", 8, kTwoRegions, {}, {}, {80, 126, 213, 185, 128, 128}},
-        // One region: its deviation is 0, the saturation quotient not a number, the region grey.
+        // One region has no saturation spread: it takes targetS = (2 * 191 + aves) / 3 and keeps
+        // its colour (197 for style 2, 157 for style 0).
         TransferCase{
-            "OneRegionStyle2", 2, {{200, 100, 50, 500}}, {13, 0, 232}, {}, {215, 128, 128}},
+            "OneRegionStyle2", 2, {{200, 100, 50, 500}}, {13, 197, 232}, {}, {118, 87, 184}},
         TransferCase{
-            "OneRegionStyle0", 0, {{200, 100, 50, 500}}, {11, 0, 255}, {}, {235, 128, 128}},
-        // Hue 180 reads the next row's first entry; the last row reads its own hue 0 instead.
-        TransferCase{"Hue180Style0", 0, {{200, 100, 101, 10}}, {9, 0, 255}, {}, {}},
-        TransferCase{"Hue180Style7", 7, {{200, 100, 101, 10}}, {163, 0, 241}, {}, {}},
-        TransferCase{"Hue180Style8", 8, {{200, 100, 101, 10}}, {163, 0, 244}, {}, {}},
+            "OneRegionStyle0", 0, {{200, 100, 50, 500}}, {11, 157, 255}, {}, {144, 96, 180}},
+        // Hue 180 reads the next row's first entry; the last row reads its own hue 0 instead. One
+        // region of S 127: targetS = (254 + aves) / 3.
+        TransferCase{"Hue180Style0", 0, {{200, 100, 101, 10}}, {9, 114, 255}, {}, {}},
+        TransferCase{"Hue180Style7", 7, {{200, 100, 101, 10}}, {163, 120, 241}, {}, {}},
+        TransferCase{"Hue180Style8", 8, {{200, 100, 101, 10}}, {163, 117, 244}, {}, {}},
         // No region brighter than 32: no saturation statistics, every saturation 0; the values
         // still scale by targetV / meanV = 101.78666 / 25.
         TransferCase{
@@ -103,18 +105,45 @@ INSTANTIATE_TEST_SUITE_P(
                      {16, 128, 128, 16, 128, 128}}),
     [](const ::testing::TestParamInfo<TransferCase>& p) { return std::string(p.param.name); });
 
-TEST(ColorTransferGrey, EqualSaturationsHaveNoSpread) {
-  Transfer t({{200, 100, 50, 300}, {40, 90, 160, 100}});  // both S = 191
+// Without a spread of saturations every region takes targetS: a flat frame keeps its colour
+// instead of a quotient by a zero or not-a-number deviation turning it grey.
+struct NoSpreadCase {
+  const char* name;
+  std::vector<Region> regions;
+  int saturation;  // targetS of style 0, (2 * meanS + 89.17) / 3
+  Triples triples;
+};
+
+class ColorTransferNoSpread : public ::testing::TestWithParam<NoSpreadCase> {};
+
+TEST_P(ColorTransferNoSpread, EveryRegionTakesTheTargetSaturation) {
+  const NoSpreadCase& c = GetParam();
+  Transfer t(c.regions);
   CS_TransferColor(&t.seg, 0);
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(t.saturation(i), 0) << "region " << i;
-    EXPECT_EQ(t.color[3 * i + 1], 128) << "region " << i;
-    EXPECT_EQ(t.color[3 * i + 2], 128) << "region " << i;
-  }
+  for (size_t i = 0; i < c.regions.size(); ++i)
+    EXPECT_EQ(t.saturation(static_cast<int>(i)), c.saturation) << "region " << i;
+  EXPECT_EQ(t.color, c.triples);
 }
 
+INSTANTIATE_TEST_SUITE_P(ColorTransfer, ColorTransferNoSpread,
+                         ::testing::Values(
+                             // Both S = 191; the sums are exact, the numerator 0.
+                             NoSpreadCase{"EqualSaturations",
+                                          {{200, 100, 50, 300}, {40, 90, 160, 100}},
+                                          157,
+                                          {144, 96, 180, 150, 170, 93}},
+                             // Both S = 200; S * S * w rounds in single precision and the numerator
+                             // comes out -128, so the deviation is not a number.
+                             NoSpreadCase{"NegativeNumerator",
+                                          {{255, 55, 55, 29913}, {255, 55, 55, 1}},
+                                          163,
+                                          {130, 103, 188, 130, 103, 188}}),
+                         [](const ::testing::TestParamInfo<NoSpreadCase>& p) {
+                           return std::string(p.param.name);
+                         });
+
 // S * S * w passes 32 bits here; the sums are exact before their single rounding.
-TEST(ColorTransferGrey, LargeRegionsKeepTheirSpread) {
+TEST(ColorTransferSums, LargeRegionsKeepTheirSpread) {
   Transfer t({{255, 0, 0, 60000}, {0, 255, 0, 50000}, {10, 200, 30, 1000}});
   CS_TransferColor(&t.seg, 0);
   EXPECT_EQ(t.saturation(0), 206);
@@ -122,7 +151,7 @@ TEST(ColorTransferGrey, LargeRegionsKeepTheirSpread) {
   EXPECT_EQ(t.saturation(2), 0);
 }
 
-TEST(ColorTransferGrey, NoRegionLeavesTheColoursAlone) {
+TEST(ColorTransferSums, NoRegionLeavesTheColoursAlone) {
   Transfer t({{200, 100, 50, 300}});
   t.seg.regionCount = 0;
   CS_TransferColor(&t.seg, 0);
