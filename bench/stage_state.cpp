@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "segment/segmenter.h"
 #include "stylizeTamro/edges.h"
 #include "stylizeTamro/regions.h"
 #include "stylizeTamro/resample.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int kFramesBefore = 4;  // stylized by the frame API before the replayed frame
 constexpr int32_t kStyle = 0;
-constexpr int32_t kGrowThreshold = 90;  // the driver's threshold for the first growing pass
 constexpr size_t kEdgeCurveEntries = 256;
 
 constexpr uint64_t kFnvBasis = 14695981039346656037ull;
@@ -185,7 +185,7 @@ void StageState::run(Step step) {
       rebuild_lab_sums(seg_);
       break;
     case Step::kGrow:
-      CS_GrowByColor(&seg_, kGrowThreshold);
+      CS_GrowByColor(&seg_, sty::segment::kGrowThreshold);
       break;
     case Step::kFill4:
       CS_SegmentFillball(&seg_, RadiusArray[0]);

@@ -80,8 +80,8 @@ void mark_balls(SegmentationModel* seg, int32_t r, const sty::segment::BallFillK
 }
 
 // Labels the 4-connected area of ball pixels around (x, y) with label; a pixel is labelled when it
-// is queued, so none is queued twice.
-void flood_region(SegmentationModel* seg, int32_t x, int32_t y, int32_t label) {
+// is queued, so none is queued twice. False when the queue could not grow and pixels went unvisited.
+bool flood_region(SegmentationModel* seg, int32_t x, int32_t y, int32_t label) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   RegionColorModel& region = seg->regions[label];
@@ -91,8 +91,9 @@ void flood_region(SegmentationModel* seg, int32_t x, int32_t y, int32_t label) {
   const uint8_t* lab = seg->lab;
   int32_t sum[3] = {0, 0, 0};
   int32_t count = 0;
+  bool queued_all = true;
   const auto take = [&](int32_t px, int32_t py, int32_t i) {
-    sty::segment::push_nq(fifo, px, py);
+    queued_all &= sty::segment::push_nq(fifo, px, py);
     labels[i] = label;
     sum[0] += lab[3 * i];
     sum[1] += lab[3 * i + 1];
@@ -116,6 +117,7 @@ void flood_region(SegmentationModel* seg, int32_t x, int32_t y, int32_t label) {
   region.labSum[1] = sum[1];
   region.labSum[2] = sum[2];
   region.pixelCount = count;
+  return queued_all;
 }
 
 }  // namespace
@@ -212,28 +214,38 @@ void CS_ComputeIntegralData(uint32_t* table, const uint8_t* mask, int32_t width,
 // Labels run on from regionCount and stop at the capacity of regions: once the next label would
 // pass it (only reachable when a caller brings a regionCount above the pixel count), the scan ends
 // and the ball pixels not yet labelled stay unlabelled for the final growing pass to claim.
-void CS_SegmentFillball(SegmentationModel* seg, int32_t radius) {
+namespace sty::segment {
+
+bool fill_balls(SegmentationModel* seg, int32_t radius) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
-  const size_t n = sty::segment::plane_size(w, h);
-  const sty::segment::BallFillKernels kernels = sty::segment::ball_fill_kernels(sty::cpu_flags());
+  const size_t n = plane_size(w, h);
+  const BallFillKernels kernels = ball_fill_kernels(cpu_flags());
   if (n > 0) {
     build_block_mask_and_table(seg, kernels);
     mark_balls(seg, radius, kernels);
   }
 
-  const int64_t capacity = sty::label_capacity(w, h);
+  const int64_t capacity = label_capacity(w, h);
   Reset_NQ(seg->fifo);
-  if (n == 0) return;
-  const sty::segment::FindSeedFn find_seed = kernels.find_seed;
+  if (n == 0) return true;
+  bool complete = true;
+  const FindSeedFn find_seed = kernels.find_seed;
   for (int32_t y = 0; y < h; ++y) {
     const int32_t row = y * w;
     for (int32_t x = 0;; ++x) {
       x += find_seed(seg->ballMask + row + x, seg->labels + row + x, w - x);
       if (x >= w) break;
       // A label must lie in 1 ... capacity; a negative count would give labels 0 and below.
-      if (seg->regionCount < 0 || seg->regionCount >= capacity) return;
-      flood_region(seg, x, y, ++seg->regionCount);
+      if (seg->regionCount < 0 || seg->regionCount >= capacity) return complete;
+      complete &= flood_region(seg, x, y, ++seg->regionCount);
     }
   }
+  return complete;
+}
+
+}  // namespace sty::segment
+
+void CS_SegmentFillball(SegmentationModel* seg, int32_t radius) {
+  sty::segment::fill_balls(seg, radius);
 }

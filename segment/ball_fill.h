@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "stylizeTamro/types.h"
+
 namespace sty::segment {
 
 // out[k] = 1 when edges[k] == 255 or labels[k - 1], labels[k] or above[k] is not 0, else 0, for
@@ -79,6 +81,9 @@ int32_t find_seed_neon(const uint8_t* ball, const int32_t* labels, int32_t count
 
 // The reference kernels, upgraded to every variant that cpu_flags allows (0: reference only).
 BallFillKernels ball_fill_kernels(uint32_t cpu_flags);
+
+// CS_SegmentFillball; false when the flood-fill queue could not grow and pixels went unvisited.
+bool fill_balls(SegmentationModel* seg, int32_t radius);
 
 }  // namespace sty::segment
 

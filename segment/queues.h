@@ -16,19 +16,21 @@ bool grow_nq(NQ* q);
 // Doubles both arrays of the PQ as insert_PQ does; false when either cannot be had.
 bool grow_pq(PQ* q);
 
-inline void push_nq(NQ* q, int32_t x, int32_t y) {
+// False when the queue could not grow: the item is dropped.
+inline bool push_nq(NQ* q, int32_t x, int32_t y) {
   // Slots are not reused before a reset, so growth follows insertions, not waiting items.
-  if (q->tail == q->capacity && !grow_nq(q)) return;  // out of memory: the item is dropped
+  if (q->tail == q->capacity && !grow_nq(q)) return false;
   q->items[q->tail++] = NQItem{x, y};
+  return true;
 }
 
 // The offer heap: elements[0 ... heapSize - 1] hold the items themselves as a min-heap on key, and
 // the same positions of heapIndex hold their keys, so that sifting reads a dense array of keys and
 // the item moves stay off its chain of comparisons. Storage grows with elementCount exactly as with
 // insert_PQ. The comparisons are those of insert_PQ and HEAPIFY_PQ, and so is the order of equal
-// keys.
-inline void push_offer(PQ* q, const PQItem& item) {
-  if (q->elementCount >= q->capacity && !grow_pq(q)) return;  // out of memory: the offer is dropped
+// keys. False when the store could not grow: the offer is dropped.
+inline bool push_offer(PQ* q, const PQItem& item) {
+  if (q->elementCount >= q->capacity && !grow_pq(q)) return false;
   ++q->elementCount;
   PQItem* heap = q->elements;
   int32_t* keys = q->heapIndex;
@@ -43,6 +45,7 @@ inline void push_offer(PQ* q, const PQItem& item) {
   }
   heap[i] = item;
   keys[i] = item.key;
+  return true;
 }
 
 // Removes and returns an item with the smallest key; heapSize > 0.

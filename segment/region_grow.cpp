@@ -54,7 +54,7 @@ bool accept_offer(int32_t* best_distance, GrowRules<kFirstPass> rules, int32_t d
 // neighbour order among equals. Nothing is labelled here, so every mean stays as it is and the
 // last one computed can be reused for the next offer of the same region.
 template <bool kFirstPass>
-void seed(SegmentationModel* seg, GrowRules<kFirstPass> rules) {
+bool seed(SegmentationModel* seg, GrowRules<kFirstPass> rules) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   const int32_t* labels = seg->labels;
@@ -62,6 +62,7 @@ void seed(SegmentationModel* seg, GrowRules<kFirstPass> rules) {
                              dx[3] + dy[3] * w};
   int32_t cached_label = 0;
   LabMean cached_mean{0, 0, 0};
+  bool kept_all = true;
   for (int32_t y = 1; y < h - 1; ++y) {
     for (int32_t x = 1; x < w - 1; ++x) {
       const int32_t i = y * w + x;
@@ -80,13 +81,14 @@ void seed(SegmentationModel* seg, GrowRules<kFirstPass> rules) {
           candidate.key = d;
         }
       }
-      if (candidate.label != 0) sty::segment::push_offer(seg->heap, candidate);
+      if (candidate.label != 0) kept_all &= sty::segment::push_offer(seg->heap, candidate);
     }
   }
+  return kept_all;
 }
 
 template <bool kFirstPass>
-void grow(SegmentationModel* seg, GrowRules<kFirstPass> rules) {
+bool grow(SegmentationModel* seg, GrowRules<kFirstPass> rules) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   int32_t* labels = seg->labels;
@@ -98,6 +100,7 @@ void grow(SegmentationModel* seg, GrowRules<kFirstPass> rules) {
   const auto x_span = static_cast<uint32_t>(kFirstPass ? w : w > 2 ? w - 2 : 0);
   const auto y_span = static_cast<uint32_t>(kFirstPass ? h : h - 2);  // h > 2 here
   PQ* heap = seg->heap;
+  bool kept_all = true;
   while (heap->heapSize > 0) {
     const PQItem offer = sty::segment::pop_offer(heap);
     const int32_t i = offer.y * w + offer.x;
@@ -125,18 +128,20 @@ void grow(SegmentationModel* seg, GrowRules<kFirstPass> rules) {
       }
       const int32_t d = distance(mean, lab + 3 * n);
       if (!accept_offer(seg->bestDistance + n, rules, d)) continue;
-      sty::segment::push_offer(heap, PQItem{offer.label, nx, ny, d});
+      kept_all &= sty::segment::push_offer(heap, PQItem{offer.label, nx, ny, d});
     }
   }
+  return kept_all;
 }
 
+// False when an offer was dropped because the heap could not grow.
 template <bool kFirstPass>
-void run_pass(SegmentationModel* seg, GrowRules<kFirstPass> rules) {
+bool run_pass(SegmentationModel* seg, GrowRules<kFirstPass> rules) {
   seg->heap->heapSize = 0;
   seg->heap->elementCount = 0;
-  if (seg->height <= 2) return;
-  seed(seg, rules);
-  grow(seg, rules);
+  if (seg->height <= 2) return true;
+  const bool seeded = seed(seg, rules);
+  return grow(seg, rules) && seeded;
 }
 
 }  // namespace
@@ -151,12 +156,22 @@ int32_t CS_DistanceLab(int32_t L, int32_t a, int32_t b, const uint8_t* pixel) {
   return sty::truncate_to_int32(0.125 * dl * dl + da * da + db * db);
 }
 
-void CS_GrowByColor(SegmentationModel* seg, int32_t threshold) {
+namespace sty::segment {
+
+bool grow_by_color(SegmentationModel* seg, int32_t threshold) {
   // Every word 0x0F0F0F0F = 252645135, above any distance of two Lab pixels (at most 138178).
-  std::memset(seg->bestDistance, 0x0F, sty::segment::plane_size(seg->width, seg->height) * 4);
-  run_pass(seg, GrowRules<true>{threshold});
+  std::memset(seg->bestDistance, 0x0F, plane_size(seg->width, seg->height) * 4);
+  return run_pass(seg, GrowRules<true>{threshold});
 }
 
 // bestDistance is left as the first pass ended it: every pixel still unlabelled has not been
 // offered anything yet.
-void CS_GrowByColorFinal(SegmentationModel* seg) { run_pass(seg, GrowRules<false>{0}); }
+bool grow_by_color_final(SegmentationModel* seg) { return run_pass(seg, GrowRules<false>{0}); }
+
+}  // namespace sty::segment
+
+void CS_GrowByColor(SegmentationModel* seg, int32_t threshold) {
+  sty::segment::grow_by_color(seg, threshold);
+}
+
+void CS_GrowByColorFinal(SegmentationModel* seg) { sty::segment::grow_by_color_final(seg); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "segment/region_mean.h"
+#include "stylizeTamro/types.h"
 
 namespace sty::segment {
 
@@ -17,6 +18,10 @@ inline int32_t growing_mean_scale(int32_t n) {
   if (n < 1) return mean_scale(n);
   return static_cast<int32_t>(1048576.0f / static_cast<float>(n));
 }
+
+// CS_GrowByColor and CS_GrowByColorFinal; false when the heap could not grow and offers were lost.
+bool grow_by_color(SegmentationModel* seg, int32_t threshold);
+bool grow_by_color_final(SegmentationModel* seg);
 
 }  // namespace sty::segment
 

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "segment/ball_fill.h"
 #include "segment/lab_records.h"
 #include "segment/plane.h"
+#include "segment/region_grow.h"
 #include "segment/region_mean.h"
 #include "segment/label_capacity.h"
 #include "stylizeTamro/segment.h"
@@ -14,8 +16,6 @@
 const int32_t RadiusArray[2] = {4, 1};
 
 namespace {
-
-constexpr int32_t kGrowThreshold = 90;
 
 // Rebuilds the Lab sums of the labels carried over from the previous frame, border pixels included.
 // Records 0 ... P - 1 are cleared, and beyond them any record up to regionCount (within the
@@ -132,27 +132,29 @@ void reindex(SegmentationModel* seg, int64_t table_clear_from) {
 
 namespace sty::segment {
 
-ClearFrom trapped_ball_segment(SegmentationModel* seg, ClearFrom clear) {
-  const bool cleared = rebuild_carried_regions(seg, clear.records);
-  CS_GrowByColor(seg, kGrowThreshold);
-  CS_SegmentFillball(seg, RadiusArray[0]);
-  CS_SegmentFillball(seg, RadiusArray[1]);
-  CS_GrowByColorFinal(seg);
+bool trapped_ball_segment(SegmentationModel* seg, ClearFrom* clear) {
+  const bool cleared = rebuild_carried_regions(seg, clear->records);
+  bool complete = grow_by_color(seg, kGrowThreshold);
+  complete &= fill_balls(seg, RadiusArray[0]);
+  complete &= fill_balls(seg, RadiusArray[1]);
+  complete &= grow_by_color_final(seg);
   // The steps write the records of labels up to the region count only, renumbering included (it
   // numbers at most that many regions), and the renumbering the table entries of those labels.
   const int64_t written_to = std::max<int64_t>(seg->regionCount, 0);
-  reindex(seg, clear.table);
+  reindex(seg, clear->table);
   ClearFrom next{written_to + 1, written_to + 1};
   if (!cleared) {
-    next.records = clear.records == INT64_MAX ? INT64_MAX : std::max(clear.records, next.records);
+    next.records = clear->records == INT64_MAX ? INT64_MAX : std::max(clear->records, next.records);
   }
-  return next;
+  *clear = next;
+  return complete;
 }
 
 }  // namespace sty::segment
 
 void CS_TrappedBallSegment(SegmentationModel* seg) {
-  sty::segment::trapped_ball_segment(seg, sty::segment::kNothingClear);
+  sty::segment::ClearFrom nothing_clear = sty::segment::kNothingClear;
+  sty::segment::trapped_ball_segment(seg, &nothing_clear);
 }
 
 void CS_SegmentReIndex(SegmentationModel* seg) { reindex(seg, INT64_MAX); }

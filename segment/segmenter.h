@@ -17,9 +17,13 @@ struct ClearFrom {
 
 constexpr ClearFrom kNothingClear = {INT64_MAX, INT64_MAX};
 
-// CS_TrappedBallSegment that skips clearing what clear says is clear. Returns the same bounds for
-// the next call on this segmentation.
-ClearFrom trapped_ball_segment(SegmentationModel* seg, ClearFrom clear);
+// Distance below which the first growing pass takes an offer.
+constexpr int32_t kGrowThreshold = 90;
+
+// CS_TrappedBallSegment that skips clearing what *clear says is clear, and leaves there the same
+// bounds for the next call on this segmentation. False when a queue could not grow: the labels are
+// then incomplete, though every array stays consistent with the bounds left in *clear.
+bool trapped_ball_segment(SegmentationModel* seg, ClearFrom* clear);
 
 }  // namespace sty::segment
 
