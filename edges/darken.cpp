@@ -78,18 +78,19 @@ void init_edge_kernels(EdgeKernels* k, uint32_t cpu_flags) {
 #endif
 }
 
-uint8_t smooth_and_measure(const EdgeKernels& k, const uint8_t* src, uint8_t* smooth,
-                           uint8_t* strength, int32_t width, int32_t height) {
+uint8_t smooth_and_measure(const EdgeKernels& k, const uint8_t* src, ptrdiff_t src_stride,
+                           uint8_t* smooth, uint8_t* strength, int32_t width, int32_t height) {
   const int32_t w = width;
   const int32_t h = height;
   const auto row = [w](auto* plane, int32_t y) { return plane + static_cast<ptrdiff_t>(y) * w; };
+  const auto src_row = [src, src_stride](int32_t y) { return src + y * src_stride; };
   uint8_t strongest = 0;
   k.smooth_row(src, smooth, w);
-  k.smooth_row(row(src, 1), row(smooth, 1), w);
+  k.smooth_row(src_row(1), row(smooth, 1), w);
   // Row y is final once the vertical pass has seen it: its upper tap is the final row y - 1, its
   // lower tap the horizontal result of row y + 1. Strength row y - 1 then has all three rows.
   for (int32_t y = 1; y <= h - 2; ++y) {
-    k.smooth_row(row(src, y + 1), row(smooth, y + 1), w);
+    k.smooth_row(src_row(y + 1), row(smooth, y + 1), w);
     uint8_t* d = row(smooth, y);
     k.smooth_columns(row(smooth, y - 1), d, row(smooth, y + 1), w);
     d[0] = d[1];
@@ -119,19 +120,20 @@ void edge_weights(const uint8_t* curve, uint8_t strongest, uint8_t weight[256]) 
   }
 }
 
-void darken_luma(const StylizationModel* style, const uint8_t* luma, uint8_t* out, uint8_t* copy) {
+void darken_luma(const StylizationModel* style, const uint8_t* luma, ptrdiff_t luma_stride,
+                 uint8_t* out, uint8_t* copy, ptrdiff_t copy_stride) {
   const int32_t w = style->width;
   const int32_t h = style->height;
   EdgeKernels k;
   init_edge_kernels(&k, cpu_flags());
   const uint8_t strongest =
-      smooth_and_measure(k, luma, style->smoothLuma, style->edgeStrength, w, h);
+      smooth_and_measure(k, luma, luma_stride, style->smoothLuma, style->edgeStrength, w, h);
   uint8_t weight[256];
   edge_weights(style->edgeMapArray, strongest, weight);
   for (int32_t y = 0; y < h; ++y) {
     const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * w;
     k.darken_row(out + offset, style->edgeStrength + offset, weight, strongest, w);
-    if (copy) std::memcpy(copy + offset, out + offset, static_cast<size_t>(w));
+    if (copy) std::memcpy(copy + y * copy_stride, out + offset, static_cast<size_t>(w));
   }
 }
 
@@ -141,10 +143,10 @@ void CS_GaussianSmooth(const uint8_t* src, uint8_t* dst, int32_t width, int32_t 
   if (width < 3 || height < 3) return;
   sty::edges::EdgeKernels k;
   sty::edges::init_edge_kernels(&k, sty::cpu_flags());
-  sty::edges::smooth_and_measure(k, src, dst, nullptr, width, height);
+  sty::edges::smooth_and_measure(k, src, width, dst, nullptr, width, height);
 }
 
 void CS_AdapativeEdge(const StylizationModel* style, const uint8_t* frame, uint8_t* out) {
   if (style->width < 3 || style->height < 3) return;
-  sty::edges::darken_luma(style, frame, out, nullptr);
+  sty::edges::darken_luma(style, frame, style->width, out, nullptr, 0);
 }

@@ -2,6 +2,7 @@
 #ifndef STY_EDGES_DARKEN_H_
 #define STY_EDGES_DARKEN_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "stylizeTamro/types.h"
@@ -64,16 +65,19 @@ void init_edge_kernels_neon(EdgeKernels* k);
 // whole plane (outer two rows and columns 0), in one pass down the rows: the lopsided vertical
 // pass only looks one row up and one down, and a strength row needs the smoothed rows next to it.
 // Returns the largest strength (0 without strengths). Needs width and height of at least 3.
-uint8_t smooth_and_measure(const EdgeKernels& k, const uint8_t* src, uint8_t* smooth,
-                           uint8_t* strength, int32_t width, int32_t height);
+// src rows lie src_stride bytes apart; the model's planes are packed.
+uint8_t smooth_and_measure(const EdgeKernels& k, const uint8_t* src, ptrdiff_t src_stride,
+                           uint8_t* smooth, uint8_t* strength, int32_t width, int32_t height);
 
 // Weight per strength for a frame whose strongest edge is strongest: the curve at
 // min(strength * MAX_DIST_Table[strongest], 255).
 void edge_weights(const uint8_t* curve, uint8_t strongest, uint8_t weight[256]);
 
-// CS_AdapativeEdge of the model's width x height luma into out; unless copy is null, every darkened
-// luma row is also copied to copy while it is in cache. Needs width and height of at least 3.
-void darken_luma(const StylizationModel* style, const uint8_t* luma, uint8_t* out, uint8_t* copy);
+// CS_AdapativeEdge of the model's width x height luma (rows luma_stride bytes apart) into the packed
+// out; unless copy is null, every darkened luma row is also copied to copy (rows copy_stride apart)
+// while it is in cache. Needs width and height of at least 3.
+void darken_luma(const StylizationModel* style, const uint8_t* luma, ptrdiff_t luma_stride,
+                 uint8_t* out, uint8_t* copy, ptrdiff_t copy_stride);
 
 }  // namespace sty::edges
 

@@ -36,7 +36,7 @@ int32_t CS_ComputeStylizationThershold(const StylizationModel* style, const uint
   sty::edges::EdgeKernels k;
   sty::edges::init_edge_kernels(&k, sty::cpu_flags());
   const uint8_t strongest =
-      sty::edges::smooth_and_measure(k, frame, style->smoothLuma, strength, w, h);
+      sty::edges::smooth_and_measure(k, frame, w, style->smoothLuma, strength, w, h);
   sty::edges::rescale_strengths(strength, n, strongest);
 
   uint32_t histogram[256] = {};

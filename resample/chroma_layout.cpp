@@ -1,5 +1,8 @@
 #include "resample/chroma_layout.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "base/cpu.h"
 
 namespace sty::resample {
@@ -28,6 +31,26 @@ void init_chroma_layout_kernels(ChromaLayoutKernels* k, uint32_t cpu_flags) {
 #else
   (void)cpu_flags;
 #endif
+}
+
+void store_chroma(const uint8_t* vu, int32_t width, int32_t height, const YuvPlanes& frame) {
+  const int32_t pairs = width >> 1;
+  ChromaLayoutKernels k;
+  init_chroma_layout_kernels(&k, cpu_flags());
+  for (int32_t r = 0; r < (height >> 1); ++r, vu += 2 * pairs) {
+    if (frame.vu_interleaved()) {
+      std::memcpy(frame.v_row(r), vu, static_cast<size_t>(2 * pairs));
+    } else if (frame.uv_pixel_stride == 1) {
+      k.deinterleave(vu, frame.u_row(r), frame.v_row(r), pairs);
+    } else {
+      uint8_t* v = frame.v_row(r);
+      uint8_t* u = frame.u_row(r);
+      for (int32_t i = 0; i < pairs; ++i) {
+        v[2 * i] = vu[2 * i];
+        u[2 * i] = vu[2 * i + 1];
+      }
+    }
+  }
 }
 
 }  // namespace sty::resample

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "base/planes.h"
+
 namespace sty::resample {
 
 // vu[2i] = v[i], vu[2i + 1] = u[i] for i < pairs.
@@ -22,6 +24,9 @@ void deinterleave_c(const uint8_t* vu, uint8_t* u, uint8_t* v, int32_t pairs);
 void init_chroma_layout_kernels(ChromaLayoutKernels* k, uint32_t cpu_flags);
 void init_chroma_layout_kernels_sse2(ChromaLayoutKernels* k);
 void init_chroma_layout_kernels_neon(ChromaLayoutKernels* k);
+
+// Stores packed NV21 chroma (width / 2 V/U pairs a row, height / 2 rows) into frame's chroma planes.
+void store_chroma(const uint8_t* vu, int32_t width, int32_t height, const YuvPlanes& frame);
 
 }  // namespace sty::resample
 

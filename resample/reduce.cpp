@@ -32,6 +32,31 @@ void init_reduce_kernels(ReduceKernels* k, uint32_t cpu_flags) {
 #endif
 }
 
+void reduce_frame(const StylizationModel* style, const YuvPlanes& frame) {
+  ReduceKernels k;
+  init_reduce_kernels(&k, cpu_flags());
+  const int32_t small_width = style->smallWidth;
+  const int32_t small_height = style->smallHeight;
+  uint8_t* dst = style->smallFrame;
+  for (int32_t j = 0; j < small_height; ++j, dst += small_width) {
+    k.shrink_row(frame.y_row(2 * j), dst, small_width);
+  }
+  const int32_t pairs = small_width >> 1;
+  for (int32_t j = 0; j < (small_height >> 1); ++j, dst += 2 * pairs) {
+    if (frame.vu_interleaved()) {
+      k.shrink_pairs_row(frame.v_row(2 * j), dst, pairs);
+      continue;
+    }
+    const uint8_t* v = frame.v_row(2 * j);
+    const uint8_t* u = frame.u_row(2 * j);
+    const ptrdiff_t step = 2 * frame.uv_pixel_stride;
+    for (int32_t i = 0; i < pairs; ++i) {
+      dst[2 * i] = v[i * step];
+      dst[2 * i + 1] = u[i * step];
+    }
+  }
+}
+
 }  // namespace sty::resample
 
 namespace {

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "base/planes.h"
+#include "stylizeTamro/types.h"
+
 namespace sty::resample {
 
 // dst[i] = src[2i] for i < count. May read src[0 ... 2 count - 1]: the caller has whole rows.
@@ -22,6 +25,10 @@ void shrink_pairs_row_c(const uint8_t* src, uint8_t* dst, int32_t count);
 void init_reduce_kernels(ReduceKernels* k, uint32_t cpu_flags);
 void init_reduce_kernels_sse2(ReduceKernels* k);
 void init_reduce_kernels_neon(ReduceKernels* k);
+
+// The model's half-size NV21 smallFrame from a full frame in any layout: samples (2i, 2j) of the
+// luma and of each chroma plane, as CS_LoadStylizationModeldata takes them at scaleShift 1.
+void reduce_frame(const StylizationModel* style, const YuvPlanes& frame);
 
 }  // namespace sty::resample
 

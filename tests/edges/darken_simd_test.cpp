@@ -145,9 +145,9 @@ TEST_P(EdgeKernelsSimd, SmoothAndMeasureMatchesReferenceOnAPlane) {
   const std::vector<uint8_t> src = sty::test::random_bytes(w * h, 5 * w);
   std::vector<uint8_t> ref_smooth(w * h), opt_smooth(w * h), ref_strength(w * h, 1),
       opt_strength(w * h, 2);
-  const uint8_t ref_max = sty::edges::smooth_and_measure(ref_, src.data(), ref_smooth.data(),
+  const uint8_t ref_max = sty::edges::smooth_and_measure(ref_, src.data(), w, ref_smooth.data(),
                                                          ref_strength.data(), w, h);
-  const uint8_t opt_max = sty::edges::smooth_and_measure(opt_, src.data(), opt_smooth.data(),
+  const uint8_t opt_max = sty::edges::smooth_and_measure(opt_, src.data(), w, opt_smooth.data(),
                                                          opt_strength.data(), w, h);
   EXPECT_EQ(ref_max, opt_max);
   EXPECT_EQ(ref_smooth, opt_smooth);
