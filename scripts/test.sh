@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the whole suite on every target: native, AddressSanitizer + UndefinedBehaviorSanitizer, and
-# 32-bit ARM (armhf) under qemu, then each fuzzer for a bounded time. Installs what it needs first.
+# Runs the whole suite on every target: native, AddressSanitizer + UndefinedBehaviorSanitizer,
+# ThreadSanitizer, and 32-bit ARM (armhf) under qemu, then each fuzzer for a bounded time. Installs
+# what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -28,6 +29,7 @@ run_suite() {
 
 run_suite native
 run_suite sanitize -DSTY_SANITIZE="address;undefined"
+run_suite tsan -DSTY_SANITIZE=thread
 run_suite armhf -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake
 CC=clang CXX=clang++ run_suite fuzz -DSTY_BUILD_FUZZERS=ON -DSTY_BUILD_TESTS=OFF -DSTY_BUILD_TOOLS=OFF \
   -DSTY_SANITIZE="address;undefined"

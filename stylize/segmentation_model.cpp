@@ -30,7 +30,9 @@ void CS_CreateTrappedballSegmentation(SegmentationModel* seg, int32_t width, int
   seg->integral = static_cast<uint32_t*>(sty::alloc_array(p, sizeof(uint32_t)));
   seg->regionColor = static_cast<uint8_t*>(sty::alloc_array(p * 3, 1));
   seg->regionSizes = static_cast<int32_t*>(sty::alloc_array(p, sizeof(int32_t)));
-  seg->regions = static_cast<RegionColorModel*>(sty::alloc_array(labels, sizeof(RegionColorModel)));
+  // The region records start clear, as the first frame's partial clears assume of them.
+  seg->regions =
+      static_cast<RegionColorModel*>(sty::alloc_zeroed_array(labels, sizeof(RegionColorModel)));
   seg->reindexTable = static_cast<int32_t*>(sty::alloc_array(labels, sizeof(int32_t)));
   seg->fifo = create_NQ(0);
   seg->heap = create_PQ(0);

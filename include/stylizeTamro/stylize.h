@@ -32,7 +32,8 @@ STY_API int32_t Processing_Stylization(uint8_t* frame, int32_t width, int32_t he
  * nothing. */
 STY_API void Clear_Stylization(void);
 
-/* Rewrites an I420 frame of width x height in place as NV21; the luma plane is not touched. */
+/* Rewrites an I420 frame of width x height in place as NV21; the luma plane is not touched. Does
+ * nothing unless both sides are positive and even and width * height <= STY_MAX_PIXELS. */
 STY_API void CS_ChangeInputFormat(uint8_t* frame, int32_t width, int32_t height);
 
 /* Global state between Init_Stylization and Clear_Stylization (NULL outside). The records and their
@@ -55,8 +56,9 @@ STY_API void CS_ClearStyModel(StylizationModel* model);
 
 /* ---- Segmentation model -------------------------------------------------------------------------- */
 
-/* Fills seg for a reduced frame of width x height and allocates its buffers (uninitialised) and both
- * queues with their default capacity. regionCount is not set. A failed allocation leaves NULL. */
+/* Fills seg for a reduced frame of width x height and allocates its buffers (uninitialised, but the
+ * region records cleared) and both queues with their default capacity. regionCount is not set. A
+ * failed allocation leaves NULL. */
 STY_API void CS_CreateTrappedballSegmentation(SegmentationModel* seg, int32_t width, int32_t height);
 
 /* Destroys the queues and releases every non-NULL buffer of seg; fields are left as they are. */

@@ -1,5 +1,5 @@
-// Failed allocations: Init_Stylization cleans up after any of them, a frame reports the one it
-// makes, and a queue that cannot grow still lets the frame complete.
+// Failed allocations: Init_Stylization cleans up after any of them, a frame allocates nothing but
+// queue growth, and a queue that cannot grow fails the frame instead of degrading it.
 //
 // This binary is linked with --wrap for the allocation functions, so every allocation the library
 // makes passes through the counters below and can be made to fail.
@@ -85,34 +85,39 @@ TEST(AllocationFailure, InitReleasesEverythingWhicheverAllocationFails) {
   arm(-1);
 }
 
-TEST(AllocationFailure, I420WorkingFrameThatCannotBeAllocatedIsReported) {
+TEST(AllocationFailure, FramesAllocateNothingInEitherLayout) {
   arm(-1);
   const int w = 32, h = 16;
   ASSERT_NE(Init_Stylization(w, h), nullptr);
-  const std::vector<uint8_t> original = sty::test::random_bytes(w * h * 3 / 2, 9);
-  std::vector<uint8_t> frame = original;
-  arm(1);
-  EXPECT_EQ(Processing_Stylization(frame.data(), w, h, 0, STY_FORMAT_I420), STY_ERR_NO_MEMORY);
-  EXPECT_EQ(frame, original);
-  arm(-1);
+  std::vector<uint8_t> frame = sty::test::random_bytes(w * h * 3 / 2, 9);
+  arm(1);  // any allocation would fail
   EXPECT_EQ(Processing_Stylization(frame.data(), w, h, 0, STY_FORMAT_I420), STY_OK);
   EXPECT_EQ(Processing_Stylization(frame.data(), w, h, 0, 0), STY_OK);
+  EXPECT_EQ(g_allocations, 0);
+  arm(-1);
   Clear_Stylization();
 }
 
-TEST(AllocationFailure, QueuesThatCannotGrowStillLetTheFrameComplete) {
+// A frame whose queues cannot grow is not reported as done: the caller's frame stays as it was,
+// and the next frame comes out as the first frame of a new state does.
+TEST(AllocationFailure, QueuesThatCannotGrowFailTheFrameAndLeaveItUntouched) {
   arm(-1);
   const sty::test::Video clip = sty::test::read_y4m(sty::test::data_path("walkers_320x240.y4m"));
-  ASSERT_FALSE(clip.frames.empty());
-  ASSERT_NE(Init_Stylization(clip.width, clip.height), nullptr);
+  ASSERT_GE(clip.frames.size(), 2u);
+  const int w = clip.width, h = clip.height;
+  ASSERT_NE(Init_Stylization(w, h), nullptr);
   g_fail_realloc = true;  // the half-size frame needs more than the queues' 4096 default slots
-  for (int k = 0; k < 2; ++k) {
-    std::vector<uint8_t> frame = clip.frames[k];
-    EXPECT_EQ(Processing_Stylization(frame.data(), clip.width, clip.height, 0, STY_FORMAT_I420), STY_OK);
-  }
+  std::vector<uint8_t> frame = clip.frames[0];
+  EXPECT_EQ(Processing_Stylization(frame.data(), w, h, 4, STY_FORMAT_I420), STY_ERR_NO_MEMORY);
+  EXPECT_EQ(frame, clip.frames[0]);
   g_fail_realloc = false;
-  EXPECT_EQ(GSegmentModel->fifo->capacity, 4096);
-  EXPECT_EQ(GSegmentModel->heap->capacity, 4096);
+  std::vector<uint8_t> after_failure = clip.frames[1];
+  ASSERT_EQ(Processing_Stylization(after_failure.data(), w, h, 4, STY_FORMAT_I420), STY_OK);
+
+  ASSERT_NE(Init_Stylization(w, h), nullptr);
+  std::vector<uint8_t> fresh = clip.frames[1];
+  ASSERT_EQ(Processing_Stylization(fresh.data(), w, h, 4, STY_FORMAT_I420), STY_OK);
+  EXPECT_EQ(after_failure, fresh);
   Clear_Stylization();
 }
 

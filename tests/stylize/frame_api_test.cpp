@@ -109,6 +109,19 @@ TEST(FrameFormat, ChangeInputFormatInterleavesVBeforeU) {
   EXPECT_EQ(frame, (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 20, 10, 21, 11}));
 }
 
+TEST(FrameFormat, ChangeInputFormatLeavesSizesWithoutAFrameAlone) {
+  // Each of these once overflowed the byte count or asked calloc for a huge block.
+  const struct {
+    int width, height;
+  } sizes[] = {{-8, 4}, {8, -4}, {0, 4}, {46341, 46341}, {5, 2}, {4, 3}, {65536, 65536}};
+  std::vector<uint8_t> frame = random_bytes(64, 4);
+  const std::vector<uint8_t> original = frame;
+  for (const auto& s : sizes) {
+    CS_ChangeInputFormat(frame.data(), s.width, s.height);
+    EXPECT_EQ(frame, original) << s.width << " x " << s.height;
+  }
+}
+
 TEST(FrameFormat, ChangeInputFormatMatchesThePlaneOrderOfEveryRow) {
   const int w = 16, h = 8;
   const std::vector<uint8_t> i420 = random_bytes(w * h * 3 / 2, 3);

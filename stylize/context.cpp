@@ -1,0 +1,249 @@
+// The context API: creation, validation of the caller's images, reset and release.
+#include "stylize/context.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/alloc.h"
+#include "base/planes.h"
+#include "stylize/pipeline.h"
+#include "stylizeTamro/stylize.h"
+
+namespace {
+
+// The options record of the first release; later fields are appended after these.
+constexpr uint32_t kFirstOptionsSize = 12;
+static_assert(sizeof(StyOptions) == kFirstOptionsSize);
+
+// Reads what the caller's record holds into a record of this library's version. Fields this library
+// does not know must be zero, so that a newer caller asking for more is told so.
+int read_options(const StyOptions* given, StyOptions* options) {
+  sty_options_init(options);
+  if (!given) return STY_OK;
+  if (given->size < kFirstOptionsSize) return STY_ERR_BAD_OPTIONS;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(given);
+  for (uint32_t i = sizeof(StyOptions); i < given->size; ++i) {
+    if (bytes[i] != 0) return STY_ERR_BAD_OPTIONS;
+  }
+  options->threads = given->threads == 0 ? 1 : given->threads;
+  options->steady = given->steady;
+  // Worker threads and the steady mode are not built yet: only their defaults are accepted.
+  if (options->threads != 1 || options->steady != 0) return STY_ERR_BAD_OPTIONS;
+  return STY_OK;
+}
+
+bool style_model_complete(const StylizationModel* m) {
+  return m->smallFrame && m->prevColor && m->edgeMapArray && m->prevLabels && m->paintedFrame &&
+         m->smoothLuma && m->edgeStrength && m->xIndex && m->yIndex;
+}
+
+bool segmentation_model_complete(const SegmentationModel* s) {
+  return s->color && s->lab && s->edgeMask && s->regions && s->reindexTable && s->labels &&
+         s->regionSizes && s->integral && s->regionColor && s->fifo && s->heap && s->ballMask &&
+         s->blockMask && s->bestDistance && s->regionHsv && s->regionStyled;
+}
+
+// Byte ranges are compared as addresses: the planes may lie in unrelated blocks.
+struct Span {
+  uintptr_t begin;
+  uintptr_t end;  // one past the last byte
+};
+
+bool overlap(Span a, Span b) { return a.begin < b.end && b.begin < a.end; }
+
+// Bytes a plane of rows x columns samples covers, from its first sample to its last.
+uint64_t plane_extent(int32_t rows, int32_t columns, int32_t row_stride, int32_t pixel_stride) {
+  return static_cast<uint64_t>(rows - 1) * static_cast<uint64_t>(row_stride) +
+         static_cast<uint64_t>(columns - 1) * static_cast<uint64_t>(pixel_stride) + 1;
+}
+
+struct ImageSpans {
+  Span y, u, v;
+};
+
+// Checks one image against the context's size; on success fills its planes and their spans.
+int check_image(const StyContext* context, const StyImage* image, sty::YuvPlanes* planes,
+                ImageSpans* spans) {
+  if (!image || !image->y || !image->u || !image->v) return STY_ERR_NULL_FRAME;
+  const int32_t w = context->style.width;
+  const int32_t h = context->style.height;
+  if (image->width != w || image->height != h) return STY_ERR_SIZE_MISMATCH;
+  const int32_t ps = image->uv_pixel_stride;
+  if (ps != 1 && ps != 2) return STY_ERR_BAD_PIXEL_STRIDE;
+  if (image->y_stride < w || image->uv_stride < (w >> 1) * ps) return STY_ERR_BAD_STRIDE;
+  const uint64_t y_bytes = plane_extent(h, w, image->y_stride, 1);
+  const uint64_t uv_bytes = plane_extent(h >> 1, w >> 1, image->uv_stride, ps);
+  const auto too_short = [](size_t length, uint64_t needed) {
+    return length != 0 && static_cast<uint64_t>(length) < needed;
+  };
+  if (too_short(image->y_length, y_bytes) || too_short(image->u_length, uv_bytes) ||
+      too_short(image->v_length, uv_bytes)) {
+    return STY_ERR_BUFFER_TOO_SMALL;
+  }
+  // A plane that would run past the end of the address space cannot be a real buffer.
+  const auto span = [](const uint8_t* p, uint64_t bytes) -> Span {
+    const auto begin = reinterpret_cast<uintptr_t>(p);
+    return {begin, begin + static_cast<uintptr_t>(bytes)};
+  };
+  const uint64_t room_y = UINTPTR_MAX - reinterpret_cast<uintptr_t>(image->y);
+  const uint64_t room_u = UINTPTR_MAX - reinterpret_cast<uintptr_t>(image->u);
+  const uint64_t room_v = UINTPTR_MAX - reinterpret_cast<uintptr_t>(image->v);
+  if (y_bytes > room_y || uv_bytes > room_u || uv_bytes > room_v) return STY_ERR_BUFFER_TOO_SMALL;
+  *spans = {span(image->y, y_bytes), span(image->u, uv_bytes), span(image->v, uv_bytes)};
+  *planes = {image->y, image->u, image->v, image->y_stride, image->uv_stride, ps};
+  return STY_OK;
+}
+
+// U and V may share their rows only as interleaved pairs, one byte apart.
+bool chroma_planes_disjoint(const sty::YuvPlanes& p, const ImageSpans& s) {
+  if (p.uv_pixel_stride == 2 && (p.u == p.v + 1 || p.v == p.u + 1)) return true;
+  return !overlap(s.u, s.v);
+}
+
+bool same_planes(const sty::YuvPlanes& a, const sty::YuvPlanes& b) {
+  return a.y == b.y && a.u == b.u && a.v == b.v && a.y_stride == b.y_stride &&
+         a.uv_stride == b.uv_stride && a.uv_pixel_stride == b.uv_pixel_stride;
+}
+
+}  // namespace
+
+namespace sty {
+
+bool supported_frame_size(int32_t width, int32_t height) {
+  return width > 0 && width % 8 == 0 && height > 0 && height % 4 == 0 &&
+         static_cast<int64_t>(width) * height <= STY_MAX_PIXELS;
+}
+
+}  // namespace sty
+
+void sty_options_init(StyOptions* options) {
+  if (options) *options = StyOptions STY_OPTIONS_INIT;
+}
+
+StyContext* sty_create(int32_t width, int32_t height, const StyOptions* options, int* status) {
+  int ignored;
+  if (!status) status = &ignored;
+  if (!sty::supported_frame_size(width, height)) {
+    *status = STY_ERR_BAD_SIZE;
+    return nullptr;
+  }
+  StyOptions chosen;
+  *status = read_options(options, &chosen);
+  if (*status != STY_OK) return nullptr;
+
+  auto* context = static_cast<StyContext*>(std::calloc(1, sizeof(StyContext)));
+  if (!context) {
+    *status = STY_ERR_NO_MEMORY;
+    return nullptr;
+  }
+  context->options = chosen;
+  context->clear = sty::segment::kNothingClear;
+  CS_CreateStylizationModel(&context->style, width, height, 1);
+  CS_CreateTrappedballSegmentation(&context->seg, width >> 1, height >> 1);
+  context->result = static_cast<uint8_t*>(
+      sty::alloc_array(static_cast<int64_t>(width) * height * 3 / 2, 1));
+  if (!context->result || !style_model_complete(&context->style) ||
+      !segmentation_model_complete(&context->seg)) {
+    sty_destroy(context);
+    *status = STY_ERR_NO_MEMORY;
+    return nullptr;
+  }
+  return context;
+}
+
+int sty_process(StyContext* context, const StyImage* input, const StyImage* output, int style) {
+  if (!context) return STY_ERR_NOT_INITIALISED;
+  if (style < 0 || style >= STY_STYLE_COUNT) return STY_ERR_BAD_STYLE;
+  sty::YuvPlanes in{};
+  sty::YuvPlanes out{};
+  ImageSpans in_spans{};
+  ImageSpans out_spans{};
+  int status = check_image(context, input, &in, &in_spans);
+  if (status == STY_OK) status = check_image(context, output, &out, &out_spans);
+  if (status != STY_OK) return status;
+  if (overlap(out_spans.y, out_spans.u) || overlap(out_spans.y, out_spans.v) ||
+      !chroma_planes_disjoint(out, out_spans)) {
+    return STY_ERR_OVERLAP;
+  }
+  if (!same_planes(in, out)) {
+    const Span outs[3] = {out_spans.y, out_spans.u, out_spans.v};
+    const Span ins[3] = {in_spans.y, in_spans.u, in_spans.v};
+    for (const Span& o : outs) {
+      for (const Span& i : ins) {
+        if (overlap(o, i)) return STY_ERR_OVERLAP;
+      }
+    }
+  }
+  return sty::pipeline::run_frame(context, in, out, style) ? STY_OK : STY_ERR_NO_MEMORY;
+}
+
+void sty_reset(StyContext* context) {
+  if (context) sty::pipeline::reset(context);
+}
+
+void sty_destroy(StyContext* context) {
+  if (!context) return;
+  CS_ClearStyModel(&context->style);
+  CS_ClearSegmentationModel(&context->seg);
+  std::free(context->result);
+  std::free(context);
+}
+
+int sty_image_packed(StyImage* image, uint8_t* data, size_t length, int32_t width, int32_t height,
+                     int layout) {
+  if (!image || !data) return STY_ERR_NULL_FRAME;
+  if (width <= 0 || height <= 0 || width % 2 != 0 || height % 2 != 0) return STY_ERR_BAD_SIZE;
+  if (layout < STY_LAYOUT_I420 || layout > STY_LAYOUT_NV21) return STY_ERR_BAD_OPTIONS;
+  const uint64_t n = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+  if (n * 3 / 2 > SIZE_MAX) return STY_ERR_BAD_SIZE;
+  if (length != 0 && length < n * 3 / 2) return STY_ERR_BUFFER_TOO_SMALL;
+  const size_t luma = static_cast<size_t>(n);
+  const size_t quarter = luma / 4;
+  const bool known = length != 0;
+  StyImage d{};
+  d.width = width;
+  d.height = height;
+  d.y = data;
+  d.y_stride = width;
+  d.y_length = known ? luma : 0;
+  if (layout == STY_LAYOUT_I420 || layout == STY_LAYOUT_YV12) {
+    uint8_t* first = data + luma;
+    uint8_t* second = first + quarter;
+    d.u = layout == STY_LAYOUT_I420 ? first : second;
+    d.v = layout == STY_LAYOUT_I420 ? second : first;
+    d.uv_stride = width / 2;
+    d.uv_pixel_stride = 1;
+    d.u_length = d.v_length = known ? quarter : 0;
+  } else {
+    uint8_t* pairs = data + luma;
+    d.u = layout == STY_LAYOUT_NV12 ? pairs : pairs + 1;
+    d.v = layout == STY_LAYOUT_NV12 ? pairs + 1 : pairs;
+    d.uv_stride = width;
+    d.uv_pixel_stride = 2;
+    const size_t first = known ? 2 * quarter : 0;  // the first sample of the pair owns the block
+    const size_t second = known ? 2 * quarter - 1 : 0;
+    d.u_length = layout == STY_LAYOUT_NV12 ? first : second;
+    d.v_length = layout == STY_LAYOUT_NV12 ? second : first;
+  }
+  *image = d;
+  return STY_OK;
+}
+
+const char* sty_status_text(int status) {
+  switch (status) {
+    case STY_OK: return "success";
+    case STY_ERR_NOT_INITIALISED: return "not initialised";
+    case STY_ERR_NULL_FRAME: return "null frame or plane";
+    case STY_ERR_SIZE_MISMATCH: return "frame size differs from the state's";
+    case STY_ERR_BAD_STYLE: return "style out of range";
+    case STY_ERR_NO_MEMORY: return "out of memory";
+    case STY_ERR_BAD_SIZE: return "unsupported frame size";
+    case STY_ERR_BAD_STRIDE: return "row stride shorter than its row";
+    case STY_ERR_BAD_PIXEL_STRIDE: return "chroma pixel stride not 1 or 2";
+    case STY_ERR_BUFFER_TOO_SMALL: return "buffer too small for its strides";
+    case STY_ERR_OVERLAP: return "output overlaps the input or itself";
+    case STY_ERR_BAD_OPTIONS: return "bad options";
+    default: return "unknown status";
+  }
+}

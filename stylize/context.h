@@ -1,0 +1,26 @@
+// A context: one stream's working records, its output frame and what it carries between frames.
+#ifndef STY_STYLIZE_CONTEXT_H_
+#define STY_STYLIZE_CONTEXT_H_
+
+#include <cstdint>
+
+#include "segment/segmenter.h"
+#include "stylizeTamro/context.h"
+#include "stylizeTamro/types.h"
+
+struct StyContext {
+  StylizationModel style;
+  SegmentationModel seg;
+  uint8_t* result;                // the frame being finished as packed NV21, W * H * 3 / 2 bytes
+  sty::segment::ClearFrom clear;  // what the last segmentation left clear
+  StyOptions options;
+};
+
+namespace sty {
+
+// True for the sizes every entry point accepts.
+bool supported_frame_size(int32_t width, int32_t height);
+
+}  // namespace sty
+
+#endif  // STY_STYLIZE_CONTEXT_H_

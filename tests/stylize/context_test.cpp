@@ -1,0 +1,436 @@
+// The context API against the frame API: every layout and stride, in place and out of place, the
+// rejections, independent contexts side by side and on threads, and reset.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "stylizeTamro/context.h"
+#include "stylizeTamro/stylize.h"
+#include "support/test_support.h"
+
+namespace {
+
+using sty::test::Video;
+
+constexpr uint8_t kGuard = 0xA5;
+constexpr int kFrames = 5;
+
+const Video& clip() {
+  static const Video video = sty::test::read_y4m(sty::test::data_path("walkers_320x240.y4m"));
+  return video;
+}
+
+int style_of(int k) { return (3 * k + 1) % STY_STYLE_COUNT; }
+
+// What the frame API gives for frames 0 ... count - 1 of an I420 sequence, in I420.
+std::vector<std::vector<uint8_t>> frame_api_outputs(const std::vector<std::vector<uint8_t>>& frames,
+                                                    int w, int h) {
+  std::vector<std::vector<uint8_t>> out;
+  EXPECT_NE(Init_Stylization(w, h), nullptr);
+  for (size_t k = 0; k < frames.size(); ++k) {
+    std::vector<uint8_t> f = frames[k];
+    EXPECT_EQ(Processing_Stylization(f.data(), w, h, style_of(static_cast<int>(k)), STY_FORMAT_I420),
+              STY_OK);
+    out.push_back(f);
+  }
+  Clear_Stylization();
+  return out;
+}
+
+// A camera layout: row padding and the chroma arrangement.
+struct Layout {
+  const char* name;
+  int y_pad;         // bytes after each luma row
+  int uv_pad;        // bytes after each chroma row
+  int pixel_stride;  // 1: separate U and V planes; 2: interleaved pairs
+  bool v_first;      // V plane (or V sample of a pair) first
+};
+
+const Layout kLayouts[] = {
+    {"I420", 0, 0, 1, false},          {"YV12", 0, 0, 1, true},
+    {"NV12", 0, 0, 2, false},          {"NV21", 0, 0, 2, true},
+    {"YUV_420_888 VU", 64, 64, 2, true}, {"YUV_420_888 UV", 64, 64, 2, false},
+    {"padded planar", 32, 16, 1, false},
+};
+
+// A picture in its own buffer, with guard bytes in its padding and around it.
+struct Picture {
+  std::vector<uint8_t> bytes;
+  StyImage image{};
+};
+
+constexpr size_t kMargin = 48;  // guard bytes before and after the planes
+
+Picture make_picture(const Layout& l, int w, int h) {
+  Picture p;
+  const int y_stride = w + l.y_pad;
+  const int uv_stride = (w / 2) * l.pixel_stride + l.uv_pad;
+  const size_t y_size = static_cast<size_t>(y_stride) * h;
+  const size_t uv_plane = static_cast<size_t>(uv_stride) * (h / 2);
+  const size_t chroma = l.pixel_stride == 1 ? 2 * uv_plane : uv_plane;
+  p.bytes.assign(kMargin + y_size + chroma + kMargin, kGuard);
+  uint8_t* y = p.bytes.data() + kMargin;
+  uint8_t* c = y + y_size;
+  uint8_t* first = c;
+  uint8_t* second = l.pixel_stride == 1 ? c + uv_plane : c + 1;
+  StyImage& d = p.image;
+  d.width = w;
+  d.height = h;
+  d.y = y;
+  d.u = l.v_first ? second : first;
+  d.v = l.v_first ? first : second;
+  d.y_stride = y_stride;
+  d.uv_stride = uv_stride;
+  d.uv_pixel_stride = l.pixel_stride;
+  d.y_length = y_size;
+  d.u_length = static_cast<size_t>(p.bytes.data() + p.bytes.size() - kMargin - d.u);
+  d.v_length = static_cast<size_t>(p.bytes.data() + p.bytes.size() - kMargin - d.v);
+  return p;
+}
+
+void write_i420(const std::vector<uint8_t>& i420, const StyImage& d) {
+  const int w = d.width, h = d.height;
+  const uint8_t* u = i420.data() + w * h;
+  const uint8_t* v = u + (w / 2) * (h / 2);
+  for (int r = 0; r < h; ++r) std::memcpy(d.y + r * d.y_stride, i420.data() + r * w, w);
+  for (int r = 0; r < h / 2; ++r) {
+    for (int i = 0; i < w / 2; ++i) {
+      d.u[r * d.uv_stride + i * d.uv_pixel_stride] = u[r * (w / 2) + i];
+      d.v[r * d.uv_stride + i * d.uv_pixel_stride] = v[r * (w / 2) + i];
+    }
+  }
+}
+
+std::vector<uint8_t> read_i420(const StyImage& d) {
+  const int w = d.width, h = d.height;
+  std::vector<uint8_t> out(w * h * 3 / 2);
+  uint8_t* u = out.data() + w * h;
+  uint8_t* v = u + (w / 2) * (h / 2);
+  for (int r = 0; r < h; ++r) std::memcpy(out.data() + r * w, d.y + r * d.y_stride, w);
+  for (int r = 0; r < h / 2; ++r) {
+    for (int i = 0; i < w / 2; ++i) {
+      u[r * (w / 2) + i] = d.u[r * d.uv_stride + i * d.uv_pixel_stride];
+      v[r * (w / 2) + i] = d.v[r * d.uv_stride + i * d.uv_pixel_stride];
+    }
+  }
+  return out;
+}
+
+// Every byte of the picture's buffer outside its samples still holds the guard.
+bool guards_intact(const Picture& p) {
+  std::vector<bool> sample(p.bytes.size(), false);
+  const StyImage& d = p.image;
+  const auto mark = [&](const uint8_t* at) { sample[static_cast<size_t>(at - p.bytes.data())] = true; };
+  for (int r = 0; r < d.height; ++r) {
+    for (int x = 0; x < d.width; ++x) mark(d.y + r * d.y_stride + x);
+  }
+  for (int r = 0; r < d.height / 2; ++r) {
+    for (int i = 0; i < d.width / 2; ++i) {
+      mark(d.u + r * d.uv_stride + i * d.uv_pixel_stride);
+      mark(d.v + r * d.uv_stride + i * d.uv_pixel_stride);
+    }
+  }
+  for (size_t i = 0; i < p.bytes.size(); ++i) {
+    if (!sample[i] && p.bytes[i] != kGuard) return false;
+  }
+  return true;
+}
+
+struct ContextDeleter {
+  void operator()(StyContext* c) const { sty_destroy(c); }
+};
+using ContextPtr = std::unique_ptr<StyContext, ContextDeleter>;
+
+ContextPtr create(int w, int h) {
+  int status = 1;
+  ContextPtr c(sty_create(w, h, nullptr, &status));
+  EXPECT_NE(c, nullptr);
+  EXPECT_EQ(status, STY_OK);
+  return c;
+}
+
+std::vector<std::vector<uint8_t>> clip_frames(int count) {
+  return {clip().frames.begin(), clip().frames.begin() + count};
+}
+
+TEST(Context, EveryLayoutInAndOutOfPlaceGivesTheFrameApiPicture) {
+  const int w = clip().width, h = clip().height;
+  const auto frames = clip_frames(kFrames);
+  const auto expected = frame_api_outputs(frames, w, h);
+  for (const Layout& layout : kLayouts) {
+    for (const Layout& out_layout : {layout, kLayouts[3]}) {
+      for (bool in_place : {true, false}) {
+        if (in_place && &out_layout != &layout) continue;
+        SCOPED_TRACE(std::string(layout.name) + " into " + out_layout.name +
+                     (in_place ? ", in place" : ", out of place"));
+        ContextPtr ctx = create(w, h);
+        for (int k = 0; k < kFrames; ++k) {
+          Picture in = make_picture(layout, w, h);
+          write_i420(frames[k], in.image);
+          Picture out = in_place ? Picture{} : make_picture(out_layout, w, h);
+          const Picture before = in;
+          const StyImage& target = in_place ? in.image : out.image;
+          ASSERT_EQ(sty_process(ctx.get(), &in.image, &target, style_of(k)), STY_OK);
+          EXPECT_EQ(read_i420(target), expected[k]) << "frame " << k;
+          if (!in_place) {
+            EXPECT_EQ(in.bytes, before.bytes) << "input written, frame " << k;
+          }
+          EXPECT_TRUE(guards_intact(in_place ? in : out)) << "frame " << k;
+        }
+      }
+    }
+  }
+}
+
+TEST(Context, PackedDescriptionsOfEveryLayoutMatchTheStridedOnes) {
+  const int w = 64, h = 32;
+  std::vector<uint8_t> buffer(w * h * 3 / 2);
+  const uint8_t* base = buffer.data();
+  const struct {
+    int layout;
+    ptrdiff_t u, v;
+    int uv_stride, pixel_stride;
+  } cases[] = {
+      {STY_LAYOUT_I420, w * h, w * h * 5 / 4, w / 2, 1},
+      {STY_LAYOUT_YV12, w * h * 5 / 4, w * h, w / 2, 1},
+      {STY_LAYOUT_NV12, w * h, w * h + 1, w, 2},
+      {STY_LAYOUT_NV21, w * h + 1, w * h, w, 2},
+  };
+  for (const auto& c : cases) {
+    StyImage d;
+    ASSERT_EQ(sty_image_packed(&d, buffer.data(), buffer.size(), w, h, c.layout), STY_OK);
+    EXPECT_EQ(d.y, base);
+    EXPECT_EQ(d.u - base, c.u);
+    EXPECT_EQ(d.v - base, c.v);
+    EXPECT_EQ(d.y_stride, w);
+    EXPECT_EQ(d.uv_stride, c.uv_stride);
+    EXPECT_EQ(d.uv_pixel_stride, c.pixel_stride);
+    // Each plane's length reaches exactly to the end of the frame.
+    EXPECT_EQ(d.u + d.u_length <= base + buffer.size() && d.v + d.v_length <= base + buffer.size(),
+              true);
+    EXPECT_TRUE(d.u + d.u_length == base + buffer.size() || d.v + d.v_length == base + buffer.size());
+  }
+  StyImage d;
+  EXPECT_EQ(sty_image_packed(&d, buffer.data(), buffer.size() - 1, w, h, STY_LAYOUT_NV21),
+            STY_ERR_BUFFER_TOO_SMALL);
+  EXPECT_EQ(sty_image_packed(&d, buffer.data(), 0, w, h, 4), STY_ERR_BAD_OPTIONS);
+  EXPECT_EQ(sty_image_packed(&d, buffer.data(), 0, w + 1, h, STY_LAYOUT_I420), STY_ERR_BAD_SIZE);
+  EXPECT_EQ(sty_image_packed(&d, nullptr, 0, w, h, STY_LAYOUT_I420), STY_ERR_NULL_FRAME);
+}
+
+TEST(Context, BadDescriptionsAreRejectedWithTheirOwnStatusTouchingNothing) {
+  const int w = 64, h = 32;
+  ContextPtr ctx = create(w, h);
+  const Layout camera = kLayouts[4];
+  Picture in = make_picture(camera, w, h);
+  write_i420(sty::test::random_bytes(w * h * 3 / 2, 7), in.image);
+  Picture out = make_picture(kLayouts[0], w, h);
+  const Picture in_before = in, out_before = out;
+
+  struct Case {
+    const char* name;
+    int status;
+    void (*change)(StyImage& in, StyImage& out);
+  };
+  const Case cases[] = {
+      {"input luma NULL", STY_ERR_NULL_FRAME, [](StyImage& i, StyImage&) { i.y = nullptr; }},
+      {"output U NULL", STY_ERR_NULL_FRAME, [](StyImage&, StyImage& o) { o.u = nullptr; }},
+      {"input narrower", STY_ERR_SIZE_MISMATCH, [](StyImage& i, StyImage&) { i.width -= 8; }},
+      {"output taller", STY_ERR_SIZE_MISMATCH, [](StyImage&, StyImage& o) { o.height += 4; }},
+      {"pixel stride 0", STY_ERR_BAD_PIXEL_STRIDE, [](StyImage& i, StyImage&) { i.uv_pixel_stride = 0; }},
+      {"pixel stride 3", STY_ERR_BAD_PIXEL_STRIDE, [](StyImage&, StyImage& o) { o.uv_pixel_stride = 3; }},
+      {"luma stride short", STY_ERR_BAD_STRIDE, [](StyImage& i, StyImage&) { i.y_stride = i.width - 1; }},
+      {"luma stride negative", STY_ERR_BAD_STRIDE, [](StyImage&, StyImage& o) { o.y_stride = -o.width; }},
+      {"chroma stride short", STY_ERR_BAD_STRIDE,
+       [](StyImage& i, StyImage&) { i.uv_stride = i.width - 1; }},
+      {"input luma a byte short", STY_ERR_BUFFER_TOO_SMALL, [](StyImage& i, StyImage&) {
+         i.y_length = static_cast<size_t>(i.y_stride) * (i.height - 1) + i.width - 1;
+       }},
+      {"output V a byte short", STY_ERR_BUFFER_TOO_SMALL, [](StyImage&, StyImage& o) {
+         o.v_length = static_cast<size_t>(o.uv_stride) * (o.height / 2 - 1) + o.width / 2 - 1;
+       }},
+      {"output on the input's luma", STY_ERR_OVERLAP, [](StyImage& i, StyImage& o) {
+         o.y = i.y + 1;
+         o.y_length = 0;
+       }},
+      {"output chroma inside its luma", STY_ERR_OVERLAP, [](StyImage&, StyImage& o) {
+         o.u = o.y + 8;
+         o.u_length = 0;
+       }},
+      {"output U and V planes overlap", STY_ERR_OVERLAP, [](StyImage&, StyImage& o) { o.v = o.u + 1; }},
+      {"in place with another chroma stride", STY_ERR_OVERLAP, [](StyImage& i, StyImage& o) {
+         o = i;
+         o.uv_stride += 2;
+         o.u_length = o.v_length = 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StyImage i = in.image, o = out.image;
+    c.change(i, o);
+    EXPECT_EQ(sty_process(ctx.get(), &i, &o, 0), c.status);
+    EXPECT_EQ(in.bytes, in_before.bytes);
+    EXPECT_EQ(out.bytes, out_before.bytes);
+  }
+  EXPECT_EQ(sty_process(ctx.get(), nullptr, &out.image, 0), STY_ERR_NULL_FRAME);
+  EXPECT_EQ(sty_process(ctx.get(), &in.image, nullptr, 0), STY_ERR_NULL_FRAME);
+  EXPECT_EQ(sty_process(ctx.get(), &in.image, &out.image, -1), STY_ERR_BAD_STYLE);
+  EXPECT_EQ(sty_process(ctx.get(), &in.image, &out.image, STY_STYLE_COUNT), STY_ERR_BAD_STYLE);
+  EXPECT_EQ(sty_process(nullptr, &in.image, &out.image, 0), STY_ERR_NOT_INITIALISED);
+  EXPECT_EQ(in.bytes, in_before.bytes);
+  EXPECT_EQ(out.bytes, out_before.bytes);
+  // The unchanged descriptions are fine.
+  EXPECT_EQ(sty_process(ctx.get(), &in.image, &out.image, 0), STY_OK);
+}
+
+TEST(Context, CreationRejectsWhatInitRejectsAndBadOptions) {
+  const struct {
+    int w, h;
+  } sizes[] = {{0, 4}, {-8, 4}, {12, 4}, {8, 6}, {8, 0}, {5784 + 8, 5824}, {INT32_MAX - 7, 4}};
+  for (const auto& s : sizes) {
+    int status = 0;
+    EXPECT_EQ(sty_create(s.w, s.h, nullptr, &status), nullptr) << s.w << " x " << s.h;
+    EXPECT_EQ(status, STY_ERR_BAD_SIZE);
+    EXPECT_EQ(Init_Stylization(s.w, s.h), nullptr);
+  }
+  EXPECT_EQ(sty_create(0, 4, nullptr, nullptr), nullptr);  // no status wanted
+
+  StyOptions options = STY_OPTIONS_INIT;
+  int status = 1;
+  ContextPtr c(sty_create(8, 4, &options, &status));
+  EXPECT_NE(c, nullptr);
+  EXPECT_EQ(status, STY_OK);
+
+  // A caller built against a later, larger record: unknown fields must be zero.
+  struct Later {
+    StyOptions known;
+    int32_t unknown;
+  } later{STY_OPTIONS_INIT, 0};
+  later.known.size = sizeof(Later);
+  c.reset(sty_create(8, 4, &later.known, &status));
+  EXPECT_NE(c, nullptr);
+  later.unknown = 1;
+  EXPECT_EQ(sty_create(8, 4, &later.known, &status), nullptr);
+  EXPECT_EQ(status, STY_ERR_BAD_OPTIONS);
+
+  StyOptions small = STY_OPTIONS_INIT;
+  small.size = 4;
+  EXPECT_EQ(sty_create(8, 4, &small, &status), nullptr);
+  EXPECT_EQ(status, STY_ERR_BAD_OPTIONS);
+  StyOptions threads = STY_OPTIONS_INIT;
+  threads.threads = -1;
+  EXPECT_EQ(sty_create(8, 4, &threads, &status), nullptr);
+  EXPECT_EQ(status, STY_ERR_BAD_OPTIONS);
+}
+
+TEST(Context, ResetGivesTheFirstFrameOfANewContext) {
+  const int w = clip().width, h = clip().height;
+  ContextPtr used = create(w, h);
+  StyImage in, out;
+  std::vector<uint8_t> frame, result(w * h * 3 / 2);
+  for (int k = 0; k < 3; ++k) {
+    frame = clip().frames[k];
+    ASSERT_EQ(sty_image_packed(&in, frame.data(), frame.size(), w, h, STY_LAYOUT_I420), STY_OK);
+    ASSERT_EQ(sty_process(used.get(), &in, &in, 2), STY_OK);
+  }
+  sty_reset(used.get());
+  sty_reset(nullptr);
+  frame = clip().frames[3];
+  ASSERT_EQ(sty_image_packed(&in, frame.data(), frame.size(), w, h, STY_LAYOUT_I420), STY_OK);
+  ASSERT_EQ(sty_image_packed(&out, result.data(), result.size(), w, h, STY_LAYOUT_I420), STY_OK);
+  ASSERT_EQ(sty_process(used.get(), &in, &out, 2), STY_OK);
+
+  ContextPtr fresh = create(w, h);
+  std::vector<uint8_t> expected = clip().frames[3];
+  ASSERT_EQ(sty_image_packed(&in, expected.data(), expected.size(), w, h, STY_LAYOUT_I420), STY_OK);
+  ASSERT_EQ(sty_process(fresh.get(), &in, &in, 2), STY_OK);
+  EXPECT_EQ(result, expected);
+  // Without the reset the carried labels would have changed the picture: the test can tell.
+  ContextPtr carried = create(w, h);
+  for (int k = 0; k < 4; ++k) {
+    frame = clip().frames[k];
+    ASSERT_EQ(sty_image_packed(&in, frame.data(), frame.size(), w, h, STY_LAYOUT_I420), STY_OK);
+    ASSERT_EQ(sty_process(carried.get(), &in, &in, 2), STY_OK);
+  }
+  EXPECT_NE(frame, result);
+}
+
+struct Stream {
+  int w, h;
+  std::vector<std::vector<uint8_t>> frames;  // NV21
+};
+
+Stream make_stream(int w, int h, int first) {
+  Stream s{w, h, {}};
+  for (int k = first; k < first + kFrames; ++k) {
+    const auto& f = clip().frames[k];
+    s.frames.push_back(sty::test::i420_to_nv21(
+        sty::test::resize_i420_nearest(f, clip().width, clip().height, w, h), w, h));
+  }
+  return s;
+}
+
+void process_frame(StyContext* ctx, const Stream& s, std::vector<uint8_t>& frame, int k) {
+  StyImage d;
+  ASSERT_EQ(sty_image_packed(&d, frame.data(), frame.size(), s.w, s.h, STY_LAYOUT_NV21), STY_OK);
+  ASSERT_EQ(sty_process(ctx, &d, &d, style_of(k)), STY_OK);
+}
+
+std::vector<std::vector<uint8_t>> alone(const Stream& s) {
+  ContextPtr ctx = create(s.w, s.h);
+  std::vector<std::vector<uint8_t>> out = s.frames;
+  for (int k = 0; k < kFrames; ++k) process_frame(ctx.get(), s, out[k], k);
+  return out;
+}
+
+TEST(Context, ContextsOfDifferentSizesFedAlternatelyKeepTheirOwnMemory) {
+  const Stream a = make_stream(320, 240, 0);
+  const Stream b = make_stream(176, 144, 7);
+  const auto a_alone = alone(a), b_alone = alone(b);
+  ContextPtr ca = create(a.w, a.h), cb = create(b.w, b.h);
+  std::vector<std::vector<uint8_t>> a_out = a.frames, b_out = b.frames;
+  for (int k = 0; k < kFrames; ++k) {
+    process_frame(ca.get(), a, a_out[k], k);
+    process_frame(cb.get(), b, b_out[k], k);
+  }
+  EXPECT_EQ(a_out, a_alone);
+  EXPECT_EQ(b_out, b_alone);
+  // The frame API's own context is one more, beside them.
+  EXPECT_EQ(frame_api_outputs(clip_frames(2), clip().width, clip().height).size(), 2u);
+}
+
+TEST(Context, ContextsOnSeveralThreadsGiveTheBytesOfOneByOne) {
+  const Stream streams[] = {make_stream(320, 240, 0), make_stream(176, 144, 3),
+                            make_stream(640, 480, 6), make_stream(320, 240, 9)};
+  std::vector<std::vector<std::vector<uint8_t>>> expected;
+  for (const Stream& s : streams) expected.push_back(alone(s));
+  std::vector<std::vector<std::vector<uint8_t>>> got(4);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      const Stream& s = streams[t];
+      ContextPtr ctx(sty_create(s.w, s.h, nullptr, nullptr));
+      got[t] = s.frames;
+      for (int k = 0; k < kFrames; ++k) {
+        StyImage d;
+        sty_image_packed(&d, got[t][k].data(), got[t][k].size(), s.w, s.h, STY_LAYOUT_NV21);
+        sty_process(ctx.get(), &d, &d, style_of(k));
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(got[t], expected[t]) << "stream " << t;
+}
+
+TEST(Context, StatusTextsNameEveryCode) {
+  for (int status = STY_ERR_BAD_OPTIONS; status <= STY_OK; ++status) {
+    EXPECT_STRNE(sty_status_text(status), "unknown status") << status;
+  }
+  EXPECT_STREQ(sty_status_text(STY_ERR_BUFFER_TOO_SMALL), "buffer too small for its strides");
+  EXPECT_STREQ(sty_status_text(42), "unknown status");
+}
+
+}  // namespace
