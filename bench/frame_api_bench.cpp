@@ -16,7 +16,6 @@ namespace {
 // The first frame computes the edge curve and the first few grow the work queues: start-up, not the
 // steady state of a video.
 constexpr int kWarmupFrames = 4;
-constexpr int32_t kStyleCount = 9;
 
 enum class StyleMode { kFixed, kCycling };
 
@@ -36,7 +35,7 @@ void frame_api(benchmark::State& state, FrameSize size, Layout layout, StyleMode
         clip.frame(layout, clip_frame_index(calls, clip.frame_count()));
     std::memcpy(buffer.data(), frame.data(), buffer.size());
     const int32_t style =
-        mode == StyleMode::kCycling ? static_cast<int32_t>(calls % kStyleCount) : 0;
+        mode == StyleMode::kCycling ? static_cast<int32_t>(calls % STY_STYLE_COUNT) : 0;
     ++calls;
     return Processing_Stylization(buffer.data(), size.width, size.height, style, format);
   };

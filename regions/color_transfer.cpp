@@ -5,12 +5,12 @@
 #include "base/float_convert.h"
 #include "stylizeTamro/color.h"
 #include "stylizeTamro/regions.h"
+#include "stylizeTamro/status.h"
 
 namespace {
 
-constexpr int32_t kStyleCount = 9;
 constexpr int32_t kHueCount = 180;
-constexpr int32_t kHueMapSize = kStyleCount * kHueCount;
+constexpr int32_t kHueMapSize = STY_STYLE_COUNT * kHueCount;
 // Regions this dark or darker are restyled but take no part in the saturation statistics.
 constexpr int32_t kDarkValue = 32;
 
@@ -47,7 +47,7 @@ struct WeightedSums {
 void CS_TransferColor(SegmentationModel* seg, int32_t style) {
   const int32_t n = seg->regionCount;
   if (n <= 0) return;
-  if (style < 0 || style >= kStyleCount) {
+  if (style < 0 || style >= STY_STYLE_COUNT) {
     // No style to apply: the mean colours become triples as they are.
     std::memcpy(seg->regionStyled, seg->regionColor, static_cast<size_t>(n) * 3);
     CS_RGB2YUV(seg->regionStyled, seg->regionColor, n, 1);

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/scenarios.h"
 #include "base/cpu.h"
+#include "pipeline/scenarios.h"
+#include "stylize/pipeline.h"
 #include "stylizeTamro/stylizeTamro.h"
 #include "support/test_support.h"
 
@@ -92,7 +93,7 @@ TEST(Pipeline, I420AndNv21GiveTheSamePictureEachInItsOwnLayout) {
 std::vector<uint8_t> stylize_by_hand(std::vector<uint8_t> nv21, int style) {
   StylizationModel* s = GStyleModel;
   SegmentationModel* g = GSegmentModel;
-  if (s->frameCount == 0) CS_ComputeEdgeMapArray(s, 20);
+  if (s->frameCount == 0) CS_ComputeEdgeMapArray(s, sty::pipeline::kEdgeCurveThreshold);
   CS_LoadStylizationModeldata(s, nv21.data());
   CS_LoadOneFrame(g, s->smallFrame);
   CS_PropagationLabel(s, g);
