@@ -1,0 +1,350 @@
+/* The stylizetamro element over the context API: every element owns one context, and a frame goes to
+ * the library as the planes GStreamer mapped, at their strides, in place. Only a frame whose size
+ * the library does not take (sides not multiples of 8 x 4), or whose two chroma planes differ in
+ * stride, goes through a padded copy. */
+#include "gststylizetamro.h"
+
+#include <string.h>
+
+#include <gst/video/video.h>
+
+#include "stylizeTamro/status.h"
+
+GST_DEBUG_CATEGORY_STATIC(gst_stylize_tamro_debug);
+#define GST_CAT_DEFAULT gst_stylize_tamro_debug
+
+enum { PROP_0, PROP_STYLE, PROP_STEADY, PROP_THREADS };
+
+#define DEFAULT_STYLE 0
+#define DEFAULT_STEADY FALSE
+#define DEFAULT_THREADS 1
+
+#define STYLIZE_TAMRO_CAPS GST_VIDEO_CAPS_MAKE("{ I420, YV12, NV12, NV21 }")
+
+static GstStaticPadTemplate sink_template =
+    GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS(STYLIZE_TAMRO_CAPS));
+static GstStaticPadTemplate src_template =
+    GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS(STYLIZE_TAMRO_CAPS));
+
+G_DEFINE_TYPE(GstStylizeTamro, gst_stylize_tamro, GST_TYPE_VIDEO_FILTER);
+GST_ELEMENT_REGISTER_DEFINE(stylizetamro, "stylizetamro", GST_RANK_NONE, GST_TYPE_STYLIZE_TAMRO);
+
+static void release_context(GstStylizeTamro* self) {
+  sty_destroy(self->context);
+  self->context = NULL;
+  g_free(self->work);
+  self->work = NULL;
+}
+
+/* The context's sides: the library takes widths in multiples of 8 and heights in multiples of 4.
+ * Sides too large for that are left as they are, for sty_create to refuse. */
+static gint round_up(gint side, gint multiple) {
+  return side > G_MAXINT - multiple ? side : (side + multiple - 1) / multiple * multiple;
+}
+
+static gboolean gst_stylize_tamro_set_info(GstVideoFilter* filter, GstCaps* incaps,
+                                           GstVideoInfo* in_info, GstCaps* outcaps,
+                                           GstVideoInfo* out_info) {
+  GstStylizeTamro* self = GST_STYLIZE_TAMRO(filter);
+  const gint width = GST_VIDEO_INFO_WIDTH(in_info);
+  const gint height = GST_VIDEO_INFO_HEIGHT(in_info);
+  StyOptions options;
+  int status = STY_OK;
+  (void)incaps;
+  (void)outcaps;
+  (void)out_info;
+
+  sty_options_init(&options);
+  GST_OBJECT_LOCK(self);
+  options.steady = self->steady ? 1 : 0;
+  options.threads = self->threads;
+  GST_OBJECT_UNLOCK(self);
+
+  release_context(self);
+  self->padded_width = round_up(width, 8);
+  self->padded_height = round_up(height, 4);
+  self->context = sty_create(self->padded_width, self->padded_height, &options, &status);
+  if (self->context == NULL) {
+    GST_ELEMENT_ERROR(self, LIBRARY, INIT,
+                      ("Cannot stylize %dx%d video: %s", width, height, sty_status_text(status)),
+                      ("sty_create(%d, %d, threads %d, steady %d) returned %d", self->padded_width,
+                       self->padded_height, options.threads, options.steady, status));
+    return FALSE;
+  }
+  GST_DEBUG_OBJECT(self, "context for %dx%d frames (caps %dx%d %s), threads %d, steady %d",
+                   self->padded_width, self->padded_height, width, height,
+                   GST_VIDEO_INFO_NAME(in_info), options.threads, options.steady);
+  return TRUE;
+}
+
+static gboolean gst_stylize_tamro_stop(GstBaseTransform* trans) {
+  release_context(GST_STYLIZE_TAMRO(trans));
+  return TRUE;
+}
+
+/* A seek or a new stream breaks the sequence of frames: forget what the last frames left behind. */
+static gboolean gst_stylize_tamro_sink_event(GstBaseTransform* trans, GstEvent* event) {
+  switch (GST_EVENT_TYPE(event)) {
+    case GST_EVENT_FLUSH_STOP:
+    case GST_EVENT_STREAM_START:
+      sty_reset(GST_STYLIZE_TAMRO(trans)->context);
+      break;
+    default:
+      break;
+  }
+  return GST_BASE_TRANSFORM_CLASS(gst_stylize_tamro_parent_class)->sink_event(trans, event);
+}
+
+/* Brings a controlled style (a GstControlSource bound to it) to the buffer's stream time. */
+static void gst_stylize_tamro_before_transform(GstBaseTransform* trans, GstBuffer* buffer) {
+  const GstClockTime stream_time =
+      gst_segment_to_stream_time(&trans->segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+  if (GST_CLOCK_TIME_IS_VALID(stream_time)) gst_object_sync_values(GST_OBJECT(trans), stream_time);
+}
+
+/* Bytes that may be accessed from p on, p inside the given plane of the frame: up to the end of the
+ * memory mapped for it (one mapping of the whole buffer without a video meta, one per plane with). */
+static gsize bytes_to_map_end(const GstVideoFrame* frame, gint plane, const guint8* p) {
+  const GstMapInfo* map = frame->meta != NULL ? &frame->map[plane] : &frame->map[0];
+  return (gsize)(map->data + map->size - p);
+}
+
+/* One component of a frame as the library sees a plane. */
+typedef struct {
+  guint8* data;
+  gint stride;
+  gint pixel_stride;
+  gint width;
+  gint height;
+  gsize length;
+} Plane;
+
+static Plane frame_plane(const GstVideoFrame* frame, const GstVideoInfo* info, gint component) {
+  Plane plane;
+  plane.data = GST_VIDEO_FRAME_COMP_DATA(frame, component);
+  plane.stride = GST_VIDEO_FRAME_COMP_STRIDE(frame, component);
+  plane.pixel_stride = GST_VIDEO_FRAME_COMP_PSTRIDE(frame, component);
+  plane.width = GST_VIDEO_INFO_COMP_WIDTH(info, component);
+  plane.height = GST_VIDEO_INFO_COMP_HEIGHT(info, component);
+  plane.length =
+      bytes_to_map_end(frame, GST_VIDEO_FRAME_COMP_PLANE(frame, component), plane.data);
+  return plane;
+}
+
+/* The same test the library makes of its planes, for the planes the copy reads and writes. */
+static int check_plane(const Plane* plane) {
+  const gint64 row_bytes = (gint64)(plane->width - 1) * plane->pixel_stride + 1;
+  if (plane->stride < row_bytes) return STY_ERR_BAD_STRIDE;
+  if ((guint64)((gint64)(plane->height - 1) * plane->stride + row_bytes) > plane->length) {
+    return STY_ERR_BUFFER_TOO_SMALL;
+  }
+  return STY_OK;
+}
+
+/* Copies a plane into a packed one of padded_width x padded_height, repeating its last column and
+ * row into the margin. */
+static void pad_plane(const Plane* plane, guint8* dst, gint padded_width, gint padded_height) {
+  for (gint y = 0; y < padded_height; ++y) {
+    const guint8* row = plane->data + (gsize)MIN(y, plane->height - 1) * plane->stride;
+    guint8* out = dst + (gsize)y * padded_width;
+    for (gint x = 0; x < plane->width; ++x) out[x] = row[(gsize)x * plane->pixel_stride];
+    memset(out + plane->width, out[plane->width - 1], padded_width - plane->width);
+  }
+}
+
+/* Copies the top left of a packed plane of padded_width columns back into a plane. */
+static void crop_plane(const guint8* src, gint padded_width, const Plane* plane) {
+  for (gint y = 0; y < plane->height; ++y) {
+    const guint8* row = src + (gsize)y * padded_width;
+    guint8* out = plane->data + (gsize)y * plane->stride;
+    for (gint x = 0; x < plane->width; ++x) out[(gsize)x * plane->pixel_stride] = row[x];
+  }
+}
+
+/* Stylizes the three planes through a padded I420 copy of the context's size. */
+static int stylize_padded(GstStylizeTamro* self, const Plane planes[3], int style) {
+  const gint chroma_width = self->padded_width / 2;
+  const gint chroma_height = self->padded_height / 2;
+  const gsize luma_bytes = (gsize)self->padded_width * self->padded_height;
+  const gsize frame_bytes = luma_bytes + 2 * (gsize)chroma_width * chroma_height;
+  StyImage work;
+  int status;
+
+  for (int i = 0; i < 3; ++i) {
+    status = check_plane(&planes[i]);
+    if (status != STY_OK) return status;
+  }
+  if (self->work == NULL) {
+    self->work = g_try_malloc(frame_bytes);
+    if (self->work == NULL) return STY_ERR_NO_MEMORY;
+  }
+  status = sty_image_packed(&work, self->work, frame_bytes, self->padded_width, self->padded_height,
+                            STY_LAYOUT_I420);
+  if (status != STY_OK) return status;
+
+  pad_plane(&planes[0], work.y, self->padded_width, self->padded_height);
+  pad_plane(&planes[1], work.u, chroma_width, chroma_height);
+  pad_plane(&planes[2], work.v, chroma_width, chroma_height);
+  status = sty_process(self->context, &work, &work, style);
+  if (status != STY_OK) return status;
+  crop_plane(work.y, self->padded_width, &planes[0]);
+  crop_plane(work.u, chroma_width, &planes[1]);
+  crop_plane(work.v, chroma_width, &planes[2]);
+  return STY_OK;
+}
+
+static GstFlowReturn gst_stylize_tamro_transform_frame_ip(GstVideoFilter* filter,
+                                                          GstVideoFrame* frame) {
+  GstStylizeTamro* self = GST_STYLIZE_TAMRO(filter);
+  /* The caps' size: a video meta may describe a larger frame around it. */
+  const GstVideoInfo* info = &filter->in_info;
+  const gint width = GST_VIDEO_INFO_WIDTH(info);
+  const gint height = GST_VIDEO_INFO_HEIGHT(info);
+  Plane planes[3];
+  int style;
+  int status;
+
+  if (self->context == NULL) {
+    GST_ELEMENT_ERROR(self, CORE, NEGOTIATION, (NULL), ("a frame came before the caps"));
+    return GST_FLOW_NOT_NEGOTIATED;
+  }
+  GST_OBJECT_LOCK(self);
+  style = self->style;
+  GST_OBJECT_UNLOCK(self);
+
+  planes[0] = frame_plane(frame, info, GST_VIDEO_COMP_Y);
+  planes[1] = frame_plane(frame, info, GST_VIDEO_COMP_U);
+  planes[2] = frame_plane(frame, info, GST_VIDEO_COMP_V);
+  if (width == self->padded_width && height == self->padded_height &&
+      planes[1].stride == planes[2].stride) {
+    StyImage image;
+    image.width = width;
+    image.height = height;
+    image.y = planes[0].data;
+    image.u = planes[1].data;
+    image.v = planes[2].data;
+    image.y_stride = planes[0].stride;
+    image.uv_stride = planes[1].stride;
+    image.uv_pixel_stride = planes[1].pixel_stride;
+    image.y_length = planes[0].length;
+    image.u_length = planes[1].length;
+    image.v_length = planes[2].length;
+    status = sty_process(self->context, &image, &image, style);
+  } else {
+    status = stylize_padded(self, planes, style);
+  }
+
+  if (status != STY_OK) {
+    GST_ELEMENT_ERROR(self, STREAM, FAILED,
+                      ("Cannot stylize a frame: %s", sty_status_text(status)),
+                      ("sty_process returned %d for a %dx%d %s frame, strides %d, %d, %d, chroma "
+                       "pixel stride %d",
+                       status, width, height, GST_VIDEO_INFO_NAME(info), planes[0].stride,
+                       planes[1].stride, planes[2].stride, planes[1].pixel_stride));
+    return GST_FLOW_ERROR;
+  }
+  return GST_FLOW_OK;
+}
+
+static void gst_stylize_tamro_set_property(GObject* object, guint id, const GValue* value,
+                                           GParamSpec* pspec) {
+  GstStylizeTamro* self = GST_STYLIZE_TAMRO(object);
+  GST_OBJECT_LOCK(self);
+  switch (id) {
+    case PROP_STYLE:
+      self->style = g_value_get_int(value);
+      break;
+    case PROP_STEADY:
+      self->steady = g_value_get_boolean(value);
+      break;
+    case PROP_THREADS:
+      self->threads = g_value_get_int(value);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+      break;
+  }
+  GST_OBJECT_UNLOCK(self);
+}
+
+static void gst_stylize_tamro_get_property(GObject* object, guint id, GValue* value,
+                                           GParamSpec* pspec) {
+  GstStylizeTamro* self = GST_STYLIZE_TAMRO(object);
+  GST_OBJECT_LOCK(self);
+  switch (id) {
+    case PROP_STYLE:
+      g_value_set_int(value, self->style);
+      break;
+    case PROP_STEADY:
+      g_value_set_boolean(value, self->steady);
+      break;
+    case PROP_THREADS:
+      g_value_set_int(value, self->threads);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+      break;
+  }
+  GST_OBJECT_UNLOCK(self);
+}
+
+static void gst_stylize_tamro_finalize(GObject* object) {
+  release_context(GST_STYLIZE_TAMRO(object));
+  G_OBJECT_CLASS(gst_stylize_tamro_parent_class)->finalize(object);
+}
+
+static void gst_stylize_tamro_class_init(GstStylizeTamroClass* klass) {
+  GObjectClass* object_class = G_OBJECT_CLASS(klass);
+  GstElementClass* element_class = GST_ELEMENT_CLASS(klass);
+  GstBaseTransformClass* transform_class = GST_BASE_TRANSFORM_CLASS(klass);
+  GstVideoFilterClass* filter_class = GST_VIDEO_FILTER_CLASS(klass);
+
+  object_class->set_property = gst_stylize_tamro_set_property;
+  object_class->get_property = gst_stylize_tamro_get_property;
+  object_class->finalize = gst_stylize_tamro_finalize;
+
+  g_object_class_install_property(
+      object_class, PROP_STYLE,
+      g_param_spec_int("style", "Style",
+                       "Colour style of the regions, 0 ... 8; may change while playing, also "
+                       "through a control source",
+                       0, STY_STYLE_COUNT - 1, DEFAULT_STYLE,
+                       G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | GST_PARAM_CONTROLLABLE |
+                           GST_PARAM_MUTABLE_PLAYING));
+  g_object_class_install_property(
+      object_class, PROP_STEADY,
+      g_param_spec_boolean("steady", "Steady video",
+                           "Steady video mode, damping flicker from frame to frame; off gives the "
+                           "library's exact default output. Taken when the caps are set",
+                           DEFAULT_STEADY,
+                           G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | GST_PARAM_MUTABLE_READY));
+  g_object_class_install_property(
+      object_class, PROP_THREADS,
+      g_param_spec_int("threads", "Threads",
+                       "Threads working on each frame (1 starts none); every count gives the same "
+                       "frames. Taken when the caps are set",
+                       1, STY_MAX_THREADS, DEFAULT_THREADS,
+                       G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | GST_PARAM_MUTABLE_READY));
+
+  gst_element_class_set_static_metadata(
+      element_class, "Cartoon stylization", "Filter/Effect/Video",
+      "Turns YUV 4:2:0 video into a cartoon: flat colour regions in one of nine styles, dark "
+      "outlines",
+      "stylizeTamro developers");
+  gst_element_class_add_static_pad_template(element_class, &sink_template);
+  gst_element_class_add_static_pad_template(element_class, &src_template);
+
+  transform_class->stop = GST_DEBUG_FUNCPTR(gst_stylize_tamro_stop);
+  transform_class->sink_event = GST_DEBUG_FUNCPTR(gst_stylize_tamro_sink_event);
+  transform_class->before_transform = GST_DEBUG_FUNCPTR(gst_stylize_tamro_before_transform);
+  filter_class->set_info = GST_DEBUG_FUNCPTR(gst_stylize_tamro_set_info);
+  filter_class->transform_frame_ip = GST_DEBUG_FUNCPTR(gst_stylize_tamro_transform_frame_ip);
+
+  GST_DEBUG_CATEGORY_INIT(gst_stylize_tamro_debug, "stylizetamro", 0, "cartoon stylization");
+}
+
+static void gst_stylize_tamro_init(GstStylizeTamro* self) {
+  self->style = DEFAULT_STYLE;
+  self->steady = DEFAULT_STEADY;
+  self->threads = DEFAULT_THREADS;
+}

@@ -1,0 +1,35 @@
+/* The stylizetamro element: an in-place video filter that turns YUV 4:2:0 video into a cartoon. */
+#ifndef GST_STYLIZE_TAMRO_H_
+#define GST_STYLIZE_TAMRO_H_
+
+#include <gst/gst.h>
+#include <gst/video/gstvideofilter.h>
+
+#include "stylizeTamro/context.h"
+
+G_BEGIN_DECLS
+
+#define GST_TYPE_STYLIZE_TAMRO (gst_stylize_tamro_get_type())
+G_DECLARE_FINAL_TYPE(GstStylizeTamro, gst_stylize_tamro, GST, STYLIZE_TAMRO, GstVideoFilter)
+
+struct _GstStylizeTamro {
+  GstVideoFilter parent;
+
+  /* Properties, under the object lock. */
+  gint style;
+  gboolean steady;
+  gint threads;
+
+  /* Streaming state, touched only from set_info, the streaming thread and stop. */
+  StyContext* context;
+  gint padded_width;   /* the context's size: the caps' size rounded up to multiples of 8 x 4 */
+  gint padded_height;
+  guint8* work;        /* an I420 frame of the context's size, for frames the library cannot take
+                          as they are; NULL until one comes */
+};
+
+GST_ELEMENT_REGISTER_DECLARE(stylizetamro);
+
+G_END_DECLS
+
+#endif /* GST_STYLIZE_TAMRO_H_ */
