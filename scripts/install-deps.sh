@@ -7,7 +7,9 @@ for job in "$@"; do
   case "$job" in
     build) ;;
     test) packages+=(googletest g++-arm-linux-gnueabihf qemu-user clang libclang-rt-14-dev valgrind
-                     libpng-dev libjpeg-dev libyuv-dev pkg-config) ;;
+                     libpng-dev libjpeg-dev libyuv-dev pkg-config
+                     libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
+                     gstreamer1.0-plugins-good gstreamer1.0-plugins-bad) ;;
     demo) packages+=(libpng-dev libjpeg-dev libyuv-dev) ;;
     bench) packages+=(libbenchmark-dev libpng-dev libjpeg-dev libyuv-dev) ;;
     *) echo "install-deps: unknown job '$job'" >&2; exit 2 ;;

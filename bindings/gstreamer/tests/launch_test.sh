@@ -1,0 +1,79 @@
+# The plugin in gst-launch-1.0 against the stylize tool: the sample clip through
+#   filesrc ! y4mdec ! stylizetamro style=3 ! y4menc ! filesink
+# must give, frame for frame, what `stylize --style 3` writes for the same file; likewise a clip cut
+# from it to a height the library takes only padded, which both pad the same way. (Widths to pad
+# are left to the harness suite: y4menc of GStreamer 1.22 writes frames whose rows are not
+# multiples of 4 bytes with GStreamer's row padding in them.) A failing element stops the
+# pipeline with the library's reason.
+#   bash launch_test.sh GST_LAUNCH TOOL PLUGIN_DIR SOURCE_DIR WORK_DIR
+launch=$1
+plugin_dir=$3
+source "$4/tests/tools/common.sh" "$2" "$4" "$5"
+
+export GST_PLUGIN_PATH_1_0=$plugin_dir
+export GST_REGISTRY_1_0=$work/registry.bin
+
+# Frame k of a Y4M file with bare FRAME headers, as raw samples.
+y4m_frame() {
+  local file=$1 k=$2 frame_bytes=$3
+  bytes_at "$file" $(($(y4m_header_length "$file") + k * (6 + frame_bytes) + 6)) "$frame_bytes"
+}
+
+# The top left WIDTH x HEIGHT of every frame of a 4:2:0 Y4M file with bare FRAME headers.
+crop_y4m() {
+  perl -e '
+    my ($in, $out, $w, $h) = @ARGV;
+    open(my $f, "<:raw", $in) or die "$in: $!";
+    open(my $o, ">:raw", $out) or die "$out: $!";
+    my $header = <$f>;
+    my ($sw, $sh) = ($header =~ / W(\d+)/, $header =~ / H(\d+)/);
+    $header =~ s/ W\d+/ W$w/;
+    $header =~ s/ H\d+/ H$h/;
+    print $o $header;
+    my ($scw, $sch, $cw, $ch) = (($sw + 1) >> 1, ($sh + 1) >> 1, ($w + 1) >> 1, ($h + 1) >> 1);
+    my $frame_bytes = $sw * $sh + 2 * $scw * $sch;
+    while (read($f, my $marker, 6) == 6) {
+      read($f, my $frame, $frame_bytes) == $frame_bytes or die "$in: truncated frame";
+      print $o "FRAME\n";
+      print $o substr($frame, $_ * $sw, $w) for 0 .. $h - 1;
+      for my $plane (0, 1) {
+        my $base = $sw * $sh + $plane * $scw * $sch;
+        print $o substr($frame, $base + $_ * $scw, $cw) for 0 .. $ch - 1;
+      }
+    }' "$@"
+}
+
+# Stylizes INPUT both ways and compares the FRAMES frames of WIDTH x HEIGHT one by one.
+compare_with_tool() {
+  local input=$1 width=$2 height=$3 frames=$4 style=$5 name=$6
+  local frame_bytes=$((width * height + 2 * ((width + 1) / 2) * ((height + 1) / 2)))
+  "$launch" -q filesrc location="$input" ! y4mdec ! stylizetamro style="$style" ! y4menc ! \
+    filesink location="$name.gst.y4m" > "$name.log" 2>&1 || fail "$name: gst-launch failed: $(cat "$name.log")"
+  "$tool" --quiet --style "$style" "$input" -o "$name.tool.y4m"
+  local header
+  header=$(head -c 100 "$name.gst.y4m" | head -n 1)
+  [[ $header == *" W$width H$height "* ]] || fail "$name: the pipeline wrote '$header'"
+  [[ $(stat -c %s "$name.gst.y4m") == $(($(y4m_header_length "$name.gst.y4m") + frames * (6 + frame_bytes))) ]] ||
+    fail "$name: the pipeline did not write $frames frames of ${width}x$height"
+  for ((k = 0; k < frames; ++k)); do
+    cmp -s <(y4m_frame "$name.gst.y4m" $k $frame_bytes) <(y4m_frame "$name.tool.y4m" $k $frame_bytes) ||
+      fail "$name: frame $k differs from the stylize tool's"
+  done
+  ! cmp -s <(y4m_frame "$name.gst.y4m" 0 $frame_bytes) <(y4m_frame "$input" 0 $frame_bytes) ||
+    fail "$name: the frames came back unchanged"
+}
+
+compare_with_tool "$clip" 320 240 30 3 walkers
+
+# 320 x 237: padded to 320 x 240 by both, an odd number of chroma rows.
+crop_y4m "$clip" odd.y4m 320 237
+compare_with_tool odd.y4m 320 237 30 5 odd
+
+# Too large for the library: the pipeline fails with the element's error and the library's reason.
+if "$launch" videotestsrc num-buffers=1 ! video/x-raw,format=I420,width=6000,height=6000 ! \
+  stylizetamro ! fakesink > large.log 2>&1; then
+  fail "a 6000x6000 stream played: $(cat large.log)"
+fi
+grep -q "stylizetamro.*Cannot stylize 6000x6000 video: " large.log ||
+  fail "no element error with the library's reason: $(cat large.log)"
+echo "gst-launch tests passed"
