@@ -1,0 +1,46 @@
+"""Puts libstylizeTamro.so inside the package: the file named by STYLIZETAMRO_LIBRARY, or else one
+built here with CMake from the repository this folder belongs to."""
+import os
+import shutil
+import subprocess
+
+from setuptools import setup
+from setuptools.command.build_py import build_py
+from setuptools.dist import Distribution
+
+LIBRARY = "libstylizeTamro.so"
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPOSITORY = os.path.normpath(os.path.join(HERE, "..", ".."))
+
+
+def built_library():
+    """Builds the shared library alone (no tests, no tool) under build/native."""
+    if not os.path.isfile(os.path.join(REPOSITORY, "include", "stylizeTamro", "context.h")):
+        raise RuntimeError(f"no libstylizeTamro sources at {REPOSITORY}: set STYLIZETAMRO_LIBRARY "
+                           f"to the path of a built {LIBRARY}")
+    build = os.path.join(HERE, "build", "native")
+    subprocess.check_call(["cmake", "-S", REPOSITORY, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
+                           "-DSTY_BUILD_TESTS=OFF", "-DSTY_BUILD_TOOLS=OFF",
+                           "-DSTY_BUILD_PYTHON=OFF"])
+    subprocess.check_call(["cmake", "--build", build, "--target", "stylize", "--parallel",
+                           os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", str(os.cpu_count() or 1))])
+    return os.path.join(build, LIBRARY)
+
+
+class BuildPyWithLibrary(build_py):
+    def run(self):
+        super().run()
+        library = os.environ.get("STYLIZETAMRO_LIBRARY") or built_library()
+        if not os.path.isfile(library):
+            raise RuntimeError(f"STYLIZETAMRO_LIBRARY names {library}, which is not a file")
+        shutil.copy(library, os.path.join(self.build_lib, "stylizetamro", LIBRARY))
+
+
+class NativeDistribution(Distribution):
+    """The wheel carries a native library, so it is tagged for this platform."""
+
+    def has_ext_modules(self):
+        return True
+
+
+setup(cmdclass={"build_py": BuildPyWithLibrary}, distclass=NativeDistribution)

@@ -1,0 +1,251 @@
+"""Stylizer: one context of the library, fed with numpy arrays."""
+import ctypes
+import operator
+import threading
+
+import numpy as np
+
+from . import _color
+from . import _native
+from ._native import lib
+
+YUV_LAYOUTS = {
+    "i420": _native.LAYOUT_I420,
+    "yv12": _native.LAYOUT_YV12,
+    "nv12": _native.LAYOUT_NV12,
+    "nv21": _native.LAYOUT_NV21,
+}
+RGB_LAYOUTS = ("rgb", "bgr")
+
+
+class StylizeError(RuntimeError):
+    """The library refused a call; status is its STY_ERR_ code, the message its reason."""
+
+    def __init__(self, status, what):
+        self.status = status
+        super().__init__(f"{what}: {_native.status_text(status)} (status {status})")
+
+
+def _round_up(value, multiple):
+    return (value + multiple - 1) // multiple * multiple
+
+
+def _integer(name, value):
+    try:
+        return operator.index(value)
+    except TypeError:
+        raise TypeError(f"{name} must be an integer, not {type(value).__name__}") from None
+
+
+def _check_style(style):
+    style = _integer("style", style)
+    if not 0 <= style < _native.STYLE_COUNT:
+        raise ValueError(f"style must be 0 ... {_native.STYLE_COUNT - 1}, not {style}")
+    return style
+
+
+def _check_uint8_array(name, array):
+    if not isinstance(array, np.ndarray):
+        raise TypeError(f"{name} must be a numpy array, not {type(array).__name__}")
+    if array.dtype != np.uint8:
+        raise TypeError(f"{name} must have dtype uint8, not {array.dtype}")
+
+
+def _chroma(buffer, width, height, layout):
+    """The chroma samples of a flat 4:2:0 frame as a (rows, columns, 2) view."""
+    chroma_width, chroma_height = (width + 1) // 2, (height + 1) // 2
+    samples = buffer[width * height:]
+    if layout in ("nv12", "nv21"):
+        return samples.reshape(chroma_height, chroma_width, 2)
+    return np.moveaxis(samples.reshape(2, chroma_height, chroma_width), 0, 2)
+
+
+def _pad_into(dst, src):
+    """Copies src into the top left of dst and repeats its last column and row over the rest."""
+    rows, columns = src.shape[:2]
+    dst[:rows, :columns] = src
+    dst[:rows, columns:] = src[:, -1:]
+    dst[rows:] = dst[rows - 1:rows]
+
+
+class Stylizer:
+    """Stylizes frames of one size, keeping the memory of the previous frame that steadies video.
+
+    Pictures of any size work: sides that are not multiples of 8 x 4 are padded by repeating the
+    last column and row for the library, and cut back afterwards (a copy of the frame, only then).
+    One Stylizer serves one thread at a time (calls from several threads take turns); different
+    Stylizers run on different threads at the same time.
+    """
+
+    def __init__(self, width, height, style=0, *, steady=False, threads=1):
+        width = _integer("width", width)
+        height = _integer("height", height)
+        if width <= 0 or height <= 0:
+            raise ValueError(f"the size must be positive, not {width}x{height}")
+        self._width, self._height = width, height
+        self._padded_width, self._padded_height = _round_up(width, 8), _round_up(height, 4)
+        self.style = style
+        options = _native.StyOptions()
+        lib.sty_options_init(ctypes.byref(options))
+        options.threads = _integer("threads", threads)
+        options.steady = 1 if steady else 0
+        self._steady, self._threads = bool(steady), options.threads
+        self._lock = threading.Lock()
+        self._work = None  # the padded frame, when the size needs one
+        status = ctypes.c_int(_native.OK)
+        self._context = lib.sty_create(self._padded_width, self._padded_height,
+                                       ctypes.byref(options), ctypes.byref(status))
+        if not self._context:
+            raise StylizeError(status.value, f"cannot stylize {width}x{height} frames with "
+                                             f"steady={self._steady}, threads={self._threads}")
+
+    width = property(lambda self: self._width, doc="Columns of the frames.")
+    height = property(lambda self: self._height, doc="Rows of the frames.")
+    steady = property(lambda self: self._steady, doc="Whether the steady video mode is on.")
+    threads = property(lambda self: self._threads, doc="Threads working on one frame.")
+
+    @property
+    def style(self):
+        """Colour style 0 ... 8 of the frames that process() gives no style of their own."""
+        return self._style
+
+    @style.setter
+    def style(self, value):
+        self._style = _check_style(value)
+
+    @property
+    def closed(self):
+        return self._context is None
+
+    def process(self, frame, layout, *, out=None, style=None, copy=False):
+        """Stylizes one frame and returns the result: out when given, otherwise a new array.
+
+        layout "i420", "yv12", "nv12" or "nv21": frame holds the packed 4:2:0 frame, flat
+        (width * height + 2 * ceil(width / 2) * ceil(height / 2) bytes) or, for even sides, as the
+        (height * 3 / 2, width) array OpenCV uses. The result has the frame's shape and layout;
+        out=frame stylizes in place. A frame that is not C-contiguous is copied when copy=True and
+        refused otherwise.
+
+        layout "rgb" or "bgr": frame is a height x width x 3 picture, any strides; it is converted
+        to full-range BT.601 YUV and back as the stylize tool does.
+
+        style overrides the Stylizer's style for this frame. Consecutive frames share the memory
+        that keeps regions and colours steady; reset() forgets it.
+        """
+        style = self._style if style is None else _check_style(style)
+        if not isinstance(layout, str) or layout.lower() not in (*YUV_LAYOUTS, *RGB_LAYOUTS):
+            raise ValueError(f"layout must be one of {', '.join((*YUV_LAYOUTS, *RGB_LAYOUTS))}, "
+                             f"not {layout!r}")
+        layout = layout.lower()
+        _check_uint8_array("frame", frame)
+        if out is not None:
+            _check_uint8_array("out", out)
+            if not out.flags.writeable:
+                raise ValueError("out is read-only")
+            if out.shape != frame.shape:
+                raise ValueError(f"out has shape {out.shape}, the frame {frame.shape}")
+        if layout in RGB_LAYOUTS:
+            return self._process_rgb(frame, layout, out, style)
+        return self._process_yuv(frame, layout, out, style, copy)
+
+    def _process_rgb(self, frame, layout, out, style):
+        if frame.shape != (self._height, self._width, 3):
+            raise ValueError(f"an {layout.upper()} frame must have shape "
+                             f"{(self._height, self._width, 3)}, not {frame.shape}")
+        yuv = _color.rgb_to_i420(frame, layout)
+        self._run(yuv, yuv, "i420", style)
+        return _color.i420_to_rgb(yuv, self._width, self._height, layout, out)
+
+    def _process_yuv(self, frame, layout, out, style, copy):
+        width, height = self._width, self._height
+        shapes = [(_color.i420_length(width, height),)]
+        if width % 2 == 0 and height % 2 == 0:
+            shapes.append((height * 3 // 2, width))
+        if frame.shape not in shapes:
+            raise ValueError(f"an {layout.upper()} frame of {width}x{height} must have shape "
+                             f"{' or '.join(map(str, shapes))}, not {frame.shape}")
+        if not frame.flags.c_contiguous:
+            if not copy:
+                raise ValueError("the frame is not C-contiguous; pass copy=True to have it copied")
+            frame = np.ascontiguousarray(frame)
+        if out is None:
+            out = np.empty_like(frame)
+        elif not out.flags.c_contiguous:
+            raise ValueError("out is not C-contiguous")
+        elif np.may_share_memory(out, frame) and not (
+                out.ctypes.data == frame.ctypes.data and out.strides == frame.strides):
+            raise ValueError("out overlaps the frame without being the frame itself")
+        self._run(frame.reshape(-1), out.reshape(-1), layout, style)
+        return out
+
+    def _run(self, frame, out, layout, style):
+        """Stylizes the flat frame into the flat out (which may be frame itself)."""
+        with self._lock:
+            if self._context is None:
+                raise ValueError("the stylizer is closed")
+            width, height = self._width, self._height
+            padded_width, padded_height = self._padded_width, self._padded_height
+            if (padded_width, padded_height) == (width, height):
+                self._call(frame, out, width, height, layout, style)
+                return
+            if self._work is None:
+                self._work = np.empty(_color.i420_length(padded_width, padded_height), np.uint8)
+            work = self._work
+            _pad_into(work[:padded_width * padded_height].reshape(padded_height, padded_width),
+                      frame[:width * height].reshape(height, width))
+            src_chroma = _chroma(frame, width, height, layout)
+            _pad_into(_chroma(work, padded_width, padded_height, layout), src_chroma)
+            self._call(work, work, padded_width, padded_height, layout, style)
+            out[:width * height].reshape(height, width)[:] = (
+                work[:padded_width * padded_height].reshape(padded_height, padded_width)
+                [:height, :width])
+            _chroma(out, width, height, layout)[:] = (
+                _chroma(work, padded_width, padded_height, layout)[:src_chroma.shape[0],
+                                                                   :src_chroma.shape[1]])
+
+    def _call(self, frame, out, width, height, layout, style):
+        code = YUV_LAYOUTS[layout]
+        images = []
+        for array in (frame, out):
+            image = _native.StyImage()
+            status = lib.sty_image_packed(ctypes.byref(image), array.ctypes.data, array.nbytes,
+                                          width, height, code)
+            if status != _native.OK:
+                raise StylizeError(status, "cannot describe the frame")
+            images.append(image)
+        # In place, both images describe the same planes, which the library accepts.
+        status = lib.sty_process(self._context, ctypes.byref(images[0]), ctypes.byref(images[1]),
+                                 style)
+        if status != _native.OK:
+            raise StylizeError(status, "the library rejected the frame")
+
+    def reset(self):
+        """Forgets the previous frames: the next frame comes out as the first of a new Stylizer."""
+        with self._lock:
+            if self._context is None:
+                raise ValueError("the stylizer is closed")
+            lib.sty_reset(self._context)
+
+    def close(self):
+        """Releases the library's context; a second call does nothing."""
+        with self._lock:
+            if self._context is not None:
+                lib.sty_destroy(self._context)
+                self._context = None
+                self._work = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc_info):
+        self.close()
+
+    def __del__(self):
+        # A Stylizer that failed in __init__ has no lock yet.
+        if getattr(self, "_context", None) is not None:
+            self.close()
+
+    def __repr__(self):
+        state = "closed" if self._context is None else f"style={self._style}"
+        return (f"Stylizer({self._width}x{self._height}, {state}, steady={self._steady}, "
+                f"threads={self._threads})")
