@@ -9,7 +9,9 @@ for job in "$@"; do
     test) packages+=(googletest g++-arm-linux-gnueabihf qemu-user clang libclang-rt-14-dev valgrind
                      libpng-dev libjpeg-dev libyuv-dev pkg-config
                      libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
-                     gstreamer1.0-plugins-good gstreamer1.0-plugins-bad) ;;
+                     gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+                     python3-numpy python3-venv python3-setuptools python3-wheel python3-pytest
+                     python3-pil) ;;
     demo) packages+=(libpng-dev libjpeg-dev libyuv-dev) ;;
     bench) packages+=(libbenchmark-dev libpng-dev libjpeg-dev libyuv-dev) ;;
     *) echo "install-deps: unknown job '$job'" >&2; exit 2 ;;

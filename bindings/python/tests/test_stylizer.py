@@ -1,0 +1,247 @@
+"""The Stylizer's life: options, padding, reset, closing, errors, and several at once."""
+import pathlib
+import threading
+
+import numpy as np
+import pytest
+
+import stylizetamro
+from conftest import CLIP_SIZE, from_i420, planes, to_i420
+
+ERR_BAD_SIZE = -6
+ERR_BAD_OPTIONS = -11
+
+
+def stylize_all(frames, style, layout="nv21", size=CLIP_SIZE):
+    with stylizetamro.Stylizer(*size, style) as stylizer:
+        return [stylizer.process(from_i420(f, *size, layout), layout) for f in frames]
+
+
+def resized_i420(frame, width, height, new_width, new_height):
+    """The frame cut to, or extended by repeating its last column and row to, the new size."""
+    new_planes = []
+    for plane, (w, h) in zip(planes(frame, width, height),
+                             [(new_width, new_height)] + [((new_width + 1) // 2,
+                                                           (new_height + 1) // 2)] * 2):
+        plane = np.pad(plane, ((0, max(0, h - plane.shape[0])), (0, max(0, w - plane.shape[1]))),
+                       mode="edge")
+        new_planes.append(plane[:h, :w].reshape(-1))
+    return np.concatenate(new_planes)
+
+
+def test_the_package_carries_its_library():
+    assert (pathlib.Path(stylizetamro.__file__).parent / "libstylizeTamro.so").is_file()
+
+
+@pytest.mark.parametrize("layout", ["i420", "nv12"])
+@pytest.mark.parametrize("width, height", [(314, 234), (320, 238), (318, 240), (8, 4)])
+def test_a_size_off_the_8x4_grid_is_the_padded_frame_cut_back(clip, layout, width, height):
+    padded_size = (-(-width // 8) * 8, -(-height // 4) * 4)
+    small = [resized_i420(f, *CLIP_SIZE, width, height) for f in clip[:3]]
+    padded = [resized_i420(f, width, height, *padded_size) for f in small]
+    with stylizetamro.Stylizer(width, height, 2) as stylizer:
+        got = [to_i420(stylizer.process(from_i420(f, width, height, layout), layout), width,
+                       height, layout) for f in small]
+    expected = [resized_i420(to_i420(f, *padded_size, layout), *padded_size, width, height)
+                for f in stylize_all(padded, 2, layout, padded_size)]
+    for k, (a, b) in enumerate(zip(got, expected)):
+        assert np.array_equal(a, b), f"frame {k}"
+
+
+def test_reset_makes_the_next_frame_a_first_frame(clip):
+    first = stylize_all(clip[5:6], 4)[0]
+    with stylizetamro.Stylizer(*CLIP_SIZE, 4) as stylizer:
+        for frame in clip[:5]:
+            stylizer.process(from_i420(frame, *CLIP_SIZE, "nv21"), "nv21")
+        # The memory of earlier frames shows, so the comparison below means something.
+        assert not np.array_equal(stylizer.process(from_i420(clip[5], *CLIP_SIZE, "nv21"),
+                                                   "nv21"), first)
+        stylizer.reset()
+        assert np.array_equal(stylizer.process(from_i420(clip[5], *CLIP_SIZE, "nv21"), "nv21"),
+                              first)
+
+
+def test_two_stylizers_interleaved_each_keep_their_own_memory(clip):
+    alone = {style: stylize_all(clip[:6], style) for style in (1, 5)}
+    with stylizetamro.Stylizer(*CLIP_SIZE, 1) as a, stylizetamro.Stylizer(*CLIP_SIZE, 5) as b:
+        for k, frame in enumerate(clip[:6]):
+            for stylizer in (a, b):
+                out = stylizer.process(from_i420(frame, *CLIP_SIZE, "nv21"), "nv21")
+                assert np.array_equal(out, alone[stylizer.style][k]), f"frame {k}"
+
+
+def test_stylizers_on_threads_of_their_own_give_what_each_gives_alone(clip):
+    styles = [0, 3, 3, 7, 8, 2]
+    alone = {style: stylize_all(clip[:8], style) for style in set(styles)}
+    results = [None] * len(styles)
+    start = threading.Barrier(len(styles))
+
+    def work(index):
+        with stylizetamro.Stylizer(*CLIP_SIZE, styles[index]) as stylizer:
+            start.wait()
+            results[index] = [stylizer.process(from_i420(f, *CLIP_SIZE, "nv21"), "nv21")
+                              for f in clip[:8]]
+
+    threads = [threading.Thread(target=work, args=(i,)) for i in range(len(styles))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    for style, outputs in zip(styles, results):
+        assert outputs is not None
+        assert all(np.array_equal(a, b) for a, b in zip(outputs, alone[style]))
+
+
+def test_one_stylizer_shared_by_threads_takes_one_frame_at_a_time(clip):
+    frames = [from_i420(f, *CLIP_SIZE, "nv21") for f in clip[:4]]
+    errors = []
+    with stylizetamro.Stylizer(*CLIP_SIZE) as stylizer:
+        def work():
+            try:
+                for frame in frames * 3:
+                    stylizer.process(frame, "nv21")
+            except Exception as error:  # reported below, from the main thread
+                errors.append(error)
+
+        threads = [threading.Thread(target=work) for _ in range(4)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        assert not errors
+        # The context came through the crowd intact.
+        stylizer.reset()
+        assert np.array_equal(stylizer.process(frames[0], "nv21"), stylize_all(clip[:1], 0)[0])
+
+
+@pytest.mark.parametrize("options", [{"threads": 2}, {"threads": 16}, {"steady": True},
+                                     {"steady": True, "threads": 4}])
+def test_options_reach_the_library(clip, options):
+    try:
+        stylizer = stylizetamro.Stylizer(*CLIP_SIZE, 3, **options)
+    except stylizetamro.StylizeError as error:
+        # A library without the mode says so.
+        assert error.status == ERR_BAD_OPTIONS
+        assert "steady" in str(error) and "threads" in str(error)
+        return
+    with stylizer:
+        assert (stylizer.steady, stylizer.threads) == (options.get("steady", False),
+                                                       options.get("threads", 1))
+        outputs = [stylizer.process(from_i420(f, *CLIP_SIZE, "nv21"), "nv21") for f in clip[:3]]
+    if not options.get("steady"):
+        # Threads share out the work of a frame without changing a byte of it.
+        assert all(np.array_equal(a, b) for a, b in zip(outputs, stylize_all(clip[:3], 3)))
+
+
+@pytest.mark.parametrize("args, kwargs, error, text", [
+    ((0, 240), {}, ValueError, "positive"),
+    ((320, -4), {}, ValueError, "positive"),
+    ((320.0, 240), {}, TypeError, "width must be an integer"),
+    ((320, 240, 9), {}, ValueError, "style must be 0 ... 8"),
+    ((320, 240, -1), {}, ValueError, "style must be 0 ... 8"),
+    ((320, 240, "3"), {}, TypeError, "style must be an integer"),
+    ((320, 240), {"threads": 1.5}, TypeError, "threads must be an integer"),
+])
+def test_bad_arguments_to_the_constructor_are_refused(args, kwargs, error, text):
+    with pytest.raises(error, match=text):
+        stylizetamro.Stylizer(*args, **kwargs)
+
+
+@pytest.mark.parametrize("size, options", [((8192, 8192), {}), ((320, 240), {"threads": 0}),
+                                           ((320, 240), {"threads": 17})])
+def test_what_the_library_refuses_is_a_stylize_error_with_its_reason(size, options):
+    with pytest.raises(stylizetamro.StylizeError) as caught:
+        stylizetamro.Stylizer(*size, **options)
+    expected = ERR_BAD_OPTIONS if options else ERR_BAD_SIZE
+    assert caught.value.status == expected
+    assert f"status {expected}" in str(caught.value)
+
+
+NV21 = np.zeros(320 * 240 * 3 // 2, np.uint8)
+RGB = np.zeros((240, 320, 3), np.uint8)
+
+
+@pytest.mark.parametrize("frame, layout, kwargs, error, text", [
+    (NV21.astype(np.uint16), "nv21", {}, TypeError, "dtype uint8"),
+    (NV21.astype(np.float32), "nv21", {}, TypeError, "dtype uint8"),
+    (NV21.tolist(), "nv21", {}, TypeError, "numpy array"),
+    (NV21[:-1], "nv21", {}, ValueError, r"must have shape \(115200,\) or \(360, 320\)"),
+    (NV21.reshape(240, 480), "i420", {}, ValueError, "must have shape"),
+    (RGB, "nv21", {}, ValueError, "must have shape"),
+    (NV21, "rgb", {}, ValueError, r"must have shape \(240, 320, 3\)"),
+    (RGB[:, :, :2], "bgr", {}, ValueError, "must have shape"),
+    (RGB[:120], "rgb", {}, ValueError, "must have shape"),
+    (NV21, "yuyv", {}, ValueError, "layout must be one of"),
+    (NV21, None, {}, ValueError, "layout must be one of"),
+    (np.zeros((360, 640), np.uint8)[:, ::2], "nv21", {}, ValueError, "copy=True"),
+    (NV21, "nv21", {"style": 9}, ValueError, "style must be 0 ... 8"),
+    (NV21, "nv21", {"out": NV21[:-2]}, ValueError, "out has shape"),
+    (NV21, "nv21", {"out": NV21.astype(np.int8)}, TypeError, "out must have dtype uint8"),
+    (NV21, "nv21", {"out": np.zeros(115200 * 2, np.uint8)[::2]}, ValueError,
+     "out is not C-contiguous"),
+    (RGB, "rgb", {"out": RGB.reshape(320, 240, 3)}, ValueError, "out has shape"),
+])
+def test_bad_frames_are_refused_with_the_reason(frame, layout, kwargs, error, text):
+    with stylizetamro.Stylizer(*CLIP_SIZE) as stylizer:
+        with pytest.raises(error, match=text):
+            stylizer.process(frame, layout, **kwargs)
+
+
+def test_read_only_and_partly_overlapping_outputs_are_refused():
+    frame = np.zeros(320 * 240 * 3 // 2 + 8, np.uint8)
+    read_only = frame[:-8].copy()
+    read_only.flags.writeable = False
+    with stylizetamro.Stylizer(*CLIP_SIZE) as stylizer:
+        with pytest.raises(ValueError, match="read-only"):
+            stylizer.process(frame[:-8], "nv21", out=read_only)
+        with pytest.raises(ValueError, match="overlaps"):
+            stylizer.process(frame[:-8], "nv21", out=frame[8:])
+        # A read-only input is fine: it is only read.
+        stylizer.process(read_only, "nv21")
+
+
+def test_a_non_contiguous_frame_is_copied_when_asked(clip):
+    frame = from_i420(clip[0], *CLIP_SIZE, "nv12").reshape(360, 320)
+    wide = np.zeros((360, 640), np.uint8)
+    wide[:, ::2] = frame
+    with stylizetamro.Stylizer(*CLIP_SIZE) as stylizer:
+        got = stylizer.process(wide[:, ::2], "nv12", copy=True)
+        stylizer.reset()
+        assert np.array_equal(got, stylizer.process(frame, "nv12"))
+
+
+def test_a_closed_stylizer_refuses_work_and_closes_again_quietly():
+    with stylizetamro.Stylizer(*CLIP_SIZE) as stylizer:
+        assert not stylizer.closed
+    assert stylizer.closed
+    stylizer.close()
+    with pytest.raises(ValueError, match="closed"):
+        stylizer.process(NV21, "nv21")
+    with pytest.raises(ValueError, match="closed"):
+        stylizer.reset()
+    assert "closed" in repr(stylizer)
+
+
+def test_rgb_in_place_and_into_out(clip):
+    picture = stylizetamro.i420_to_rgb(clip[0], *CLIP_SIZE)
+    with stylizetamro.Stylizer(*CLIP_SIZE, 5) as stylizer:
+        expected = stylizer.process(picture, "rgb")
+        stylizer.reset()
+        into = np.zeros_like(picture)
+        assert stylizer.process(picture, "rgb", out=into) is into
+        stylizer.reset()
+        in_place = picture.copy()
+        assert stylizer.process(in_place, "rgb", out=in_place) is in_place
+    assert np.array_equal(into, expected) and np.array_equal(in_place, expected)
+
+
+@pytest.mark.parametrize("call, error, text", [
+    (lambda: stylizetamro.rgb_to_i420(RGB, "rgba"), ValueError, "order must be"),
+    (lambda: stylizetamro.rgb_to_i420(RGB[..., 0]), ValueError, "shape"),
+    (lambda: stylizetamro.rgb_to_i420(RGB.astype(np.int16)), TypeError, "uint8"),
+    (lambda: stylizetamro.i420_to_rgb(NV21, 320, 238), ValueError, "bytes"),
+    (lambda: stylizetamro.i420_to_rgb(NV21, 0, 240), ValueError, "positive"),
+])
+def test_conversion_functions_check_their_arguments(call, error, text):
+    with pytest.raises(error, match=text):
+        call()
