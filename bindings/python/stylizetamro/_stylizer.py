@@ -19,11 +19,12 @@ RGB_LAYOUTS = ("rgb", "bgr")
 
 
 class StylizeError(RuntimeError):
-    """The library refused a call; status is its STY_ERR_ code, the message its reason."""
+    """The library refused a call: status is its STY_ERR_ code, reason the library's text for it."""
 
     def __init__(self, status, what):
         self.status = status
-        super().__init__(f"{what}: {_native.status_text(status)} (status {status})")
+        self.reason = _native.status_text(status)
+        super().__init__(f"{what}: {self.reason} (status {status})")
 
 
 def _round_up(value, multiple):
@@ -88,6 +89,8 @@ class Stylizer:
         options = _native.StyOptions()
         lib.sty_options_init(ctypes.byref(options))
         options.threads = _integer("threads", threads)
+        if not 1 <= options.threads <= _native.MAX_THREADS:
+            raise ValueError(f"threads must be 1 ... {_native.MAX_THREADS}, not {options.threads}")
         options.steady = 1 if steady else 0
         self._steady, self._threads = bool(steady), options.threads
         self._lock = threading.Lock()

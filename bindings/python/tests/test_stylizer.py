@@ -93,25 +93,25 @@ def test_stylizers_on_threads_of_their_own_give_what_each_gives_alone(clip):
 
 
 def test_one_stylizer_shared_by_threads_takes_one_frame_at_a_time(clip):
-    frames = [from_i420(f, *CLIP_SIZE, "nv21") for f in clip[:4]]
-    errors = []
+    # A frame given again and again comes out the same each time, so every call must give what
+    # one thread alone gets; calls running into each other in the library's buffers would not.
+    frame = from_i420(clip[0], *CLIP_SIZE, "nv21")
+    with stylizetamro.Stylizer(*CLIP_SIZE) as alone:
+        expected = alone.process(frame, "nv21")
+        assert np.array_equal(alone.process(frame, "nv21"), expected)
+    outputs = []
     with stylizetamro.Stylizer(*CLIP_SIZE) as stylizer:
         def work():
-            try:
-                for frame in frames * 3:
-                    stylizer.process(frame, "nv21")
-            except Exception as error:  # reported below, from the main thread
-                errors.append(error)
+            for _ in range(6):
+                outputs.append(stylizer.process(frame, "nv21"))
 
-        threads = [threading.Thread(target=work) for _ in range(4)]
+        threads = [threading.Thread(target=work) for _ in range(8)]
         for thread in threads:
             thread.start()
         for thread in threads:
             thread.join()
-        assert not errors
-        # The context came through the crowd intact.
-        stylizer.reset()
-        assert np.array_equal(stylizer.process(frames[0], "nv21"), stylize_all(clip[:1], 0)[0])
+    assert len(outputs) == 48
+    assert all(np.array_equal(output, expected) for output in outputs)
 
 
 @pytest.mark.parametrize("options", [{"threads": 2}, {"threads": 16}, {"steady": True},
@@ -141,20 +141,23 @@ def test_options_reach_the_library(clip, options):
     ((320, 240, -1), {}, ValueError, "style must be 0 ... 8"),
     ((320, 240, "3"), {}, TypeError, "style must be an integer"),
     ((320, 240), {"threads": 1.5}, TypeError, "threads must be an integer"),
+    ((320, 240), {"threads": 0}, ValueError, r"threads must be 1 \.\.\. 16"),
+    ((320, 240), {"threads": 17}, ValueError, r"threads must be 1 \.\.\. 16"),
 ])
 def test_bad_arguments_to_the_constructor_are_refused(args, kwargs, error, text):
     with pytest.raises(error, match=text):
         stylizetamro.Stylizer(*args, **kwargs)
 
 
-@pytest.mark.parametrize("size, options", [((8192, 8192), {}), ((320, 240), {"threads": 0}),
-                                           ((320, 240), {"threads": 17})])
-def test_what_the_library_refuses_is_a_stylize_error_with_its_reason(size, options):
+@pytest.mark.parametrize("width, height", [(8192, 8192), (5800, 5805)])
+def test_what_the_library_refuses_is_a_stylize_error_with_its_reason(width, height):
+    # 5800 x 5805 is within the pixel limit, but not once padded to 5800 x 5808.
     with pytest.raises(stylizetamro.StylizeError) as caught:
-        stylizetamro.Stylizer(*size, **options)
-    expected = ERR_BAD_OPTIONS if options else ERR_BAD_SIZE
-    assert caught.value.status == expected
-    assert f"status {expected}" in str(caught.value)
+        stylizetamro.Stylizer(width, height)
+    error = caught.value
+    assert error.status == ERR_BAD_SIZE
+    assert f"{width}x{height}" in str(error) and f"{error.reason} (status -6)" in str(error)
+    assert "size" in error.reason
 
 
 NV21 = np.zeros(320 * 240 * 3 // 2, np.uint8)
