@@ -283,11 +283,15 @@ static void run_frames(GstHarness* harness, Reference* reference, GstVideoFormat
     GstBuffer* expected = gst_buffer_copy_deep(input);
     GstVideoInfo info = buffer_info(format, width, height, layout);
     GstBuffer* output;
+    GstMemory* memory = gst_buffer_peek_memory(input, 0);
     reference_stylize(reference, &picture, element_style(harness));
     write_picture(expected, &info, &picture);
     GST_BUFFER_PTS(input) = k * FRAME_DURATION;
     output = gst_harness_push_and_pull(harness, input);
     fail_unless(output != NULL, "%s: no output for frame %d", what, k);
+    /* In place: the frame comes back in the memory it went in with. */
+    fail_unless(gst_buffer_n_memory(output) == 1 && gst_buffer_peek_memory(output, 0) == memory,
+                "%s, frame %d: the output is not the input's memory", what, k);
     assert_same_bytes(output, expected, what, k);
     gst_buffer_unref(output);
     gst_buffer_unref(expected);
