@@ -4,7 +4,6 @@ import os
 
 # Values of include/stylizeTamro/context.h and status.h.
 OK = 0
-ERR_BAD_OPTIONS = -11
 STYLE_COUNT = 9
 MAX_THREADS = 16
 MAX_PIXELS = 33686016

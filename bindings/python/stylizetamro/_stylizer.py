@@ -24,7 +24,12 @@ class StylizeError(RuntimeError):
     def __init__(self, status, what):
         self.status = status
         self.reason = _native.status_text(status)
+        self._what = what
         super().__init__(f"{what}: {self.reason} (status {status})")
+
+    def __reduce__(self):
+        # Rebuilt from its own arguments, so that it crosses process boundaries (multiprocessing).
+        return type(self), (self.status, self._what)
 
 
 def _round_up(value, multiple):

@@ -1,5 +1,6 @@
 """The Stylizer's life: options, padding, reset, closing, errors, and several at once."""
 import pathlib
+import pickle
 import threading
 
 import numpy as np
@@ -31,6 +32,23 @@ def resized_i420(frame, width, height, new_width, new_height):
 
 def test_the_package_carries_its_library():
     assert (pathlib.Path(stylizetamro.__file__).parent / "libstylizeTamro.so").is_file()
+
+
+def test_the_records_are_laid_out_as_the_library_fills_them():
+    import ctypes
+    from stylizetamro import _native
+    options = _native.StyOptions()
+    _native.lib.sty_options_init(ctypes.byref(options))
+    assert (options.size, options.threads, options.steady) == (ctypes.sizeof(options), 1, 0)
+    frame = np.zeros(320 * 240 * 3 // 2, np.uint8)
+    image = _native.StyImage()
+    assert _native.lib.sty_image_packed(ctypes.byref(image), frame.ctypes.data, frame.nbytes, 320,
+                                        240, _native.LAYOUT_NV21) == 0
+    base = frame.ctypes.data
+    assert (image.width, image.height, image.y, image.v - base, image.u - base) == (
+        320, 240, base, 320 * 240, 320 * 240 + 1)
+    assert (image.y_stride, image.uv_stride, image.uv_pixel_stride) == (320, 320, 2)
+    assert image.y_length >= 320 * 240 and 0 < image.u_length <= 320 * 120 - 1
 
 
 @pytest.mark.parametrize("layout", ["i420", "nv12"])
@@ -158,6 +176,8 @@ def test_what_the_library_refuses_is_a_stylize_error_with_its_reason(width, heig
     assert error.status == ERR_BAD_SIZE
     assert f"{width}x{height}" in str(error) and f"{error.reason} (status -6)" in str(error)
     assert "size" in error.reason
+    copy = pickle.loads(pickle.dumps(error))
+    assert (type(copy), copy.status, str(copy)) == (type(error), error.status, str(error))
 
 
 NV21 = np.zeros(320 * 240 * 3 // 2, np.uint8)
