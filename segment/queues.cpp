@@ -1,6 +1,8 @@
 // The FIFO queue of the flood fill and the min-heap of region growing.
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 #include "segment/queues.h"
 #include "stylizeTamro/segment.h"
@@ -23,6 +25,18 @@ void* grow_array(void* array, int32_t slots, size_t size) {
 
 int32_t key_at(const PQ* q, int32_t position) { return q->elements[q->heapIndex[position]].key; }
 
+// Doubles both arrays of the PQ; false when either cannot be had.
+bool grow_pq(PQ* q) {
+  void* elements = grow_array(q->elements, q->capacity, sizeof(PQItem));
+  if (!elements) return false;
+  q->elements = static_cast<PQItem*>(elements);
+  void* index = grow_array(q->heapIndex, q->capacity, sizeof(int32_t));
+  if (!index) return false;  // elements grew already; capacity stays until both have
+  q->heapIndex = static_cast<int32_t*>(index);
+  q->capacity *= 2;
+  return true;
+}
+
 void swap_positions(PQ* q, int32_t a, int32_t b) {
   const int32_t slot = q->heapIndex[a];
   q->heapIndex[a] = q->heapIndex[b];
@@ -41,15 +55,25 @@ bool grow_nq(NQ* q) {
   return true;
 }
 
-bool grow_pq(PQ* q) {
-  void* elements = grow_array(q->elements, q->capacity, sizeof(PQItem));
-  if (!elements) return false;
-  q->elements = static_cast<PQItem*>(elements);
-  void* index = grow_array(q->heapIndex, q->capacity, sizeof(int32_t));
-  if (!index) return false;  // elements grew already; capacity stays until both have
-  q->heapIndex = static_cast<int32_t*>(index);
-  q->capacity *= 2;
+bool reserve_offers(OfferHeap* heap, int64_t count) {
+  if (count <= heap->capacity) return true;
+  if (count > INT32_MAX) return false;
+  int64_t capacity = heap->capacity > 0 ? heap->capacity : kDefaultCapacity;
+  while (capacity < count) capacity *= 2;
+  capacity = std::min<int64_t>(capacity, INT32_MAX);
+  void* grown = std::realloc(heap->entries, static_cast<size_t>(capacity) * sizeof(uint64_t));
+  if (!grown) return false;
+  // Touched now, so that no pass meets the new pages one fault at a time.
+  std::memset(static_cast<uint64_t*>(grown) + heap->capacity, 0,
+              static_cast<size_t>(capacity - heap->capacity) * sizeof(uint64_t));
+  heap->entries = static_cast<uint64_t*>(grown);
+  heap->capacity = static_cast<int32_t>(capacity);
   return true;
+}
+
+void release_offers(OfferHeap* heap) {
+  std::free(heap->entries);
+  *heap = OfferHeap{};
 }
 
 }  // namespace sty::segment
@@ -110,7 +134,7 @@ void destroy_PQ(PQ* q) {
 }
 
 void insert_PQ(PQ* q, const PQItem* item) {
-  if (q->elementCount >= q->capacity && !sty::segment::grow_pq(q)) return;  // the offer is dropped
+  if (q->elementCount >= q->capacity && !grow_pq(q)) return;  // the offer is dropped
   const int32_t slot = q->elementCount++;
   q->elements[slot] = *item;
   int32_t i = q->heapSize++;

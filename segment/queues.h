@@ -1,6 +1,6 @@
-// Inline queue operations for the segmentation's inner loops. The NQ insertion is the one the
-// exported insert_NQ runs; the offer heap keeps its items in heap order inside the PQ's element
-// store, with the exported heap's comparisons, so equal keys come out in the same order.
+// Inline queue operations for the segmentation's inner loops: the NQ insertion that the exported
+// insert_NQ runs, and the offer heap of the pipeline's region growing, which keeps the exported
+// heap's order in a lighter store of its own.
 #ifndef STY_SEGMENT_QUEUES_H_
 #define STY_SEGMENT_QUEUES_H_
 
@@ -13,9 +13,6 @@ namespace sty::segment {
 // Doubles the item array; false (queue untouched) when the memory cannot be had.
 bool grow_nq(NQ* q);
 
-// Doubles both arrays of the PQ as insert_PQ does; false when either cannot be had.
-bool grow_pq(PQ* q);
-
 // False when the queue could not grow: the item is dropped.
 inline bool push_nq(NQ* q, int32_t x, int32_t y) {
   // Slots are not reused before a reset, so growth follows insertions, not waiting items.
@@ -24,83 +21,96 @@ inline bool push_nq(NQ* q, int32_t x, int32_t y) {
   return true;
 }
 
-// The offer heap: elements[0 ... heapSize - 1] hold the items themselves as a min-heap on key, and
-// the same positions of heapIndex hold their keys, so that sifting reads a dense array of keys and
-// the item moves stay off its chain of comparisons. Storage grows with elementCount exactly as with
-// insert_PQ. The comparisons are those of insert_PQ and HEAPIFY_PQ, and so is the order of equal
-// keys. False when the store could not grow: the offer is dropped.
-inline bool push_offer(PQ* q, const PQItem& item) {
-  if (q->elementCount >= q->capacity && !grow_pq(q)) return false;
-  ++q->elementCount;
-  PQItem* heap = q->elements;
-  int32_t* keys = q->heapIndex;
-  int32_t i = q->heapSize++;
+// The offer heap of region growing: one 64-bit word per offer, the key (a distance, 0 ... 138178) in
+// the high half and what the grower needs to find the pixel and the offering region in the low
+// half. Words are ordered by their high halves alone, with the comparisons of insert_PQ and
+// HEAPIFY_PQ, so offers of equal key come out in exactly the exported heap's order. The array
+// holds the waiting offers only and grows by doubling when it is full.
+struct OfferHeap {
+  uint64_t* entries = nullptr;  // entries[0 ... size - 1]: a min-heap on the high half
+  int32_t size = 0;
+  int32_t capacity = 0;
+  bool out_of_memory = false;  // a push found the heap full and it could not grow: offers were lost
+};
+
+inline constexpr uint64_t kOfferKeyMask = ~uint64_t{0} << 32;
+
+inline uint64_t make_offer(int32_t key, uint32_t payload) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(key)) << 32 | payload;
+}
+inline int32_t offer_key(uint64_t entry) { return static_cast<int32_t>(entry >> 32); }
+inline uint32_t offer_payload(uint64_t entry) { return static_cast<uint32_t>(entry); }
+
+// Key of a below key of b, whatever their payloads (keys are not negative).
+inline bool key_below(uint64_t a, uint64_t b) { return a < (b & kOfferKeyMask); }
+
+// Makes room for at least count waiting offers; false (heap untouched) when it cannot be had.
+bool reserve_offers(OfferHeap* heap, int64_t count);
+void release_offers(OfferHeap* heap);
+
+inline void push_offer(OfferHeap* heap, uint64_t entry) {
+  if (heap->size == heap->capacity && !reserve_offers(heap, int64_t{heap->capacity} + 1)) {
+    heap->out_of_memory = true;
+    return;
+  }
+  uint64_t* e = heap->entries;
+  int32_t i = heap->size++;
   // Rise only past strictly greater keys: an equal ancestor stays on top.
   while (i > 0) {
     const int32_t parent = (i - 1) >> 1;
-    if (keys[parent] <= item.key) break;
-    heap[i] = heap[parent];
-    keys[i] = keys[parent];
+    if (!key_below(entry, e[parent])) break;
+    e[i] = e[parent];
     i = parent;
   }
-  heap[i] = item;
-  keys[i] = item.key;
-  return true;
+  e[i] = entry;
 }
 
-// Removes and returns an item with the smallest key; heapSize > 0.
+// Removes and returns an offer with the smallest key; size > 0.
 // The gap left at the top first sinks along the path of smaller children (the left one on equal
-// keys) to the bottom without comparing with the moving last item, which then rises back past every
-// item of that path whose key is not below its own. Keys never decrease down the path, so the item
-// ends where HEAPIFY_PQ stops, above the first child that is not strictly smaller. The descent has
-// no unpredictable branch and takes two levels a step where it can: the four grandchildren's keys
-// lie side by side and load together with the children's.
-inline PQItem pop_offer(PQ* q) {
-  PQItem* heap = q->elements;
-  int32_t* keys = q->heapIndex;
-  const PQItem top = heap[0];
-  const int32_t size = --q->heapSize;
+// keys) to the bottom without comparing with the moving last offer, which then rises back past
+// every offer of that path whose key is not below its own. Keys never decrease down the path, so
+// the offer ends where HEAPIFY_PQ stops, above the first child that is not strictly smaller. The
+// descent has no unpredictable branch and takes two levels a step where it can: the four
+// grandchildren lie side by side and load together with the children.
+inline uint64_t pop_offer(OfferHeap* heap) {
+  uint64_t* e = heap->entries;
+  const uint64_t top = e[0];
+  const int32_t size = --heap->size;
   if (size == 0) return top;
-  const PQItem last = heap[size];
+  const uint64_t last = e[size];
   int32_t gap = 0;
   while (4 * gap + 6 < size) {
     const int32_t left = 2 * gap + 1;
     const int32_t first_grandchild = 4 * gap + 3;
-    const int32_t* g = keys + first_grandchild;
-    const int32_t right_side = static_cast<int32_t>(keys[left + 1] < keys[left]);
+    const uint64_t* g = e + first_grandchild;
+    const int32_t right_side = static_cast<int32_t>(key_below(e[left + 1], e[left]));
     const int32_t child = left + right_side;
-    const int32_t g_left = right_side ? g[2] : g[0];
-    const int32_t g_right = right_side ? g[3] : g[1];
+    const uint64_t g_left = right_side ? g[2] : g[0];
+    const uint64_t g_right = right_side ? g[3] : g[1];
     const int32_t grandchild =
-        first_grandchild + 2 * right_side + static_cast<int32_t>(g_right < g_left);
-    heap[gap] = heap[child];
-    keys[gap] = keys[child];
-    heap[child] = heap[grandchild];
-    keys[child] = keys[grandchild];
+        first_grandchild + 2 * right_side + static_cast<int32_t>(key_below(g_right, g_left));
+    e[gap] = e[child];
+    e[child] = e[grandchild];
     gap = grandchild;
   }
   int32_t right = 2 * gap + 2;
   while (right < size) {
-    const int32_t child = right - static_cast<int32_t>(keys[right] >= keys[right - 1]);
-    heap[gap] = heap[child];
-    keys[gap] = keys[child];
+    const int32_t child = right - static_cast<int32_t>(!key_below(e[right], e[right - 1]));
+    e[gap] = e[child];
     gap = child;
     right = 2 * gap + 2;
   }
   if (right == size) {  // a lone left child
-    heap[gap] = heap[right - 1];
-    keys[gap] = keys[right - 1];
+    e[gap] = e[right - 1];
     gap = right - 1;
   }
   while (gap > 0) {
     const int32_t parent = (gap - 1) >> 1;
-    if (keys[parent] < last.key) break;
-    heap[gap] = heap[parent];
-    keys[gap] = keys[parent];
+    if (key_below(e[parent], last)) break;
+    e[gap] = e[parent];
     gap = parent;
   }
-  heap[gap] = last;
-  keys[gap] = last.key;
+  e[gap] = last;
   return top;
 }
 

@@ -53,8 +53,71 @@ bool accept_offer(int32_t* best_distance, GrowRules<kFirstPass> rules, int32_t d
 // Each candidate pixel gets at most one seed: from the closest labelled neighbour, the first in
 // neighbour order among equals. Nothing is labelled here, so every mean stays as it is and the
 // last one computed can be reused for the next offer of the same region.
-template <bool kFirstPass>
-bool seed(SegmentationModel* seg, GrowRules<kFirstPass> rules) {
+// The queues the passes run on. Both take offers with the pixel's position, the neighbour direction
+// k of the offering region (its pixel lies at the offered pixel + offset k) and its label, and give
+// back the position; each keeps what it needs to name the region again.
+
+// The SegmentationModel's PQ, through the exported insert_PQ and extract_PQ: a direct call of the
+// exported passes leaves the PQ as the exported heap's rules do.
+struct ExportedQueue {
+  struct Offer {
+    int32_t x, y, label;
+  };
+  PQ* pq;
+  bool dropped = false;  // insert_PQ could not grow the PQ and left an offer out
+
+  void clear() { pq->heapSize = pq->elementCount = 0; }
+  bool empty() const { return pq->heapSize == 0; }
+  void push(int32_t key, int32_t x, int32_t y, int /*direction*/, int32_t label) {
+    const PQItem item{label, x, y, key};
+    const int32_t stored = pq->elementCount;
+    insert_PQ(pq, &item);
+    dropped |= pq->elementCount == stored;
+  }
+  Offer pop() {
+    const PQItem* item = extract_PQ(pq);
+    return {item->x, item->y, item->label};
+  }
+  int32_t label(const Offer& offer) const { return offer.label; }
+  bool complete() const { return !dropped; }
+};
+
+// The offer heap of the pipeline: one word per offer. The payload is the position, x in the low
+// x_bits and y above them, followed by two bits of direction; the offering region is the label at
+// that neighbour, which was set before the offer and never changes within the pass.
+struct PackedQueue {
+  struct Offer {
+    int32_t x, y, direction;
+  };
+  sty::segment::OfferHeap* heap;
+  const int32_t* labels;
+  int32_t width;
+  int32_t x_bits;
+  int32_t offset[4];
+
+  void clear() {
+    heap->size = 0;
+    heap->out_of_memory = false;
+  }
+  bool empty() const { return heap->size == 0; }
+  void push(int32_t key, int32_t x, int32_t y, int direction, int32_t /*label*/) {
+    const uint32_t position = static_cast<uint32_t>(y) << x_bits | static_cast<uint32_t>(x);
+    sty::segment::push_offer(heap, sty::segment::make_offer(key, position << 2 | static_cast<uint32_t>(direction)));
+  }
+  Offer pop() {
+    const uint32_t payload = sty::segment::offer_payload(sty::segment::pop_offer(heap));
+    const uint32_t position = payload >> 2;
+    return {static_cast<int32_t>(position & ((1u << x_bits) - 1)),
+            static_cast<int32_t>(position >> x_bits), static_cast<int32_t>(payload & 3)};
+  }
+  int32_t label(const Offer& offer) const {
+    return labels[offer.y * width + offer.x + offset[offer.direction]];
+  }
+  bool complete() const { return !heap->out_of_memory; }
+};
+
+template <bool kFirstPass, typename Queue>
+void seed(SegmentationModel* seg, GrowRules<kFirstPass> rules, Queue& queue) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   const int32_t* labels = seg->labels;
@@ -62,12 +125,13 @@ bool seed(SegmentationModel* seg, GrowRules<kFirstPass> rules) {
                              dx[3] + dy[3] * w};
   int32_t cached_label = 0;
   LabMean cached_mean{0, 0, 0};
-  bool kept_all = true;
   for (int32_t y = 1; y < h - 1; ++y) {
     for (int32_t x = 1; x < w - 1; ++x) {
       const int32_t i = y * w + x;
       if (labels[i] != 0 || (kFirstPass && seg->edgeMask[i] != 0)) continue;
-      PQItem candidate{0, x, y, 0};
+      int32_t candidate_label = 0;
+      int32_t candidate_key = 0;
+      int candidate_direction = 0;
       for (int k = 0; k < 4; ++k) {
         const int32_t neighbour_label = labels[i + offset[k]];
         if (neighbour_label == 0) continue;
@@ -77,18 +141,18 @@ bool seed(SegmentationModel* seg, GrowRules<kFirstPass> rules) {
         }
         const int32_t d = distance(cached_mean, seg->lab + 3 * i);
         if (accept_offer(seg->bestDistance + i, rules, d)) {
-          candidate.label = neighbour_label;
-          candidate.key = d;
+          candidate_label = neighbour_label;
+          candidate_key = d;
+          candidate_direction = k;
         }
       }
-      if (candidate.label != 0) kept_all &= sty::segment::push_offer(seg->heap, candidate);
+      if (candidate_label != 0) queue.push(candidate_key, x, y, candidate_direction, candidate_label);
     }
   }
-  return kept_all;
 }
 
-template <bool kFirstPass>
-bool grow(SegmentationModel* seg, GrowRules<kFirstPass> rules) {
+template <bool kFirstPass, typename Queue>
+void grow(SegmentationModel* seg, GrowRules<kFirstPass> rules, Queue& queue) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   int32_t* labels = seg->labels;
@@ -99,14 +163,13 @@ bool grow(SegmentationModel* seg, GrowRules<kFirstPass> rules) {
   const int32_t low = kFirstPass ? 0 : 1;
   const auto x_span = static_cast<uint32_t>(kFirstPass ? w : w > 2 ? w - 2 : 0);
   const auto y_span = static_cast<uint32_t>(kFirstPass ? h : h - 2);  // h > 2 here
-  PQ* heap = seg->heap;
-  bool kept_all = true;
-  while (heap->heapSize > 0) {
-    const PQItem offer = sty::segment::pop_offer(heap);
+  while (!queue.empty()) {
+    const typename Queue::Offer offer = queue.pop();
     const int32_t i = offer.y * w + offer.x;
     if (labels[i] != 0) continue;  // a closer offer came out first
-    labels[i] = offer.label;
-    RegionColorModel& region = seg->regions[offer.label];
+    const int32_t label = queue.label(offer);
+    labels[i] = label;
+    RegionColorModel& region = seg->regions[label];
     region.labSum[0] += lab[3 * i];
     region.labSum[1] += lab[3 * i + 1];
     region.labSum[2] += lab[3 * i + 2];
@@ -128,20 +191,35 @@ bool grow(SegmentationModel* seg, GrowRules<kFirstPass> rules) {
       }
       const int32_t d = distance(mean, lab + 3 * n);
       if (!accept_offer(seg->bestDistance + n, rules, d)) continue;
-      kept_all &= sty::segment::push_offer(heap, PQItem{offer.label, nx, ny, d});
+      // Seen from the neighbour, the region lies the opposite way.
+      queue.push(d, nx, ny, (k + 2) & 3, label);
     }
   }
-  return kept_all;
 }
 
-// False when an offer was dropped because the heap could not grow.
-template <bool kFirstPass>
-bool run_pass(SegmentationModel* seg, GrowRules<kFirstPass> rules) {
-  seg->heap->heapSize = 0;
-  seg->heap->elementCount = 0;
+// False when an offer was dropped because the queue could not grow.
+template <bool kFirstPass, typename Queue>
+bool run_pass(SegmentationModel* seg, GrowRules<kFirstPass> rules, Queue queue) {
+  queue.clear();
   if (seg->height <= 2) return true;
-  const bool seeded = seed(seg, rules);
-  return grow(seg, rules) && seeded;
+  seed(seg, rules, queue);
+  grow(seg, rules, queue);
+  return queue.complete();
+}
+
+ExportedQueue exported_queue(SegmentationModel* seg) { return {seg->heap, false}; }
+
+PackedQueue packed_queue(SegmentationModel* seg, sty::segment::OfferHeap* heap) {
+  const int32_t w = seg->width;
+  int32_t x_bits = 1;
+  while ((int64_t{1} << x_bits) < w) ++x_bits;
+  return {heap, seg->labels, w, x_bits,
+          {dx[0] + dy[0] * w, dx[1] + dy[1] * w, dx[2] + dy[2] * w, dx[3] + dy[3] * w}};
+}
+
+// Every word 0x0F0F0F0F = 252645135, above any distance of two Lab pixels (at most 138178).
+void clear_best_distances(SegmentationModel* seg) {
+  std::memset(seg->bestDistance, 0x0F, sty::segment::plane_size(seg->width, seg->height) * 4);
 }
 
 }  // namespace
@@ -158,20 +236,27 @@ int32_t CS_DistanceLab(int32_t L, int32_t a, int32_t b, const uint8_t* pixel) {
 
 namespace sty::segment {
 
-bool grow_by_color(SegmentationModel* seg, int32_t threshold) {
-  // Every word 0x0F0F0F0F = 252645135, above any distance of two Lab pixels (at most 138178).
-  std::memset(seg->bestDistance, 0x0F, plane_size(seg->width, seg->height) * 4);
-  return run_pass(seg, GrowRules<true>{threshold});
+bool grow_by_color(SegmentationModel* seg, OfferHeap* heap, int32_t threshold) {
+  clear_best_distances(seg);
+  const GrowRules<true> rules{threshold};
+  return heap ? run_pass(seg, rules, packed_queue(seg, heap))
+              : run_pass(seg, rules, exported_queue(seg));
 }
 
 // bestDistance is left as the first pass ended it: every pixel still unlabelled has not been
 // offered anything yet.
-bool grow_by_color_final(SegmentationModel* seg) { return run_pass(seg, GrowRules<false>{0}); }
+bool grow_by_color_final(SegmentationModel* seg, OfferHeap* heap) {
+  const GrowRules<false> rules{0};
+  return heap ? run_pass(seg, rules, packed_queue(seg, heap))
+              : run_pass(seg, rules, exported_queue(seg));
+}
 
 }  // namespace sty::segment
 
 void CS_GrowByColor(SegmentationModel* seg, int32_t threshold) {
-  sty::segment::grow_by_color(seg, threshold);
+  sty::segment::grow_by_color(seg, nullptr, threshold);
 }
 
-void CS_GrowByColorFinal(SegmentationModel* seg) { sty::segment::grow_by_color_final(seg); }
+void CS_GrowByColorFinal(SegmentationModel* seg) {
+  sty::segment::grow_by_color_final(seg, nullptr);
+}

@@ -1,9 +1,10 @@
-// Steps of region growing shared with its tests.
+// Region growing for the pipeline, and its steps shared with the tests.
 #ifndef STY_SEGMENT_REGION_GROW_H_
 #define STY_SEGMENT_REGION_GROW_H_
 
 #include <cstdint>
 
+#include "segment/queues.h"
 #include "segment/region_mean.h"
 #include "stylizeTamro/types.h"
 
@@ -19,9 +20,12 @@ inline int32_t growing_mean_scale(int32_t n) {
   return static_cast<int32_t>(1048576.0f / static_cast<float>(n));
 }
 
-// CS_GrowByColor and CS_GrowByColorFinal; false when the heap could not grow and offers were lost.
-bool grow_by_color(SegmentationModel* seg, int32_t threshold);
-bool grow_by_color_final(SegmentationModel* seg);
+// CS_GrowByColor and CS_GrowByColorFinal on the caller's offer heap, with the same result; with a
+// null heap, on the model's PQ as the exported passes use it. False when the queue could not grow:
+// offers were lost. A heap's positions must fit 30 bits, as every frame of the pipeline's sizes
+// does (the half-size frame has at most 2^24 pixels).
+bool grow_by_color(SegmentationModel* seg, OfferHeap* heap, int32_t threshold);
+bool grow_by_color_final(SegmentationModel* seg, OfferHeap* heap);
 
 }  // namespace sty::segment
 

@@ -132,12 +132,12 @@ void reindex(SegmentationModel* seg, int64_t table_clear_from) {
 
 namespace sty::segment {
 
-bool trapped_ball_segment(SegmentationModel* seg, ClearFrom* clear) {
+bool trapped_ball_segment(SegmentationModel* seg, OfferHeap* heap, ClearFrom* clear) {
   const bool cleared = rebuild_carried_regions(seg, clear->records);
-  bool complete = grow_by_color(seg, kGrowThreshold);
+  bool complete = grow_by_color(seg, heap, kGrowThreshold);
   complete &= fill_balls(seg, RadiusArray[0]);
   complete &= fill_balls(seg, RadiusArray[1]);
-  complete &= grow_by_color_final(seg);
+  complete &= grow_by_color_final(seg, heap);
   // The steps write the records of labels up to the region count only, renumbering included (it
   // numbers at most that many regions), and the renumbering the table entries of those labels.
   const int64_t written_to = std::max<int64_t>(seg->regionCount, 0);
@@ -154,7 +154,7 @@ bool trapped_ball_segment(SegmentationModel* seg, ClearFrom* clear) {
 
 void CS_TrappedBallSegment(SegmentationModel* seg) {
   sty::segment::ClearFrom nothing_clear = sty::segment::kNothingClear;
-  sty::segment::trapped_ball_segment(seg, &nothing_clear);
+  sty::segment::trapped_ball_segment(seg, nullptr, &nothing_clear);
 }
 
 void CS_SegmentReIndex(SegmentationModel* seg) { reindex(seg, INT64_MAX); }

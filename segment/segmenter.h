@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "segment/queues.h"
 #include "stylizeTamro/segment.h"
 
 namespace sty::segment {
@@ -20,10 +21,11 @@ constexpr ClearFrom kNothingClear = {INT64_MAX, INT64_MAX};
 // Distance below which the first growing pass takes an offer.
 constexpr int32_t kGrowThreshold = 90;
 
-// CS_TrappedBallSegment that skips clearing what *clear says is clear, and leaves there the same
+// CS_TrappedBallSegment that grows on the caller's offer heap (null: on the model's PQ, as the
+// exported passes do) and skips clearing what *clear says is clear, and leaves there the same
 // bounds for the next call on this segmentation. False when a queue could not grow: the labels are
 // then incomplete, though every array stays consistent with the bounds left in *clear.
-bool trapped_ball_segment(SegmentationModel* seg, ClearFrom* clear);
+bool trapped_ball_segment(SegmentationModel* seg, OfferHeap* heap, ClearFrom* clear);
 
 }  // namespace sty::segment
 

@@ -186,6 +186,7 @@ void sty_destroy(StyContext* context) {
   if (!context) return;
   CS_ClearStyModel(&context->style);
   CS_ClearSegmentationModel(&context->seg);
+  sty::segment::release_offers(&context->offers);
   std::free(context->result);
   std::free(context);
 }

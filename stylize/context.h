@@ -13,6 +13,7 @@ struct StyContext {
   SegmentationModel seg;
   uint8_t* result;                // the frame being finished as packed NV21, W * H * 3 / 2 bytes
   sty::segment::ClearFrom clear;  // what the last segmentation left clear
+  sty::segment::OfferHeap offers; // the region growing's offers; the store stays between frames
   StyOptions options;
 };
 

@@ -23,7 +23,7 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
   // carry-over, which decides every label anyway.
   segment::load_frame_keeping_labels(g, s->smallFrame);
   regions::clear_and_propagate_labels(s, g);
-  if (!segment::trapped_ball_segment(g, &context->clear)) {
+  if (!segment::trapped_ball_segment(g, &context->offers, &context->clear)) {
     reset(context);
     return false;
   }

@@ -1,6 +1,7 @@
 // The segmentation's inner loops against the plain rules they replace: the offer heap against the
 // exported PQ, the ball mask against marking every fitted ball square by square, the run-wise
 // renumbering and the fill's labelling against their pixel-by-pixel forms.
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -16,38 +17,42 @@
 
 namespace {
 
-// Many equal keys, insertions interleaved with extractions, and enough items to grow both queues.
+// Many equal keys, insertions interleaved with extractions, and enough items to grow the heap.
 TEST(OfferHeap, ExtractsInTheOrderOfTheExportedHeap) {
-  for (const uint32_t key_range : {1u, 3u, 50u, 100000u}) {
+  for (const uint32_t key_range : {1u, 3u, 50u, 138179u}) {
     PQ* exported = create_PQ(0);
-    PQ* inline_heap = create_PQ(0);
+    sty::segment::OfferHeap heap;
     std::mt19937 rng(key_range);
-    std::vector<PQItem> want, got;
+    int32_t most_waiting = 0;
     for (int32_t step = 0; step < 20000; ++step) {
       if (exported->heapSize == 0 || rng() % 3 != 0) {
-        const PQItem item{step, static_cast<int32_t>(rng() % 640), static_cast<int32_t>(rng() % 360),
-                          static_cast<int32_t>(rng() % key_range)};
+        // The payload carries the insertion number, high bits set to show they never decide.
+        const PQItem item{step, 0, 0, static_cast<int32_t>(rng() % key_range)};
         insert_PQ(exported, &item);
-        sty::segment::push_offer(inline_heap, item);
+        sty::segment::push_offer(
+            &heap, sty::segment::make_offer(item.key, static_cast<uint32_t>(step) | 0xC0000000u));
       } else {
-        want.push_back(*extract_PQ(exported));
-        got.push_back(sty::segment::pop_offer(inline_heap));
-        ASSERT_EQ(got.back().label, want.back().label) << "key range " << key_range << " step " << step;
+        const PQItem want = *extract_PQ(exported);
+        const uint64_t got = sty::segment::pop_offer(&heap);
+        ASSERT_EQ(sty::segment::offer_payload(got) & 0x3FFFFFFFu, static_cast<uint32_t>(want.label))
+            << "key range " << key_range << " step " << step;
+        ASSERT_EQ(sty::segment::offer_key(got), want.key);
       }
-      ASSERT_EQ(inline_heap->heapSize, exported->heapSize);
+      ASSERT_EQ(heap.size, exported->heapSize);
+      most_waiting = std::max(most_waiting, heap.size);
     }
     while (exported->heapSize > 0) {
-      const PQItem a = *extract_PQ(exported);
-      const PQItem b = sty::segment::pop_offer(inline_heap);
-      ASSERT_EQ(b.label, a.label);
-      ASSERT_EQ(b.key, a.key);
-      ASSERT_EQ(b.x, a.x);
-      ASSERT_EQ(b.y, a.y);
+      const PQItem want = *extract_PQ(exported);
+      const uint64_t got = sty::segment::pop_offer(&heap);
+      ASSERT_EQ(sty::segment::offer_payload(got) & 0x3FFFFFFFu, static_cast<uint32_t>(want.label));
+      ASSERT_EQ(sty::segment::offer_key(got), want.key);
     }
-    EXPECT_EQ(inline_heap->elementCount, exported->elementCount);
-    EXPECT_EQ(inline_heap->capacity, exported->capacity);
+    // The store holds what waits at once, not every offer made.
+    EXPECT_FALSE(heap.out_of_memory);
+    EXPECT_LT(heap.capacity, 2 * std::max(most_waiting, 4096));
+    EXPECT_GT(exported->capacity, heap.capacity);
     destroy_PQ(exported);
-    destroy_PQ(inline_heap);
+    sty::segment::release_offers(&heap);
   }
 }
 
@@ -156,25 +161,40 @@ TEST_P(GrowthOrder, BothPassesEqualThePlainRulesOnTheExportedHeap) {
   PlainGrowth plain{c.w, c.h, m.labels(), std::vector<int32_t>(n, 252645135),
                     std::vector<RegionColorModel>(m.seg.regions, m.seg.regions + kRegions + 1),
                     m.seg.lab, m.seg.edgeMask};
+  // The pipeline's passes on an offer heap, on a copy of the same start.
+  sty::test::SegmentModel packed(c.w, c.h);
+  std::memcpy(packed.seg.labels, m.seg.labels, n * sizeof(int32_t));
+  std::memcpy(packed.seg.lab, m.seg.lab, n * 3);
+  std::memcpy(packed.seg.edgeMask, m.seg.edgeMask, n);
+  std::memcpy(packed.seg.regions, m.seg.regions, (kRegions + 1) * sizeof(RegionColorModel));
+  sty::segment::OfferHeap heap;
   plain.pass(true, 90);
   CS_GrowByColor(&m.seg, 90);
+  ASSERT_TRUE(sty::segment::grow_by_color(&packed.seg, &heap, 90));
   const auto check = [&](const char* pass) {
-    ASSERT_EQ(m.labels(), plain.labels) << pass;
-    ASSERT_EQ(std::vector<int32_t>(m.seg.bestDistance, m.seg.bestDistance + n), plain.best) << pass;
-    for (int32_t r = 1; r <= kRegions; ++r) {
-      const RegionColorModel& got = m.seg.regions[r];
-      const RegionColorModel& want = plain.regions[static_cast<size_t>(r)];
-      ASSERT_EQ(got.pixelCount, want.pixelCount) << pass << " region " << r;
-      for (int k = 0; k < 3; ++k) ASSERT_EQ(got.labSum[k], want.labSum[k]) << pass << " region " << r;
+    for (const sty::test::SegmentModel* got_model : {&m, &packed}) {
+      SCOPED_TRACE(got_model == &m ? "exported heap" : "offer heap");
+      const SegmentationModel& seg = got_model->seg;
+      ASSERT_EQ(got_model->labels(), plain.labels) << pass;
+      ASSERT_EQ(std::vector<int32_t>(seg.bestDistance, seg.bestDistance + n), plain.best) << pass;
+      for (int32_t r = 1; r <= kRegions; ++r) {
+        const RegionColorModel& got = seg.regions[r];
+        const RegionColorModel& want = plain.regions[static_cast<size_t>(r)];
+        ASSERT_EQ(got.pixelCount, want.pixelCount) << pass << " region " << r;
+        for (int k = 0; k < 3; ++k) ASSERT_EQ(got.labSum[k], want.labSum[k]) << pass << " region " << r;
+      }
     }
     EXPECT_EQ(m.seg.heap->heapSize, 0) << pass;
     EXPECT_EQ(m.seg.heap->elementCount, plain.pushes) << pass;
+    EXPECT_EQ(heap.size, 0) << pass;
   };
   check("first");
   plain.pushes = 0;
   plain.pass(false, 0);
   CS_GrowByColorFinal(&m.seg);
+  ASSERT_TRUE(sty::segment::grow_by_color_final(&packed.seg, &heap));
   check("final");
+  sty::segment::release_offers(&heap);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -297,6 +297,7 @@ TEST(TrappedBallSegmentRealFrames, SkippingCleanRecordsChangesNothing) {
   std::memset(skipping.seg.reindexTable, 0x5A, table_bytes);
   std::memset(plain.seg.reindexTable, 0x5A, table_bytes);
   sty::segment::ClearFrom clear = sty::segment::kNothingClear;
+  sty::segment::OfferHeap heap;
   std::vector<int32_t> prev_labels;
   std::vector<uint8_t> prev_color;
   int32_t prev_count = 0;
@@ -308,7 +309,7 @@ TEST(TrappedBallSegmentRealFrames, SkippingCleanRecordsChangesNothing) {
       CS_LoadOneFrame(&m->seg, small.data());
       if (f != 0 && f != 3) carry_labels(*m, prev_labels, prev_color, prev_count);
     }
-    ASSERT_TRUE(sty::segment::trapped_ball_segment(&skipping.seg, &clear));
+    ASSERT_TRUE(sty::segment::trapped_ball_segment(&skipping.seg, &heap, &clear));
     CS_TrappedBallSegment(&plain.seg);
     ASSERT_EQ(skipping.labels(), plain.labels());
     ASSERT_EQ(skipping.seg.regionCount, plain.seg.regionCount);
@@ -322,6 +323,7 @@ TEST(TrappedBallSegmentRealFrames, SkippingCleanRecordsChangesNothing) {
     prev_color.assign(plain.seg.color, plain.seg.color + static_cast<size_t>(w) * h * 3);
     prev_count = plain.seg.regionCount;
   }
+  sty::segment::release_offers(&heap);
 }
 
 }  // namespace
