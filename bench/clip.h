@@ -37,6 +37,13 @@ struct Clip {
 // The clip at this size, scaled on first use and kept for the process. Exits on a missing clip.
 const Clip& clip_at(FrameSize size);
 
+// A second clip with nothing in common with the first: a slow pan across the sample photo, as many
+// frames as the sample clip. Alternating the two makes every frame a scene cut.
+const Clip& pan_at(FrameSize size);
+
+// The sample photo alone, one frame.
+const Clip& photo_at(FrameSize size);
+
 // Clip frame of the n-th call of a run: forward to the last frame and back again, so that every
 // call sees the neighbour of the frame before it, as the label memory expects of video.
 inline int clip_frame_index(int64_t n, int frame_count) {

@@ -53,6 +53,38 @@ void frame_api(benchmark::State& state, FrameSize size, Layout layout, StyleMode
   set_frame_counters(state, size);
 }
 
+// Scene cuts: calls alternate between the sample clip and an unrelated pan, so that hardly a label
+// carries over and the region growing does the whole frame every time.
+void frame_api_cuts(benchmark::State& state, FrameSize size) {
+  const Clip& clip = clip_at(size);
+  const Clip& pan = pan_at(size);
+  if (!Init_Stylization(size.width, size.height)) {
+    state.SkipWithError("Init_Stylization failed");
+    return;
+  }
+  std::vector<uint8_t> buffer(size.frame_bytes());
+  int64_t calls = 0;
+  auto stylize_next = [&] {
+    const Clip& source = calls % 2 == 0 ? clip : pan;
+    const std::vector<uint8_t>& frame =
+        source.frame(Layout::kNv21, clip_frame_index(calls / 2, source.frame_count()));
+    std::memcpy(buffer.data(), frame.data(), buffer.size());
+    ++calls;
+    return Processing_Stylization(buffer.data(), size.width, size.height, 0, 0);
+  };
+  for (int i = 0; i < kWarmupFrames; ++i) stylize_next();
+  for (auto _ : state) {
+    if (stylize_next() != STY_OK) {
+      state.SkipWithError("Processing_Stylization failed");
+      break;
+    }
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::ClobberMemory();
+  }
+  Clear_Stylization();
+  set_frame_counters(state, size);
+}
+
 // The same harness with the stylization replaced by a copy: the clip frame into a working buffer,
 // then back out into the call buffer. No in-place filter of a frame can be cheaper.
 void copy_floor(benchmark::State& state, FrameSize size) {
@@ -87,6 +119,10 @@ void copy_floor(benchmark::State& state, FrameSize size) {
             ->UseRealTime();
       }
     }
+    benchmark::RegisterBenchmark(("FrameApi/NV21/cuts/" + size.name()).c_str(), frame_api_cuts,
+                                 size)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   }
   return true;
 }();
