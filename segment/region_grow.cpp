@@ -116,6 +116,26 @@ struct PackedQueue {
   bool complete() const { return !heap->out_of_memory; }
 };
 
+// Whether either 32-bit half of v is 0. Subtracting 1 from each half sets the top bit of a half
+// that was 0; a half that was not 0 and not above 2^31 keeps it clear unless the half below it
+// borrowed, which happens only when that one is 0.
+inline bool has_zero_half(uint64_t v) {
+  return ((v - 0x0000000100000001u) & ~v & 0x8000000080000000u) != 0;
+}
+
+// The first x in x ... end - 1 whose label is 0, or end; labels run past end by nothing. Labelled
+// stretches, most of a frame whose labels carried over, go by four labels to a test.
+inline int32_t next_unlabelled(const int32_t* row_labels, int32_t x, int32_t end) {
+  for (; x + 4 <= end; x += 4) {
+    uint64_t pair0, pair1;
+    std::memcpy(&pair0, row_labels + x, sizeof pair0);
+    std::memcpy(&pair1, row_labels + x + 2, sizeof pair1);
+    if (has_zero_half(pair0) || has_zero_half(pair1)) break;
+  }
+  while (x < end && row_labels[x] != 0) ++x;
+  return x;
+}
+
 template <bool kFirstPass, typename Queue>
 void seed(SegmentationModel* seg, GrowRules<kFirstPass> rules, Queue& queue) {
   const int32_t w = seg->width;
@@ -126,9 +146,12 @@ void seed(SegmentationModel* seg, GrowRules<kFirstPass> rules, Queue& queue) {
   int32_t cached_label = 0;
   LabMean cached_mean{0, 0, 0};
   for (int32_t y = 1; y < h - 1; ++y) {
-    for (int32_t x = 1; x < w - 1; ++x) {
+    const int32_t* row_labels = labels + y * w;
+    for (int32_t x = 1;; ++x) {
+      x = next_unlabelled(row_labels, x, w - 1);
+      if (x >= w - 1) break;
       const int32_t i = y * w + x;
-      if (labels[i] != 0 || (kFirstPass && seg->edgeMask[i] != 0)) continue;
+      if (kFirstPass && seg->edgeMask[i] != 0) continue;
       int32_t candidate_label = 0;
       int32_t candidate_key = 0;
       int candidate_direction = 0;
