@@ -1,5 +1,12 @@
 #include "base/cpu.h"
 
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "base/kernel_table.h"
+
 namespace sty {
 namespace {
 
@@ -11,18 +18,47 @@ uint32_t detect_cpu_flags() {
   if (__builtin_cpu_supports("avx2")) flags |= kCpuAvx2;
 #elif defined(__ARM_NEON)
   flags |= kCpuNeon;
+#elif defined(__wasm_simd128__)
+  flags |= kCpuSimd128;
 #endif
   return flags;
 }
 
+uint32_t environment_mask() {
+  const char* disable = std::getenv("STY_DISABLE_SIMD");
+  if (disable && disable[0] != '\0' && !(disable[0] == '0' && disable[1] == '\0')) return 0;
+  const char* mask = std::getenv("STY_CPU_MASK");
+  if (mask && mask[0] != '\0') return static_cast<uint32_t>(std::strtoul(mask, nullptr, 0));
+  return ~0u;
+}
+
+pthread_once_t g_detect_once = PTHREAD_ONCE_INIT;
+uint32_t g_available = 0;  // detected, built and allowed by the environment
+uint32_t g_test_mask = ~0u;
+std::atomic<KernelTableLink*> g_tables{nullptr};
+
+void detect() { g_available = detect_cpu_flags() & kCpuBuilt & environment_mask(); }
+
 }  // namespace
 
-namespace cpu_internal {
-uint32_t g_cpu_flags = detect_cpu_flags();
+uint32_t cpu_flags() {
+  pthread_once(&g_detect_once, detect);
+  return g_available & g_test_mask;
 }
 
 void set_cpu_mask_for_testing(uint32_t mask) {
-  cpu_internal::g_cpu_flags = detect_cpu_flags() & mask;
+  g_test_mask = mask;
+  const uint32_t flags = cpu_flags();
+  for (KernelTableLink* t = g_tables.load(std::memory_order_acquire); t; t = t->next) {
+    t->refill(flags);
+  }
+}
+
+void link_kernel_table(KernelTableLink* link) {
+  link->next = g_tables.load(std::memory_order_relaxed);
+  while (!g_tables.compare_exchange_weak(link->next, link, std::memory_order_release,
+                                         std::memory_order_relaxed)) {
+  }
 }
 
 }  // namespace sty

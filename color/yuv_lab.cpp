@@ -2,6 +2,7 @@
 #include "color/yuv_lab.h"
 
 #include "base/cpu.h"
+#include "base/kernel_table.h"
 
 namespace sty::color {
 namespace {
@@ -67,16 +68,19 @@ void nv21_to_color_lab_row_c(const uint8_t* luma, const uint8_t* vu, uint8_t* co
   }
 }
 
-YuvLabKernels yuv_lab_kernels(uint32_t cpu_flags) {
-  YuvLabKernels k{nv21_to_color_lab_row_c};
-#if defined(__x86_64__)
-  if (cpu_flags & kCpuAvx2) k.nv21_to_color_lab_row = nv21_to_color_lab_row_avx2;
-#elif defined(__ARM_NEON)
-  if (cpu_flags & kCpuNeon) k.nv21_to_color_lab_row = nv21_to_color_lab_row_neon;
-#else
-  (void)cpu_flags;
+void init_yuv_lab_kernels(YuvLabKernels* k, uint32_t cpu_flags) {
+  k->nv21_to_color_lab_row = nv21_to_color_lab_row_c;
+#if STY_HAVE_AVX2
+  if (cpu_flags & kCpuAvx2) init_yuv_lab_kernels_avx2(k);
 #endif
-  return k;
+#if STY_HAVE_NEON
+  if (cpu_flags & kCpuNeon) init_yuv_lab_kernels_neon(k);
+#endif
+  (void)cpu_flags;
+}
+
+const YuvLabKernels& yuv_lab_kernels() {
+  return KernelTable<YuvLabKernels, init_yuv_lab_kernels>::get();
 }
 
 }  // namespace sty::color

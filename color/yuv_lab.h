@@ -27,16 +27,19 @@ struct YuvLabKernels {
 
 void nv21_to_color_lab_row_c(const uint8_t* luma, const uint8_t* vu, uint8_t* color, uint8_t* lab,
                              int32_t width);
-#if defined(__x86_64__)
-void nv21_to_color_lab_row_avx2(const uint8_t* luma, const uint8_t* vu, uint8_t* color,
-                                uint8_t* lab, int32_t width);
-#elif defined(__ARM_NEON)
-void nv21_to_color_lab_row_neon(const uint8_t* luma, const uint8_t* vu, uint8_t* color,
-                                uint8_t* lab, int32_t width);
+
+// The reference kernels, then the init of every instruction set that cpu_flags allows (0:
+// reference only); each set's init lives in its own file.
+void init_yuv_lab_kernels(YuvLabKernels* k, uint32_t cpu_flags);
+#if STY_HAVE_AVX2
+void init_yuv_lab_kernels_avx2(YuvLabKernels* k);
+#endif
+#if STY_HAVE_NEON
+void init_yuv_lab_kernels_neon(YuvLabKernels* k);
 #endif
 
-// The reference kernels, upgraded to every variant that cpu_flags allows (0: reference only).
-YuvLabKernels yuv_lab_kernels(uint32_t cpu_flags);
+// The table the library uses, filled once for cpu_flags() (base/kernel_table.h).
+const YuvLabKernels& yuv_lab_kernels();
 
 }  // namespace sty::color
 

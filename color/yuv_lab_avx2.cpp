@@ -81,8 +81,6 @@ inline Companded companded_xyz(__m256i c01, __m256i c2one, const int32_t* table)
           companded(rounded_sum(c01, c2one, 18, 112, 894), table), lightness(fy)};
 }
 
-}  // namespace
-
 void nv21_to_color_lab_row_avx2(const uint8_t* luma, const uint8_t* vu, uint8_t* color,
                                 uint8_t* lab, int32_t width) {
   const int32_t* table = lab_steps().companded;
@@ -132,6 +130,12 @@ void nv21_to_color_lab_row_avx2(const uint8_t* luma, const uint8_t* vu, uint8_t*
     store_pixels(lab + 3 * x, _mm256_packs_epi32(lo.l, hi.l), a, b);
   }
   nv21_to_color_lab_row_c(luma + x, vu + x, color + 3 * x, lab + 3 * x, width - x);
+}
+
+}  // namespace
+
+void init_yuv_lab_kernels_avx2(YuvLabKernels* k) {
+  k->nv21_to_color_lab_row = nv21_to_color_lab_row_avx2;
 }
 
 }  // namespace sty::color

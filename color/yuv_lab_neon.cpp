@@ -32,8 +32,6 @@ inline uint8x8_t chroma_axis(int16x8_t diff, int16_t weight) {
   return vqmovun_s16(vaddq_s16(vcombine_s16(vmovn_s32(lo), vmovn_s32(hi)), vdupq_n_s16(128)));
 }
 
-}  // namespace
-
 void nv21_to_color_lab_row_neon(const uint8_t* luma, const uint8_t* vu, uint8_t* color,
                                 uint8_t* lab, int32_t width) {
   const LabSteps& steps = lab_steps();
@@ -80,6 +78,12 @@ void nv21_to_color_lab_row_neon(const uint8_t* luma, const uint8_t* vu, uint8_t*
     vst3_u8(lab + 3 * x, out);
   }
   nv21_to_color_lab_row_c(luma + x, vu + x, color + 3 * x, lab + 3 * x, width - x);
+}
+
+}  // namespace
+
+void init_yuv_lab_kernels_neon(YuvLabKernels* k) {
+  k->nv21_to_color_lab_row = nv21_to_color_lab_row_neon;
 }
 
 }  // namespace sty::color

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/cpu.h"
+#include "base/kernel_table.h"
 #include "stylizeTamro/edges.h"
 
 // 256 / i without a division per frame; entry 1 is 255 so that a strength of 1 stays a byte index.
@@ -68,15 +69,19 @@ void init_edge_kernels(EdgeKernels* k, uint32_t cpu_flags) {
   k->smooth_columns = smooth_columns_c;
   k->strength_row = strength_row_c;
   k->darken_row = darken_row_c;
-#if defined(__x86_64__)
+#if STY_HAVE_SSE2
   if (cpu_flags & kCpuSse2) init_edge_kernels_sse2(k);
-  if (cpu_flags & kCpuAvx2) init_edge_kernels_avx2(k);
-#elif defined(__ARM_NEON)
-  if (cpu_flags & kCpuNeon) init_edge_kernels_neon(k);
-#else
-  (void)cpu_flags;
 #endif
+#if STY_HAVE_AVX2
+  if (cpu_flags & kCpuAvx2) init_edge_kernels_avx2(k);
+#endif
+#if STY_HAVE_NEON
+  if (cpu_flags & kCpuNeon) init_edge_kernels_neon(k);
+#endif
+  (void)cpu_flags;
 }
+
+const EdgeKernels& edge_kernels() { return KernelTable<EdgeKernels, init_edge_kernels>::get(); }
 
 uint8_t smooth_and_measure(const EdgeKernels& k, const uint8_t* src, ptrdiff_t src_stride,
                            uint8_t* smooth, uint8_t* strength, int32_t width, int32_t height) {
@@ -124,8 +129,7 @@ void darken_luma(const StylizationModel* style, const uint8_t* luma, ptrdiff_t l
                  uint8_t* out, uint8_t* copy, ptrdiff_t copy_stride) {
   const int32_t w = style->width;
   const int32_t h = style->height;
-  EdgeKernels k;
-  init_edge_kernels(&k, cpu_flags());
+  const EdgeKernels& k = edge_kernels();
   const uint8_t strongest =
       smooth_and_measure(k, luma, luma_stride, style->smoothLuma, style->edgeStrength, w, h);
   uint8_t weight[256];
@@ -141,9 +145,8 @@ void darken_luma(const StylizationModel* style, const uint8_t* luma, ptrdiff_t l
 
 void CS_GaussianSmooth(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height) {
   if (width < 3 || height < 3) return;
-  sty::edges::EdgeKernels k;
-  sty::edges::init_edge_kernels(&k, sty::cpu_flags());
-  sty::edges::smooth_and_measure(k, src, width, dst, nullptr, width, height);
+  sty::edges::smooth_and_measure(sty::edges::edge_kernels(), src, width, dst, nullptr, width,
+                                 height);
 }
 
 void CS_AdapativeEdge(const StylizationModel* style, const uint8_t* frame, uint8_t* out) {

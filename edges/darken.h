@@ -55,11 +55,21 @@ uint8_t strength_row_c(const uint8_t* upper, const uint8_t* row, const uint8_t* 
 void darken_row_c(uint8_t* out, const uint8_t* strength, const uint8_t* weight, uint8_t strongest,
                   int32_t width);
 
-// cpu_flags 0 gives the reference kernels; each ISA init overwrites only what it implements.
+// The reference kernels, then the init of every instruction set that cpu_flags allows (0:
+// reference only); each set's init lives in its own file.
 void init_edge_kernels(EdgeKernels* k, uint32_t cpu_flags);
+#if STY_HAVE_SSE2
 void init_edge_kernels_sse2(EdgeKernels* k);
+#endif
+#if STY_HAVE_AVX2
 void init_edge_kernels_avx2(EdgeKernels* k);
+#endif
+#if STY_HAVE_NEON
 void init_edge_kernels_neon(EdgeKernels* k);
+#endif
+
+// The table the library uses, filled once for cpu_flags() (base/kernel_table.h).
+const EdgeKernels& edge_kernels();
 
 // CS_GaussianSmooth of src into smooth and, unless strength is null, the edge strengths of the
 // whole plane (outer two rows and columns 0), in one pass down the rows: the lopsided vertical

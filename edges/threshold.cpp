@@ -33,10 +33,8 @@ int32_t CS_ComputeStylizationThershold(const StylizationModel* style, const uint
   const int32_t n = w * h;
   uint8_t* strength = style->edgeStrength;
   if (w < 3 || h < 3) return kFallbackThreshold;
-  sty::edges::EdgeKernels k;
-  sty::edges::init_edge_kernels(&k, sty::cpu_flags());
-  const uint8_t strongest =
-      sty::edges::smooth_and_measure(k, frame, w, style->smoothLuma, strength, w, h);
+  const uint8_t strongest = sty::edges::smooth_and_measure(sty::edges::edge_kernels(), frame, w,
+                                                           style->smoothLuma, strength, w, h);
   sty::edges::rescale_strengths(strength, n, strongest);
 
   uint32_t histogram[256] = {};

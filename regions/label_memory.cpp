@@ -3,8 +3,9 @@
 
 #include <cstring>
 
-#include "segment/plane.h"
 #include "base/cpu.h"
+#include "base/kernel_table.h"
+#include "segment/plane.h"
 #include "stylizeTamro/regions.h"
 
 namespace {
@@ -37,26 +38,20 @@ void carry_or_clear_labels_row_c(const uint8_t* color, const uint8_t* prev_color
   }
 }
 
-CarryLabelsRowFn carry_labels_kernel(uint32_t cpu_flags) {
-#if defined(__x86_64__)
-  if (cpu_flags & kCpuAvx2) return carry_labels_row_avx2;
-#elif defined(__ARM_NEON)
-  if (cpu_flags & kCpuNeon) return carry_labels_row_neon;
-#else
-  (void)cpu_flags;
+void init_label_memory_kernels(LabelMemoryKernels* k, uint32_t cpu_flags) {
+  k->carry_labels_row = carry_labels_row_c;
+  k->carry_or_clear_labels_row = carry_or_clear_labels_row_c;
+#if STY_HAVE_AVX2
+  if (cpu_flags & kCpuAvx2) init_label_memory_kernels_avx2(k);
 #endif
-  return carry_labels_row_c;
+#if STY_HAVE_NEON
+  if (cpu_flags & kCpuNeon) init_label_memory_kernels_neon(k);
+#endif
+  (void)cpu_flags;
 }
 
-CarryLabelsRowFn carry_or_clear_labels_kernel(uint32_t cpu_flags) {
-#if defined(__x86_64__)
-  if (cpu_flags & kCpuAvx2) return carry_or_clear_labels_row_avx2;
-#elif defined(__ARM_NEON)
-  if (cpu_flags & kCpuNeon) return carry_or_clear_labels_row_neon;
-#else
-  (void)cpu_flags;
-#endif
-  return carry_or_clear_labels_row_c;
+const LabelMemoryKernels& label_memory_kernels() {
+  return KernelTable<LabelMemoryKernels, init_label_memory_kernels>::get();
 }
 
 void clear_and_propagate_labels(const StylizationModel* style, SegmentationModel* seg) {
@@ -68,8 +63,8 @@ void clear_and_propagate_labels(const StylizationModel* style, SegmentationModel
     return;
   }
   seg->regionCount = style->prevRegionCount;
-  carry_or_clear_labels_kernel(cpu_flags())(seg->color, style->prevColor, style->prevLabels,
-                                            seg->labels, n);
+  label_memory_kernels().carry_or_clear_labels_row(seg->color, style->prevColor, style->prevLabels,
+                                                   seg->labels, n);
 }
 
 }  // namespace sty::regions
@@ -88,8 +83,8 @@ void CS_PropagationLabel(const StylizationModel* style, SegmentationModel* seg) 
   seg->regionCount = style->prevRegionCount;
   const int32_t n = style->smallWidth * style->smallHeight;
   if (n > 0) {
-    sty::regions::carry_labels_kernel(sty::cpu_flags())(seg->color, style->prevColor,
-                                                        style->prevLabels, seg->labels, n);
+    sty::regions::label_memory_kernels().carry_labels_row(seg->color, style->prevColor,
+                                                          style->prevLabels, seg->labels, n);
   }
 }
 

@@ -13,33 +13,34 @@ namespace sty::regions {
 using CarryLabelsRowFn = void (*)(const uint8_t* color, const uint8_t* prev_color,
                                   const int32_t* prev_labels, int32_t* labels, int32_t count);
 
-void carry_labels_row_c(const uint8_t* color, const uint8_t* prev_color, const int32_t* prev_labels,
-                        int32_t* labels, int32_t count);
-#if defined(__x86_64__)
-void carry_labels_row_avx2(const uint8_t* color, const uint8_t* prev_color,
-                           const int32_t* prev_labels, int32_t* labels, int32_t count);
-#endif
-#if defined(__ARM_NEON)
-void carry_labels_row_neon(const uint8_t* color, const uint8_t* prev_color,
-                           const int32_t* prev_labels, int32_t* labels, int32_t count);
-#endif
-
 // As CarryLabelsRowFn, but labels that are not carried become 0: labels is only written, so it
 // needs no clearing beforehand.
+using CarryOrClearLabelsRowFn = void (*)(const uint8_t* color, const uint8_t* prev_color,
+                                         const int32_t* prev_labels, int32_t* labels,
+                                         int32_t count);
+
+struct LabelMemoryKernels {
+  CarryLabelsRowFn carry_labels_row;
+  CarryOrClearLabelsRowFn carry_or_clear_labels_row;
+};
+
+void carry_labels_row_c(const uint8_t* color, const uint8_t* prev_color, const int32_t* prev_labels,
+                        int32_t* labels, int32_t count);
 void carry_or_clear_labels_row_c(const uint8_t* color, const uint8_t* prev_color,
                                  const int32_t* prev_labels, int32_t* labels, int32_t count);
-#if defined(__x86_64__)
-void carry_or_clear_labels_row_avx2(const uint8_t* color, const uint8_t* prev_color,
-                                    const int32_t* prev_labels, int32_t* labels, int32_t count);
+
+// The reference kernels, then the init of every instruction set that cpu_flags allows (0:
+// reference only); each set's init lives in its own file.
+void init_label_memory_kernels(LabelMemoryKernels* k, uint32_t cpu_flags);
+#if STY_HAVE_AVX2
+void init_label_memory_kernels_avx2(LabelMemoryKernels* k);
 #endif
-#if defined(__ARM_NEON)
-void carry_or_clear_labels_row_neon(const uint8_t* color, const uint8_t* prev_color,
-                                    const int32_t* prev_labels, int32_t* labels, int32_t count);
+#if STY_HAVE_NEON
+void init_label_memory_kernels_neon(LabelMemoryKernels* k);
 #endif
 
-// The reference kernels, or the best variants that cpu_flags allows (0: reference only).
-CarryLabelsRowFn carry_labels_kernel(uint32_t cpu_flags);
-CarryLabelsRowFn carry_or_clear_labels_kernel(uint32_t cpu_flags);
+// The table the library uses, filled once for cpu_flags() (base/kernel_table.h).
+const LabelMemoryKernels& label_memory_kernels();
 
 // The pipeline's clear of seg->labels followed by CS_PropagationLabel, in one pass over the labels
 // when a previous frame is stored: every label is then either carried or cleared.

@@ -95,8 +95,6 @@ void carry_rows(const uint8_t* color, const uint8_t* prev_color, const int32_t* 
   tail(color + 3 * i, prev_color + 3 * i, prev_labels + i, labels + i, count - i);
 }
 
-}  // namespace
-
 void carry_labels_row_avx2(const uint8_t* color, const uint8_t* prev_color,
                            const int32_t* prev_labels, int32_t* labels, int32_t count) {
   carry_rows<false>(color, prev_color, prev_labels, labels, count);
@@ -105,6 +103,13 @@ void carry_labels_row_avx2(const uint8_t* color, const uint8_t* prev_color,
 void carry_or_clear_labels_row_avx2(const uint8_t* color, const uint8_t* prev_color,
                                     const int32_t* prev_labels, int32_t* labels, int32_t count) {
   carry_rows<true>(color, prev_color, prev_labels, labels, count);
+}
+
+}  // namespace
+
+void init_label_memory_kernels_avx2(LabelMemoryKernels* k) {
+  k->carry_labels_row = carry_labels_row_avx2;
+  k->carry_or_clear_labels_row = carry_or_clear_labels_row_avx2;
 }
 
 }  // namespace sty::regions

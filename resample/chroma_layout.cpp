@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/cpu.h"
+#include "base/kernel_table.h"
 
 namespace sty::resample {
 
@@ -24,19 +25,22 @@ void deinterleave_c(const uint8_t* vu, uint8_t* u, uint8_t* v, int32_t pairs) {
 void init_chroma_layout_kernels(ChromaLayoutKernels* k, uint32_t cpu_flags) {
   k->interleave = interleave_c;
   k->deinterleave = deinterleave_c;
-#if defined(__x86_64__)
+#if STY_HAVE_SSE2
   if (cpu_flags & kCpuSse2) init_chroma_layout_kernels_sse2(k);
-#elif defined(__ARM_NEON)
-  if (cpu_flags & kCpuNeon) init_chroma_layout_kernels_neon(k);
-#else
-  (void)cpu_flags;
 #endif
+#if STY_HAVE_NEON
+  if (cpu_flags & kCpuNeon) init_chroma_layout_kernels_neon(k);
+#endif
+  (void)cpu_flags;
+}
+
+const ChromaLayoutKernels& chroma_layout_kernels() {
+  return KernelTable<ChromaLayoutKernels, init_chroma_layout_kernels>::get();
 }
 
 void store_chroma(const uint8_t* vu, int32_t width, int32_t height, const YuvPlanes& frame) {
   const int32_t pairs = width >> 1;
-  ChromaLayoutKernels k;
-  init_chroma_layout_kernels(&k, cpu_flags());
+  const ChromaLayoutKernels& k = chroma_layout_kernels();
   for (int32_t r = 0; r < (height >> 1); ++r, vu += 2 * pairs) {
     if (frame.vu_interleaved()) {
       std::memcpy(frame.v_row(r), vu, static_cast<size_t>(2 * pairs));

@@ -21,9 +21,18 @@ struct ChromaLayoutKernels {
 void interleave_c(const uint8_t* u, const uint8_t* v, uint8_t* vu, int32_t pairs);
 void deinterleave_c(const uint8_t* vu, uint8_t* u, uint8_t* v, int32_t pairs);
 
+// The reference kernels, then the init of every instruction set that cpu_flags allows (0:
+// reference only); each set's init lives in its own file.
 void init_chroma_layout_kernels(ChromaLayoutKernels* k, uint32_t cpu_flags);
+#if STY_HAVE_SSE2
 void init_chroma_layout_kernels_sse2(ChromaLayoutKernels* k);
+#endif
+#if STY_HAVE_NEON
 void init_chroma_layout_kernels_neon(ChromaLayoutKernels* k);
+#endif
+
+// The table the library uses, filled once for cpu_flags() (base/kernel_table.h).
+const ChromaLayoutKernels& chroma_layout_kernels();
 
 // Stores packed NV21 chroma (width / 2 V/U pairs a row, height / 2 rows) into frame's chroma planes.
 void store_chroma(const uint8_t* vu, int32_t width, int32_t height, const YuvPlanes& frame);

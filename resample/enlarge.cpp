@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/cpu.h"
+#include "base/kernel_table.h"
 #include "stylizeTamro/resample.h"
 
 namespace sty::resample {
@@ -36,13 +37,17 @@ void init_enlarge_kernels(EnlargeKernels* k, uint32_t cpu_flags) {
   k->enlarge_row = enlarge_row_c;
   k->enlarge_pairs_row = enlarge_pairs_row_c;
   k->half_blend_row = half_blend_row_c;
-#if defined(__x86_64__)
+#if STY_HAVE_SSE2
   if (cpu_flags & kCpuSse2) init_enlarge_kernels_sse2(k);
-#elif defined(__ARM_NEON)
-  if (cpu_flags & kCpuNeon) init_enlarge_kernels_neon(k);
-#else
-  (void)cpu_flags;
 #endif
+#if STY_HAVE_NEON
+  if (cpu_flags & kCpuNeon) init_enlarge_kernels_neon(k);
+#endif
+  (void)cpu_flags;
+}
+
+const EnlargeKernels& enlarge_kernels() {
+  return KernelTable<EnlargeKernels, init_enlarge_kernels>::get();
 }
 
 }  // namespace sty::resample
@@ -123,8 +128,7 @@ template <int32_t kBytes>
 void enlarge_plane_by_2(const uint8_t* src, int32_t small_width, int32_t small_height, uint8_t* dst,
                         int32_t width, int32_t height) {
   if (small_width < 1 || small_height < 1) return;
-  sty::resample::EnlargeKernels k;
-  sty::resample::init_enlarge_kernels(&k, sty::cpu_flags());
+  const sty::resample::EnlargeKernels& k = sty::resample::enlarge_kernels();
   const auto enlarge_row = kBytes == 1 ? k.enlarge_row : k.enlarge_pairs_row;
   const ptrdiff_t small_row_bytes = static_cast<ptrdiff_t>(small_width) * kBytes;
   const ptrdiff_t row_bytes = static_cast<ptrdiff_t>(width) * kBytes;

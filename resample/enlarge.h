@@ -31,9 +31,18 @@ void enlarge_row_c(const uint8_t* in, uint8_t* out, int32_t count);
 void enlarge_pairs_row_c(const uint8_t* in, uint8_t* out, int32_t count);
 void half_blend_row_c(const uint8_t* upper, const uint8_t* lower, uint8_t* out, ptrdiff_t bytes);
 
+// The reference kernels, then the init of every instruction set that cpu_flags allows (0:
+// reference only); each set's init lives in its own file.
 void init_enlarge_kernels(EnlargeKernels* k, uint32_t cpu_flags);
+#if STY_HAVE_SSE2
 void init_enlarge_kernels_sse2(EnlargeKernels* k);
+#endif
+#if STY_HAVE_NEON
 void init_enlarge_kernels_neon(EnlargeKernels* k);
+#endif
+
+// The table the library uses, filled once for cpu_flags() (base/kernel_table.h).
+const EnlargeKernels& enlarge_kernels();
 
 }  // namespace sty::resample
 

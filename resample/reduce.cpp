@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/cpu.h"
+#include "base/kernel_table.h"
 #include "stylizeTamro/resample.h"
 
 namespace sty::resample {
@@ -23,18 +24,21 @@ void shrink_pairs_row_c(const uint8_t* src, uint8_t* dst, int32_t count) {
 void init_reduce_kernels(ReduceKernels* k, uint32_t cpu_flags) {
   k->shrink_row = shrink_row_c;
   k->shrink_pairs_row = shrink_pairs_row_c;
-#if defined(__x86_64__)
+#if STY_HAVE_SSE2
   if (cpu_flags & kCpuSse2) init_reduce_kernels_sse2(k);
-#elif defined(__ARM_NEON)
-  if (cpu_flags & kCpuNeon) init_reduce_kernels_neon(k);
-#else
-  (void)cpu_flags;
 #endif
+#if STY_HAVE_NEON
+  if (cpu_flags & kCpuNeon) init_reduce_kernels_neon(k);
+#endif
+  (void)cpu_flags;
+}
+
+const ReduceKernels& reduce_kernels() {
+  return KernelTable<ReduceKernels, init_reduce_kernels>::get();
 }
 
 void reduce_frame(const StylizationModel* style, const YuvPlanes& frame) {
-  ReduceKernels k;
-  init_reduce_kernels(&k, cpu_flags());
+  const ReduceKernels& k = reduce_kernels();
   const int32_t small_width = style->smallWidth;
   const int32_t small_height = style->smallHeight;
   uint8_t* dst = style->smallFrame;
@@ -83,8 +87,7 @@ void shrink_plane(const StylizationModel* style, const uint8_t* src, uint8_t* ds
     small_height >>= 1;
   }
   if (step <= 2 && takes_even_columns(style->xIndex, small_width)) {
-    sty::resample::ReduceKernels k;
-    sty::resample::init_reduce_kernels(&k, sty::cpu_flags());
+    const sty::resample::ReduceKernels& k = sty::resample::reduce_kernels();
     const auto shrink_row = step == 1 ? k.shrink_row : k.shrink_pairs_row;
     for (int32_t j = 0; j < small_height; ++j) {
       const ptrdiff_t src_row = static_cast<ptrdiff_t>(style->yIndex[j]) * full_width * step;

@@ -22,9 +22,18 @@ struct ReduceKernels {
 void shrink_row_c(const uint8_t* src, uint8_t* dst, int32_t count);
 void shrink_pairs_row_c(const uint8_t* src, uint8_t* dst, int32_t count);
 
+// The reference kernels, then the init of every instruction set that cpu_flags allows (0:
+// reference only); each set's init lives in its own file.
 void init_reduce_kernels(ReduceKernels* k, uint32_t cpu_flags);
+#if STY_HAVE_SSE2
 void init_reduce_kernels_sse2(ReduceKernels* k);
+#endif
+#if STY_HAVE_NEON
 void init_reduce_kernels_neon(ReduceKernels* k);
+#endif
+
+// The table the library uses, filled once for cpu_flags() (base/kernel_table.h).
+const ReduceKernels& reduce_kernels();
 
 // The model's half-size NV21 smallFrame from a full frame in any layout: samples (2i, 2j) of the
 // luma and of each chroma plane, as CS_LoadStylizationModeldata takes them at scaleShift 1.

@@ -3,10 +3,11 @@
 
 #include <cstring>
 
+#include "base/cpu.h"
+#include "base/kernel_table.h"
+#include "segment/label_capacity.h"
 #include "segment/plane.h"
 #include "segment/queues.h"
-#include "base/cpu.h"
-#include "segment/label_capacity.h"
 #include "stylizeTamro/segment.h"
 #include "stylizeTamro/stylize.h"
 
@@ -167,29 +168,23 @@ int32_t find_seed_c(const uint8_t* ball, const int32_t* labels, int32_t count) {
   return k;
 }
 
-BallFillKernels ball_fill_kernels(uint32_t cpu_flags) {
-  BallFillKernels k{block_mask_row_c, integral_row_c, clear_windows_row_c, or_ahead_row_c, or_row_c,
-                    find_seed_c};
-#if defined(__x86_64__)
-  if (cpu_flags & kCpuSse2) {
-    k = {block_mask_row_sse2, integral_row_sse2, clear_windows_row_sse2, or_ahead_row_sse2,
-         or_row_sse2, find_seed_sse2};
-  }
-  if (cpu_flags & kCpuAvx2) {
-    k.block_mask_row = block_mask_row_avx2;
-    k.clear_windows_row = clear_windows_row_avx2;
-    k.or_ahead_row = or_ahead_row_avx2;
-    k.or_row = or_row_avx2;
-  }
-#elif defined(__ARM_NEON)
-  if (cpu_flags & kCpuNeon) {
-    k = {block_mask_row_neon, integral_row_neon, clear_windows_row_neon, or_ahead_row_neon,
-         or_row_neon, find_seed_neon};
-  }
-#else
-  (void)cpu_flags;
+void init_ball_fill_kernels(BallFillKernels* k, uint32_t cpu_flags) {
+  *k = {block_mask_row_c, integral_row_c, clear_windows_row_c,
+        or_ahead_row_c,   or_row_c,       find_seed_c};
+#if STY_HAVE_SSE2
+  if (cpu_flags & kCpuSse2) init_ball_fill_kernels_sse2(k);
 #endif
-  return k;
+#if STY_HAVE_AVX2
+  if (cpu_flags & kCpuAvx2) init_ball_fill_kernels_avx2(k);
+#endif
+#if STY_HAVE_NEON
+  if (cpu_flags & kCpuNeon) init_ball_fill_kernels_neon(k);
+#endif
+  (void)cpu_flags;
+}
+
+const BallFillKernels& ball_fill_kernels() {
+  return KernelTable<BallFillKernels, init_ball_fill_kernels>::get();
 }
 
 }  // namespace sty::segment
@@ -220,7 +215,7 @@ bool fill_balls(SegmentationModel* seg, int32_t radius) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   const size_t n = plane_size(w, h);
-  const BallFillKernels kernels = ball_fill_kernels(cpu_flags());
+  const BallFillKernels& kernels = ball_fill_kernels();
   if (n > 0) {
     build_block_mask_and_table(seg, kernels);
     mark_balls(seg, radius, kernels);

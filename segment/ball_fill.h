@@ -52,35 +52,28 @@ void clear_windows_row_c(const uint32_t* top, const uint32_t* bottom, uint8_t* o
 void or_ahead_row_c(uint8_t* row, int32_t width, int32_t distance);
 void or_row_c(uint8_t* dst, const uint8_t* src, int32_t width);
 int32_t find_seed_c(const uint8_t* ball, const int32_t* labels, int32_t count);
-#if defined(__x86_64__)
+
+// The reference kernels, then the init of every instruction set that cpu_flags allows (0:
+// reference only); each set's init lives in its own file.
+void init_ball_fill_kernels(BallFillKernels* k, uint32_t cpu_flags);
+#if STY_HAVE_SSE2
+void init_ball_fill_kernels_sse2(BallFillKernels* k);
+// The AVX2 rows finish with these.
 void block_mask_row_sse2(const uint8_t* edges, const int32_t* labels, const int32_t* above,
                          uint8_t* out, int32_t count);
-void integral_row_sse2(const uint8_t* mask, const uint32_t* above, uint32_t* out, int32_t width);
 void clear_windows_row_sse2(const uint32_t* top, const uint32_t* bottom, uint8_t* out,
                             int32_t count, int32_t side);
-void or_ahead_row_sse2(uint8_t* row, int32_t width, int32_t distance);
 void or_row_sse2(uint8_t* dst, const uint8_t* src, int32_t width);
-int32_t find_seed_sse2(const uint8_t* ball, const int32_t* labels, int32_t count);
-void block_mask_row_avx2(const uint8_t* edges, const int32_t* labels, const int32_t* above,
-                         uint8_t* out, int32_t count);
-void clear_windows_row_avx2(const uint32_t* top, const uint32_t* bottom, uint8_t* out,
-                            int32_t count, int32_t side);
-void or_ahead_row_avx2(uint8_t* row, int32_t width, int32_t distance);
-void or_row_avx2(uint8_t* dst, const uint8_t* src, int32_t width);
 #endif
-#if defined(__ARM_NEON)
-void block_mask_row_neon(const uint8_t* edges, const int32_t* labels, const int32_t* above,
-                         uint8_t* out, int32_t count);
-void integral_row_neon(const uint8_t* mask, const uint32_t* above, uint32_t* out, int32_t width);
-void clear_windows_row_neon(const uint32_t* top, const uint32_t* bottom, uint8_t* out,
-                            int32_t count, int32_t side);
-void or_ahead_row_neon(uint8_t* row, int32_t width, int32_t distance);
-void or_row_neon(uint8_t* dst, const uint8_t* src, int32_t width);
-int32_t find_seed_neon(const uint8_t* ball, const int32_t* labels, int32_t count);
+#if STY_HAVE_AVX2
+void init_ball_fill_kernels_avx2(BallFillKernels* k);
+#endif
+#if STY_HAVE_NEON
+void init_ball_fill_kernels_neon(BallFillKernels* k);
 #endif
 
-// The reference kernels, upgraded to every variant that cpu_flags allows (0: reference only).
-BallFillKernels ball_fill_kernels(uint32_t cpu_flags);
+// The table the library uses, filled once for cpu_flags() (base/kernel_table.h).
+const BallFillKernels& ball_fill_kernels();
 
 // CS_SegmentFillball; false when the flood-fill queue could not grow and pixels went unvisited.
 bool fill_balls(SegmentationModel* seg, int32_t radius);

@@ -23,8 +23,6 @@ inline __m256i clear8(const uint32_t* top, const uint32_t* bottom, int32_t side)
   return _mm256_cmpeq_epi32(sum, load(bottom));
 }
 
-}  // namespace
-
 void block_mask_row_avx2(const uint8_t* edges, const int32_t* labels, const int32_t* above,
                          uint8_t* out, int32_t count) {
   const __m256i zero = _mm256_setzero_si256();
@@ -70,6 +68,15 @@ void or_row_avx2(uint8_t* dst, const uint8_t* src, int32_t width) {
   int32_t x = 0;
   for (; x + 32 <= width; x += 32) store(dst + x, _mm256_or_si256(load(dst + x), load(src + x)));
   or_row_sse2(dst + x, src + x, width - x);
+}
+
+}  // namespace
+
+void init_ball_fill_kernels_avx2(BallFillKernels* k) {
+  k->block_mask_row = block_mask_row_avx2;
+  k->clear_windows_row = clear_windows_row_avx2;
+  k->or_ahead_row = or_ahead_row_avx2;
+  k->or_row = or_row_avx2;
 }
 
 }  // namespace sty::segment

@@ -20,8 +20,6 @@ inline uint16x4_t free4(const int32_t* labels, const int32_t* above) {
   return vmovn_u32(vceqq_s32(any, vdupq_n_s32(0)));
 }
 
-}  // namespace
-
 void block_mask_row_neon(const uint8_t* edges, const int32_t* labels, const int32_t* above,
                          uint8_t* out, int32_t count) {
   int32_t k = 0;
@@ -91,10 +89,6 @@ void or_row_neon(uint8_t* dst, const uint8_t* src, int32_t width) {
   or_row_c(dst + x, src + x, width - x);
 }
 
-}  // namespace sty::segment
-
-namespace sty::segment {
-
 int32_t find_seed_neon(const uint8_t* ball, const int32_t* labels, int32_t count) {
   const int32x4_t zero = vdupq_n_s32(0);
   // Four bits per byte lane: a 16-byte comparison result narrowed to one 64-bit word.
@@ -114,6 +108,17 @@ int32_t find_seed_neon(const uint8_t* ball, const int32_t* labels, int32_t count
     if (seeds != 0) return k + static_cast<int32_t>(__builtin_ctzll(seeds) / 4);
   }
   return k + find_seed_c(ball + k, labels + k, count - k);
+}
+
+}  // namespace
+
+void init_ball_fill_kernels_neon(BallFillKernels* k) {
+  k->block_mask_row = block_mask_row_neon;
+  k->integral_row = integral_row_neon;
+  k->clear_windows_row = clear_windows_row_neon;
+  k->or_ahead_row = or_ahead_row_neon;
+  k->or_row = or_row_neon;
+  k->find_seed = find_seed_neon;
 }
 
 }  // namespace sty::segment

@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/cpu.h"
+#include "base/kernel_table.h"
 #include "color/yuv_lab.h"
 #include "segment/plane.h"
-#include "base/cpu.h"
 #include "stylizeTamro/color.h"
 #include "stylizeTamro/segment.h"
 
@@ -34,7 +35,7 @@ void load_color_and_lab(SegmentationModel* seg, const uint8_t* frame) {
     }
     return;
   }
-  const sty::color::YuvLabKernels k = sty::color::yuv_lab_kernels(sty::cpu_flags());
+  const sty::color::YuvLabKernels& k = sty::color::yuv_lab_kernels();
   const uint8_t* chroma = frame + static_cast<size_t>(w) * h;
   const int32_t last_chroma_row = (h >> 1) - 1;
   for (int32_t y = 0; y < h; ++y) {
@@ -57,7 +58,7 @@ void load_edge_mask(SegmentationModel* seg, const uint8_t* luma) {
     CS_EdgeDetect(luma, mask, w, h, kEdgeThreshold);
     return;
   }
-  const sty::segment::FrameLoadKernels k = sty::segment::frame_load_kernels(sty::cpu_flags());
+  const sty::segment::FrameLoadKernels& k = sty::segment::frame_load_kernels();
   for (int32_t y = 0; y < h; y += h - 1) {  // first and last rows: horizontal term only
     const uint8_t* s = luma + static_cast<size_t>(y) * w;
     uint8_t* d = mask + static_cast<size_t>(y) * w;
@@ -99,17 +100,22 @@ void load_frame_keeping_labels(SegmentationModel* seg, const uint8_t* frame) {
   load_edge_mask(seg, frame);
 }
 
-FrameLoadKernels frame_load_kernels(uint32_t cpu_flags) {
-  FrameLoadKernels k{edge_mask_row_c};
-#if defined(__x86_64__)
-  if (cpu_flags & kCpuSse2) k.edge_mask_row = edge_mask_row_sse2;
-  if (cpu_flags & kCpuAvx2) k.edge_mask_row = edge_mask_row_avx2;
-#elif defined(__ARM_NEON)
-  if (cpu_flags & kCpuNeon) k.edge_mask_row = edge_mask_row_neon;
-#else
-  (void)cpu_flags;
+void init_frame_load_kernels(FrameLoadKernels* k, uint32_t cpu_flags) {
+  k->edge_mask_row = edge_mask_row_c;
+#if STY_HAVE_SSE2
+  if (cpu_flags & kCpuSse2) init_frame_load_kernels_sse2(k);
 #endif
-  return k;
+#if STY_HAVE_AVX2
+  if (cpu_flags & kCpuAvx2) init_frame_load_kernels_avx2(k);
+#endif
+#if STY_HAVE_NEON
+  if (cpu_flags & kCpuNeon) init_frame_load_kernels_neon(k);
+#endif
+  (void)cpu_flags;
+}
+
+const FrameLoadKernels& frame_load_kernels() {
+  return KernelTable<FrameLoadKernels, init_frame_load_kernels>::get();
 }
 
 }  // namespace sty::segment

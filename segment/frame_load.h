@@ -20,22 +20,28 @@ struct FrameLoadKernels {
 
 void edge_mask_row_c(const uint8_t* above, const uint8_t* row, const uint8_t* below, uint8_t* mask,
                      int32_t width, int32_t threshold);
-#if defined(__x86_64__)
+
+// The reference kernels, then the init of every instruction set that cpu_flags allows (0:
+// reference only); each set's init lives in its own file.
+void init_frame_load_kernels(FrameLoadKernels* k, uint32_t cpu_flags);
+#if STY_HAVE_SSE2
+void init_frame_load_kernels_sse2(FrameLoadKernels* k);
+// The AVX2 row finishes with it.
 void edge_mask_row_sse2(const uint8_t* above, const uint8_t* row, const uint8_t* below,
                         uint8_t* mask, int32_t width, int32_t threshold);
-void edge_mask_row_avx2(const uint8_t* above, const uint8_t* row, const uint8_t* below,
-                        uint8_t* mask, int32_t width, int32_t threshold);
 #endif
-#if defined(__ARM_NEON)
-void edge_mask_row_neon(const uint8_t* above, const uint8_t* row, const uint8_t* below,
-                        uint8_t* mask, int32_t width, int32_t threshold);
+#if STY_HAVE_AVX2
+void init_frame_load_kernels_avx2(FrameLoadKernels* k);
 #endif
+#if STY_HAVE_NEON
+void init_frame_load_kernels_neon(FrameLoadKernels* k);
+#endif
+
+// The table the library uses, filled once for cpu_flags() (base/kernel_table.h).
+const FrameLoadKernels& frame_load_kernels();
 
 // CS_LoadOneFrame without the clear of seg->labels, for a caller that writes every label next.
 void load_frame_keeping_labels(SegmentationModel* seg, const uint8_t* frame);
-
-// The reference kernels, upgraded to every variant that cpu_flags allows (0: reference only).
-FrameLoadKernels frame_load_kernels(uint32_t cpu_flags);
 
 }  // namespace sty::segment
 

@@ -4,6 +4,7 @@
 #include "segment/frame_load.h"
 
 namespace sty::segment {
+namespace {
 
 void edge_mask_row_avx2(const uint8_t* above, const uint8_t* row, const uint8_t* below,
                         uint8_t* mask, int32_t width, int32_t threshold) {
@@ -24,5 +25,9 @@ void edge_mask_row_avx2(const uint8_t* above, const uint8_t* row, const uint8_t*
   edge_mask_row_sse2(above + x - 1, row + x - 1, below + x - 1, mask + x - 1, width - x + 1,
                      threshold);
 }
+
+}  // namespace
+
+void init_frame_load_kernels_avx2(FrameLoadKernels* k) { k->edge_mask_row = edge_mask_row_avx2; }
 
 }  // namespace sty::segment

@@ -70,8 +70,7 @@ void CS_ChangeInputFormat(uint8_t* frame, int32_t width, int32_t height) {
   uint8_t* vu = static_cast<uint8_t*>(sty::alloc_array(n >> 1, 1));
   if (!vu) return;  // out of memory: the frame stays I420
   // Same pair order as the frame API's own I420 input; one chroma row after another.
-  sty::resample::ChromaLayoutKernels layout;
-  sty::resample::init_chroma_layout_kernels(&layout, sty::cpu_flags());
+  const sty::resample::ChromaLayoutKernels& layout = sty::resample::chroma_layout_kernels();
   const int32_t row_pairs = width >> 1;
   for (int32_t r = 0; r < (height >> 1); ++r) {
     const int32_t k = r * row_pairs;

@@ -92,8 +92,8 @@ class YuvLabVariant : public testing::TestWithParam<Isa> {};
 TEST_P(YuvLabVariant, RowMatchesReference) {
   const Isa& v = GetParam();
   if (sty::test::cpu_lacks(v)) GTEST_SKIP() << "CPU lacks " << v.name;
-  const YuvLabKernels reference = sty::color::yuv_lab_kernels(0);
-  const YuvLabKernels optimised = sty::color::yuv_lab_kernels(v.flags);
+  const YuvLabKernels reference = sty::test::kernels_for(sty::color::init_yuv_lab_kernels, 0);
+  const YuvLabKernels optimised = sty::test::kernels_for(sty::color::init_yuv_lab_kernels, v.flags);
   // Even widths only: a chroma pair covers two pixels.
   const std::vector<int32_t> widths =
       sty::test::simd_widths({88, 176, 320, 640, 1280}, 2, 2 * 32 + 6, 2);
@@ -129,8 +129,10 @@ TEST_P(YuvLabVariant, RowMatchesReferenceOnEveryLumaWithExtremeChroma) {
   }
   const auto width = static_cast<int32_t>(luma.size());
   for (const int32_t cut : {0, 2, 6, 10}) {  // tails of every length the vector loops leave
-    EXPECT_EQ(convert(sty::color::yuv_lab_kernels(v.flags), luma, vu, width - cut),
-              convert(sty::color::yuv_lab_kernels(0), luma, vu, width - cut))
+    EXPECT_EQ(
+        convert(sty::test::kernels_for(sty::color::init_yuv_lab_kernels, v.flags), luma, vu,
+                width - cut),
+        convert(sty::test::kernels_for(sty::color::init_yuv_lab_kernels, 0), luma, vu, width - cut))
         << "cut " << cut;
   }
 }
@@ -148,8 +150,10 @@ TEST_P(YuvLabVariant, RowMatchesReferenceOnEveryInput) {
       vu[x] = static_cast<uint8_t>(cv);
       vu[x + 1] = static_cast<uint8_t>(x >> 8);
     }
-    ASSERT_EQ(convert(sty::color::yuv_lab_kernels(v.flags), luma, vu, kWidth),
-              convert(sty::color::yuv_lab_kernels(0), luma, vu, kWidth))
+    ASSERT_EQ(
+        convert(sty::test::kernels_for(sty::color::init_yuv_lab_kernels, v.flags), luma, vu,
+                kWidth),
+        convert(sty::test::kernels_for(sty::color::init_yuv_lab_kernels, 0), luma, vu, kWidth))
         << "V " << cv;
   }
 }

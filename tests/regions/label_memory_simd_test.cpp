@@ -91,18 +91,31 @@ void expect_matches_reference(KernelFor kernel_for, uint32_t flag) {
 }
 
 TEST_P(CarryLabelsKernel, MatchesReference) {
-  expect_matches_reference(sty::regions::carry_labels_kernel, GetParam().flags);
+  expect_matches_reference(
+      [](uint32_t flags) {
+        return sty::test::kernels_for(sty::regions::init_label_memory_kernels, flags)
+            .carry_labels_row;
+      },
+      GetParam().flags);
 }
 
 TEST_P(CarryLabelsKernel, ClearingVariantMatchesReference) {
-  expect_matches_reference(sty::regions::carry_or_clear_labels_kernel, GetParam().flags);
+  expect_matches_reference(
+      [](uint32_t flags) {
+        return sty::test::kernels_for(sty::regions::init_label_memory_kernels, flags)
+            .carry_or_clear_labels_row;
+      },
+      GetParam().flags);
 }
 
 // The threshold itself, in every lane position: 99 carries, 100 does not.
 TEST_P(CarryLabelsKernel, ThresholdInEveryLane) {
-  const sty::regions::CarryLabelsRowFn keep = sty::regions::carry_labels_kernel(GetParam().flags);
+  const sty::regions::CarryLabelsRowFn keep =
+      sty::test::kernels_for(sty::regions::init_label_memory_kernels, GetParam().flags)
+          .carry_labels_row;
   const sty::regions::CarryLabelsRowFn clear =
-      sty::regions::carry_or_clear_labels_kernel(GetParam().flags);
+      sty::test::kernels_for(sty::regions::init_label_memory_kernels, GetParam().flags)
+          .carry_or_clear_labels_row;
   constexpr int32_t kCount = 64;
   const uint8_t deltas[][3] = {{5, 5, 7}, {10, 0, 0}, {0, 9, 0}, {7, 7, 7}, {0, 0, 0}, {6, 6, 6}};
   const bool carries[] = {true, false, true, false, true, false};  // 99, 100, 81, 147, 0, 108

@@ -58,8 +58,9 @@ class SegmentKernels : public testing::TestWithParam<Isa> {
 
 // Inputs at offset 1 from their allocation as well, and guard bytes around every output.
 TEST_P(SegmentKernels, EdgeMaskRowMatchesReference) {
-  const FrameLoadKernels ref = sty::segment::frame_load_kernels(0);
-  const FrameLoadKernels opt = sty::segment::frame_load_kernels(GetParam().flags);
+  const FrameLoadKernels ref = sty::test::kernels_for(sty::segment::init_frame_load_kernels, 0);
+  const FrameLoadKernels opt =
+      sty::test::kernels_for(sty::segment::init_frame_load_kernels, GetParam().flags);
   for (const Fill fill : kFills) {
     for (const int32_t w : widths()) {
       if (w < 3) continue;
@@ -78,8 +79,9 @@ TEST_P(SegmentKernels, EdgeMaskRowMatchesReference) {
 }
 
 TEST_P(SegmentKernels, BlockMaskRowMatchesReference) {
-  const BallFillKernels ref = sty::segment::ball_fill_kernels(0);
-  const BallFillKernels opt = sty::segment::ball_fill_kernels(GetParam().flags);
+  const BallFillKernels ref = sty::test::kernels_for(sty::segment::init_ball_fill_kernels, 0);
+  const BallFillKernels opt =
+      sty::test::kernels_for(sty::segment::init_ball_fill_kernels, GetParam().flags);
   for (const Fill fill : kFills) {
     for (const int32_t count : widths()) {
       const auto seed = static_cast<uint32_t>(count * 5 + static_cast<int>(fill));
@@ -100,8 +102,9 @@ TEST_P(SegmentKernels, BlockMaskRowMatchesReference) {
 }
 
 TEST_P(SegmentKernels, IntegralRowMatchesReference) {
-  const BallFillKernels ref = sty::segment::ball_fill_kernels(0);
-  const BallFillKernels opt = sty::segment::ball_fill_kernels(GetParam().flags);
+  const BallFillKernels ref = sty::test::kernels_for(sty::segment::init_ball_fill_kernels, 0);
+  const BallFillKernels opt =
+      sty::test::kernels_for(sty::segment::init_ball_fill_kernels, GetParam().flags);
   for (const Fill fill : kFills) {
     for (const int32_t w : widths()) {
       const auto seed = static_cast<uint32_t>(w * 3 + static_cast<int>(fill));
@@ -119,8 +122,9 @@ TEST_P(SegmentKernels, IntegralRowMatchesReference) {
 }
 
 TEST_P(SegmentKernels, ClearWindowsRowMatchesReference) {
-  const BallFillKernels ref = sty::segment::ball_fill_kernels(0);
-  const BallFillKernels opt = sty::segment::ball_fill_kernels(GetParam().flags);
+  const BallFillKernels ref = sty::test::kernels_for(sty::segment::init_ball_fill_kernels, 0);
+  const BallFillKernels opt =
+      sty::test::kernels_for(sty::segment::init_ball_fill_kernels, GetParam().flags);
   for (const Fill fill : kFills) {
     for (const int32_t count : widths()) {
       for (const int32_t side : {0, 2, 8}) {
@@ -141,8 +145,9 @@ TEST_P(SegmentKernels, ClearWindowsRowMatchesReference) {
 }
 
 TEST_P(SegmentKernels, OrKernelsMatchReference) {
-  const BallFillKernels ref = sty::segment::ball_fill_kernels(0);
-  const BallFillKernels opt = sty::segment::ball_fill_kernels(GetParam().flags);
+  const BallFillKernels ref = sty::test::kernels_for(sty::segment::init_ball_fill_kernels, 0);
+  const BallFillKernels opt =
+      sty::test::kernels_for(sty::segment::init_ball_fill_kernels, GetParam().flags);
   for (const Fill fill : kFills) {
     for (const int32_t w : widths()) {
       const auto seed = static_cast<uint32_t>(w);
@@ -166,8 +171,9 @@ TEST_P(SegmentKernels, OrKernelsMatchReference) {
 
 // Seeds at every position of rows of every width, behind covered-but-labelled and uncovered pixels.
 TEST_P(SegmentKernels, FindSeedMatchesReference) {
-  const BallFillKernels ref = sty::segment::ball_fill_kernels(0);
-  const BallFillKernels opt = sty::segment::ball_fill_kernels(GetParam().flags);
+  const BallFillKernels ref = sty::test::kernels_for(sty::segment::init_ball_fill_kernels, 0);
+  const BallFillKernels opt =
+      sty::test::kernels_for(sty::segment::init_ball_fill_kernels, GetParam().flags);
   for (const Fill fill : kFills) {
     for (const int32_t w : widths()) {
       const auto seed = static_cast<uint32_t>(w * 11 + static_cast<int>(fill));

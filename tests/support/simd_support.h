@@ -30,6 +30,14 @@ inline std::vector<Isa> target_isas([[maybe_unused]] std::initializer_list<Isa> 
   return out;
 }
 
+// A unit's table filled for flags alone, as its init fills the library's table.
+template <typename Table>
+Table kernels_for(void (*init)(Table*, uint32_t), uint32_t flags) {
+  Table table{};
+  init(&table, flags);
+  return table;
+}
+
 // True when this CPU cannot run the variant, so its test is skipped.
 inline bool cpu_lacks(const Isa& isa) { return (sty::cpu_flags() & isa.flags) != isa.flags; }
 
