@@ -6,7 +6,7 @@ packages=(cmake make g++)
 for job in "$@"; do
   case "$job" in
     build) ;;
-    test) packages+=(googletest g++-arm-linux-gnueabihf qemu-user clang libclang-rt-14-dev valgrind
+    test) packages+=(googletest g++-arm-linux-gnueabihf g++-aarch64-linux-gnu qemu-user clang libclang-rt-14-dev valgrind
                      libpng-dev libjpeg-dev libyuv-dev pkg-config
                      libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
                      gstreamer1.0-plugins-good gstreamer1.0-plugins-bad

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the whole suite on every target: native, AddressSanitizer + UndefinedBehaviorSanitizer,
-# ThreadSanitizer, and 32-bit ARM (armhf) under qemu, then each fuzzer for a bounded time. Installs
-# what it needs first.
+# ThreadSanitizer, 32-bit ARM (armhf) and 64-bit ARM (aarch64) under qemu, then each fuzzer for a
+# bounded time. Installs what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -31,6 +31,7 @@ run_suite native
 run_suite sanitize -DSTY_SANITIZE="address;undefined"
 run_suite tsan -DSTY_SANITIZE=thread
 run_suite armhf -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake
+run_suite aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
 CC=clang CXX=clang++ run_suite fuzz -DSTY_BUILD_FUZZERS=ON -DSTY_BUILD_TESTS=OFF -DSTY_BUILD_TOOLS=OFF \
   -DSTY_SANITIZE="address;undefined"
 
