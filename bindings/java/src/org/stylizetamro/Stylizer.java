@@ -1,0 +1,193 @@
+package org.stylizetamro;
+
+import java.lang.annotation.Native;
+import java.nio.ByteBuffer;
+
+/**
+ * Turns YUV 4:2:0 frames of one size into cartoons, frame after frame, over one native context.
+ *
+ * <pre>{@code
+ * try (Stylizer stylizer = new Stylizer(640, 480)) {
+ *   stylizer.process(cameraPlanes, outputPlanes, 3);   // out of place
+ *   stylizer.processNv21(previewBytes, 3);             // a packed NV21 byte[], in place
+ * }
+ * }</pre>
+ *
+ * <p>Threads: a stylizer is used by one thread at a time and carries its own memory of the previous
+ * frame; different stylizers may run on different threads at the same time. The methods of one
+ * stylizer are synchronized, so calls from several threads take turns instead of running together,
+ * and {@link #close} waits for a frame in progress.
+ *
+ * <p>Errors: {@link StylizerException} for whatever the library refuses (a size, a stride, a buffer
+ * too short, a style, the options), with the library's reason; {@link IllegalStateException} after
+ * {@link #close}; {@link IllegalArgumentException} for a heap or read-only buffer where native code
+ * must read or write directly. Nothing is written when a call throws.
+ */
+public final class Stylizer implements AutoCloseable {
+  static {
+    // The library first: Android before 6.0 does not resolve a library's dependencies by itself.
+    System.loadLibrary("stylizeTamro");
+    System.loadLibrary("stylizeTamro_jni");
+  }
+
+  /** Number of colour styles: a style is 0 ... STYLE_COUNT - 1. */
+  @Native public static final int STYLE_COUNT = 9;
+
+  /** Most threads a stylizer may use on one frame. */
+  @Native public static final int MAX_THREADS = 16;
+
+  /** Options of a stylizer, fixed at creation. */
+  public static final class Options {
+    private int threads = 1;
+    private boolean steady = false;
+
+    /** Threads working on one frame, 1 ... MAX_THREADS; 1, the default, starts none. */
+    public Options threads(int threads) {
+      this.threads = threads;
+      return this;
+    }
+
+    /** Steady video mode; off, the default, gives the library's exact default output. */
+    public Options steady(boolean steady) {
+      this.steady = steady;
+      return this;
+    }
+  }
+
+  private final int width;
+  private final int height;
+  private long context;
+  private long scratch; // native copy of one NV21 frame for processNv21, made on first use
+
+  /** A stylizer with the default options. */
+  public Stylizer(int width, int height) {
+    this(width, height, new Options());
+  }
+
+  /**
+   * A stylizer for frames of width x height: width a positive multiple of 8, height a positive
+   * multiple of 4, at most 33,686,016 pixels.
+   *
+   * @throws StylizerException BAD_SIZE, BAD_OPTIONS or NO_MEMORY
+   */
+  public Stylizer(int width, int height, Options options) {
+    int[] status = new int[1];
+    long created = nativeCreate(width, height, options.threads, options.steady, status);
+    if (created == 0) throw failure(status[0]);
+    this.width = width;
+    this.height = height;
+    this.context = created;
+  }
+
+  public int width() {
+    return width;
+  }
+
+  public int height() {
+    return height;
+  }
+
+  /**
+   * Stylizes input into output in the given style. output is either input itself (in place) or
+   * planes that overlap none of the input's; each may have its own strides and chroma order.
+   */
+  public synchronized void process(Planes input, Planes output, int style) {
+    if (input == null || output == null) throw new NullPointerException("planes are null");
+    writable(output);
+    check(nativeProcess(open(), style,
+        input.width, input.height, input.yRowStride, input.uvRowStride, input.uvPixelStride,
+        input.y, input.y.position(), input.y.remaining(),
+        input.u, input.u.position(), input.u.remaining(),
+        input.v, input.v.position(), input.v.remaining(),
+        output.width, output.height, output.yRowStride, output.uvRowStride, output.uvPixelStride,
+        output.y, output.y.position(), output.y.remaining(),
+        output.u, output.u.position(), output.u.remaining(),
+        output.v, output.v.position(), output.v.remaining()));
+  }
+
+  /** Stylizes frame in place in the given style. */
+  public void process(Planes frame, int style) {
+    process(frame, frame, style);
+  }
+
+  /** Stylizes a packed NV21 frame (Y, then V/U pairs) in place. */
+  public void processNv21(byte[] frame, int style) {
+    processNv21(frame, frame, style);
+  }
+
+  /**
+   * Stylizes a packed NV21 frame of width * height * 3 / 2 bytes into output, which may be the same
+   * array. The frame goes through a native copy: see the README for why, and use {@link Planes} over
+   * direct buffers where the copy matters.
+   */
+  public synchronized void processNv21(byte[] input, byte[] output, int style) {
+    if (input == null || output == null) throw new NullPointerException("frame is null");
+    long context = open();
+    if (scratch == 0) {
+      scratch = nativeAllocateFrame(width, height);
+      if (scratch == 0) throw failure(StylizerException.NO_MEMORY);
+    }
+    check(nativeProcessNv21(context, scratch, style, width, height, input, output));
+  }
+
+  /** Forgets the previous frames: the next frame comes out as the first frame of a new stylizer. */
+  public synchronized void reset() {
+    nativeReset(open());
+  }
+
+  /** Releases the native context; later calls throw IllegalStateException. A second close does nothing. */
+  @Override
+  public synchronized void close() {
+    nativeDestroy(context, scratch);
+    context = 0;
+    scratch = 0;
+  }
+
+  /** The library's English text for a status code. */
+  public static String statusText(int status) {
+    return nativeStatusText(status);
+  }
+
+  private long open() {
+    if (context == 0) throw new IllegalStateException("stylizer is closed");
+    return context;
+  }
+
+  private static void writable(Planes output) {
+    if (output.y.isReadOnly() || output.u.isReadOnly() || output.v.isReadOnly()) {
+      throw new IllegalArgumentException("output planes are read-only");
+    }
+  }
+
+  private static void check(int status) {
+    if (status < 0) throw failure(status);
+  }
+
+  private static StylizerException failure(int status) {
+    return new StylizerException(status, nativeStatusText(status));
+  }
+
+  private static native long nativeCreate(int width, int height, int threads, boolean steady,
+      int[] status);
+
+  private static native int nativeProcess(long context, int style,
+      int inWidth, int inHeight, int inYStride, int inUvStride, int inUvPixelStride,
+      ByteBuffer inY, int inYOffset, int inYLength,
+      ByteBuffer inU, int inUOffset, int inULength,
+      ByteBuffer inV, int inVOffset, int inVLength,
+      int outWidth, int outHeight, int outYStride, int outUvStride, int outUvPixelStride,
+      ByteBuffer outY, int outYOffset, int outYLength,
+      ByteBuffer outU, int outUOffset, int outULength,
+      ByteBuffer outV, int outVOffset, int outVLength);
+
+  private static native long nativeAllocateFrame(int width, int height);
+
+  private static native int nativeProcessNv21(long context, long scratch, int style, int width,
+      int height, byte[] input, byte[] output);
+
+  private static native void nativeReset(long context);
+
+  private static native void nativeDestroy(long context, long scratch);
+
+  private static native String nativeStatusText(int status);
+}
