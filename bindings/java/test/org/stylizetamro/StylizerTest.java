@@ -1,0 +1,150 @@
+package org.stylizetamro;
+
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertNotEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
+import java.util.concurrent.Future;
+import java.util.concurrent.atomic.AtomicInteger;
+import org.junit.jupiter.api.BeforeAll;
+import org.junit.jupiter.api.Test;
+
+/** A stylizer's memory of earlier frames, its options, and the thread rules. */
+class StylizerTest {
+  static Frames.Video clip;
+  static int w;
+  static int h;
+
+  @BeforeAll
+  static void readClip() {
+    clip = Frames.readY4m(Frames.data("walkers_320x240.y4m"));
+    w = clip.width();
+    h = clip.height();
+  }
+
+  /** The clip's first frames as NV21, each stylized in style 3 by the given stylizer. */
+  static List<byte[]> run(Stylizer stylizer, int first, int count) {
+    List<byte[]> out = new ArrayList<>();
+    for (int k = first; k < first + count; k++) {
+      byte[] frame = Frames.i420ToNv21(clip.frames().get(k), w, h);
+      stylizer.processNv21(frame, 3);
+      out.add(frame);
+    }
+    return out;
+  }
+
+  static List<byte[]> fresh(int first, int count) {
+    try (Stylizer stylizer = new Stylizer(w, h)) {
+      return run(stylizer, first, count);
+    }
+  }
+
+  static void assertSameFrames(List<byte[]> expected, List<byte[]> actual) {
+    assertEquals(expected.size(), actual.size());
+    for (int k = 0; k < expected.size(); k++) assertArrayEquals(expected.get(k), actual.get(k), "frame " + k);
+  }
+
+  @Test
+  void earlierFramesShapeTheNextAndResetForgetsThem() {
+    List<byte[]> fromStart = fresh(5, 2);
+    try (Stylizer stylizer = new Stylizer(w, h)) {
+      run(stylizer, 0, 5);
+      List<byte[]> carried = run(stylizer, 5, 2);
+      // Frame 5 after frames 0 ... 4 keeps their regions, so it differs from a first frame.
+      assertNotEquals(Frames.fnv1a64(fromStart.get(0)), Frames.fnv1a64(carried.get(0)));
+      stylizer.reset();
+      assertSameFrames(fromStart, run(stylizer, 5, 2));
+    }
+  }
+
+  @Test
+  void interleavedStylizersKeepTheirOwnMemory() {
+    List<byte[]> a = fresh(0, 4);
+    List<byte[]> b = fresh(10, 4);
+    try (Stylizer first = new Stylizer(w, h); Stylizer second = new Stylizer(w, h)) {
+      List<byte[]> gotA = new ArrayList<>();
+      List<byte[]> gotB = new ArrayList<>();
+      for (int k = 0; k < 4; k++) {
+        gotA.addAll(run(first, k, 1));
+        gotB.addAll(run(second, 10 + k, 1));
+      }
+      assertSameFrames(a, gotA);
+      assertSameFrames(b, gotB);
+    }
+  }
+
+  @Test
+  void stylizersOnDifferentThreadsAtOnceGiveTheirSequentialFrames() throws Exception {
+    int threads = 4;
+    List<List<byte[]>> expected = new ArrayList<>();
+    for (int t = 0; t < threads; t++) expected.add(fresh(t * 5, 5));
+    ExecutorService pool = Executors.newFixedThreadPool(threads);
+    try {
+      List<Future<List<byte[]>>> results = new ArrayList<>();
+      for (int t = 0; t < threads; t++) {
+        int first = t * 5;
+        results.add(pool.submit(() -> fresh(first, 5)));
+      }
+      for (int t = 0; t < threads; t++) assertSameFrames(expected.get(t), results.get(t).get());
+    } finally {
+      pool.shutdown();
+    }
+  }
+
+  @Test
+  void closeFromAnotherThreadWaitsForTheFrameInProgress() throws Exception {
+    Stylizer stylizer = new Stylizer(w, h);
+    AtomicInteger frames = new AtomicInteger();
+    Thread worker = new Thread(() -> {
+      try {
+        while (true) {
+          run(stylizer, frames.get() % clip.frames().size(), 1);
+          frames.incrementAndGet();
+        }
+      } catch (IllegalStateException closed) {
+        // the only way out: the stylizer was closed between two frames
+      }
+    });
+    worker.start();
+    while (frames.get() < 3) Thread.sleep(1);
+    stylizer.close();
+    worker.join(10_000);
+    assertTrue(!worker.isAlive(), "the worker saw the stylizer closed");
+  }
+
+  @Test
+  void moreThreadsGiveTheSameFramesOrAreRefusedUntilSupported() {
+    List<byte[]> expected = fresh(0, 3);
+    Stylizer.Options options = new Stylizer.Options().threads(Stylizer.MAX_THREADS);
+    Stylizer stylizer;
+    try {
+      stylizer = new Stylizer(w, h, options);
+    } catch (StylizerException e) {
+      assertEquals(StylizerException.BAD_OPTIONS, e.status());
+      return;
+    }
+    try (Stylizer s = stylizer) {
+      assertSameFrames(expected, run(s, 0, 3));
+    }
+  }
+
+  @Test
+  void steadyModeRepeatsItselfOrIsRefusedUntilSupported() {
+    Stylizer.Options options = new Stylizer.Options().steady(true);
+    List<byte[]> first;
+    try (Stylizer stylizer = new Stylizer(w, h, options)) {
+      first = run(stylizer, 0, 4);
+    } catch (StylizerException e) {
+      assertEquals(StylizerException.BAD_OPTIONS, e.status());
+      return;
+    }
+    try (Stylizer stylizer = new Stylizer(w, h, options)) {
+      assertSameFrames(first, run(stylizer, 0, 4));
+    }
+  }
+}
