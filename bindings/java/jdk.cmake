@@ -14,6 +14,11 @@ if(NOT JAVA_HOME AND NOT DEFINED ENV{JAVA_HOME})
   get_filename_component(JAVA_HOME "${_sty_javac}/../.." ABSOLUTE)
 endif()
 # Only the headers: the glue takes the JNI functions from the JVM that loads it, and links no libjvm.
+# The NDK's jni.h is on the compiler's own include path.
+if(ANDROID)
+  set(STY_JDK_FOUND ON)
+  return()
+endif()
 find_package(JNI QUIET)
 if(JAVA_INCLUDE_PATH)
   set(STY_JDK_FOUND ON)
