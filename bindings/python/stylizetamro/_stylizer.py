@@ -57,13 +57,54 @@ def _check_uint8_array(name, array):
         raise TypeError(f"{name} must have dtype uint8, not {array.dtype}")
 
 
-def _chroma(buffer, width, height, layout):
-    """The chroma samples of a flat 4:2:0 frame as a (rows, columns, 2) view."""
+def _reshaped(array, shape):
+    """array seen with another shape; never a copy."""
+    view = array.view()
+    view.shape = shape
+    return view
+
+
+def _row_strided(array, layout):
+    """Whether array is an NV12 or NV21 frame of shape (height * 3 / 2, width) whose rows lie
+    apart by a stride of their own, which the library takes as it is."""
+    return (layout in ("nv12", "nv21") and array.ndim == 2 and array.strides[1] == 1
+            and array.strides[0] >= array.shape[1])
+
+
+def _planes(array, width, height, layout):
+    """Views of a frame's luma as (rows, columns) and chroma as (rows, columns, 2): flat, or one
+    row of the array per luma row and per chroma row (NV12, NV21) or pair of rows (I420, YV12)."""
     chroma_width, chroma_height = (width + 1) // 2, (height + 1) // 2
-    samples = buffer[width * height:]
+    if array.ndim == 1:
+        luma, samples = _reshaped(array[:width * height], (height, width)), array[width * height:]
+    else:
+        luma, samples = array[:height], array[height:]
     if layout in ("nv12", "nv21"):
-        return samples.reshape(chroma_height, chroma_width, 2)
-    return np.moveaxis(samples.reshape(2, chroma_height, chroma_width), 0, 2)
+        return luma, _reshaped(samples, (chroma_height, chroma_width, 2))
+    return luma, np.moveaxis(_reshaped(samples, (2, chroma_height, chroma_width)), 0, 2)
+
+
+def _image(array, width, height, layout):
+    """The library's description of a frame that is C-contiguous or row-strided."""
+    image = _native.StyImage()
+    if array.flags.c_contiguous:
+        status = lib.sty_image_packed(ctypes.byref(image), array.ctypes.data, array.nbytes, width,
+                                      height, YUV_LAYOUTS[layout])
+        if status != _native.OK:
+            raise StylizeError(status, "cannot describe the frame")
+        return image
+    stride = array.strides[0]
+    y = array.ctypes.data
+    end = y + (array.shape[0] - 1) * stride + array.shape[1]
+    u = v = y + height * stride
+    if layout == "nv12":
+        v += 1
+    else:
+        u += 1
+    image.width, image.height, image.y, image.u, image.v = width, height, y, u, v
+    image.y_stride, image.uv_stride, image.uv_pixel_stride = stride, stride, 2
+    image.y_length, image.u_length, image.v_length = end - y, end - u, end - v
+    return image
 
 
 def _pad_into(dst, src):
@@ -131,8 +172,9 @@ class Stylizer:
         layout "i420", "yv12", "nv12" or "nv21": frame holds the packed 4:2:0 frame, flat
         (width * height + 2 * ceil(width / 2) * ceil(height / 2) bytes) or, for even sides, as the
         (height * 3 / 2, width) array OpenCV uses. The result has the frame's shape and layout;
-        out=frame stylizes in place. A frame that is not C-contiguous is copied when copy=True and
-        refused otherwise.
+        out=frame stylizes in place. An NV12 or NV21 frame of that 2-D shape may be a view with
+        a row stride (rows cut from a wider buffer), and out too. A frame that is otherwise not
+        C-contiguous is copied when copy=True and refused otherwise.
 
         layout "rgb" or "bgr": frame is a height x width x 3 picture, any strides; it is converted
         to full-range BT.601 YUV and back as the stylize tool does.
@@ -172,22 +214,24 @@ class Stylizer:
         if frame.shape not in shapes:
             raise ValueError(f"an {layout.upper()} frame of {width}x{height} must have shape "
                              f"{' or '.join(map(str, shapes))}, not {frame.shape}")
-        if not frame.flags.c_contiguous:
+        if not frame.flags.c_contiguous and not _row_strided(frame, layout):
             if not copy:
-                raise ValueError("the frame is not C-contiguous; pass copy=True to have it copied")
+                raise ValueError("the frame is not C-contiguous (only NV12 and NV21 frames may "
+                                 "have a row stride); pass copy=True to have it copied")
             frame = np.ascontiguousarray(frame)
         if out is None:
             out = np.empty_like(frame)
-        elif not out.flags.c_contiguous:
-            raise ValueError("out is not C-contiguous")
+        elif not out.flags.c_contiguous and not _row_strided(out, layout):
+            raise ValueError("out is not C-contiguous (only NV12 and NV21 frames may have a row "
+                             "stride)")
         elif np.may_share_memory(out, frame) and not (
                 out.ctypes.data == frame.ctypes.data and out.strides == frame.strides):
             raise ValueError("out overlaps the frame without being the frame itself")
-        self._run(frame.reshape(-1), out.reshape(-1), layout, style)
+        self._run(frame, out, layout, style)
         return out
 
     def _run(self, frame, out, layout, style):
-        """Stylizes the flat frame into the flat out (which may be frame itself)."""
+        """Stylizes frame into out (which may be frame itself), padding when the size needs it."""
         with self._lock:
             if self._context is None:
                 raise ValueError("the stylizer is closed")
@@ -198,32 +242,20 @@ class Stylizer:
                 return
             if self._work is None:
                 self._work = np.empty(_color.i420_length(padded_width, padded_height), np.uint8)
-            work = self._work
-            _pad_into(work[:padded_width * padded_height].reshape(padded_height, padded_width),
-                      frame[:width * height].reshape(height, width))
-            src_chroma = _chroma(frame, width, height, layout)
-            _pad_into(_chroma(work, padded_width, padded_height, layout), src_chroma)
-            self._call(work, work, padded_width, padded_height, layout, style)
-            out[:width * height].reshape(height, width)[:] = (
-                work[:padded_width * padded_height].reshape(padded_height, padded_width)
-                [:height, :width])
-            _chroma(out, width, height, layout)[:] = (
-                _chroma(work, padded_width, padded_height, layout)[:src_chroma.shape[0],
-                                                                   :src_chroma.shape[1]])
+            luma, chroma = _planes(frame, width, height, layout)
+            work_luma, work_chroma = _planes(self._work, padded_width, padded_height, layout)
+            _pad_into(work_luma, luma)
+            _pad_into(work_chroma, chroma)
+            self._call(self._work, self._work, padded_width, padded_height, layout, style)
+            out_luma, out_chroma = _planes(out, width, height, layout)
+            out_luma[:] = work_luma[:height, :width]
+            out_chroma[:] = work_chroma[:chroma.shape[0], :chroma.shape[1]]
 
     def _call(self, frame, out, width, height, layout, style):
-        code = YUV_LAYOUTS[layout]
-        images = []
-        for array in (frame, out):
-            image = _native.StyImage()
-            status = lib.sty_image_packed(ctypes.byref(image), array.ctypes.data, array.nbytes,
-                                          width, height, code)
-            if status != _native.OK:
-                raise StylizeError(status, "cannot describe the frame")
-            images.append(image)
         # In place, both images describe the same planes, which the library accepts.
-        status = lib.sty_process(self._context, ctypes.byref(images[0]), ctypes.byref(images[1]),
-                                 style)
+        status = lib.sty_process(self._context,
+                                 ctypes.byref(_image(frame, width, height, layout)),
+                                 ctypes.byref(_image(out, width, height, layout)), style)
         if status != _native.OK:
             raise StylizeError(status, "the library rejected the frame")
 

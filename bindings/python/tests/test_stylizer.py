@@ -197,6 +197,8 @@ RGB = np.zeros((240, 320, 3), np.uint8)
     (NV21, "yuyv", {}, ValueError, "layout must be one of"),
     (NV21, None, {}, ValueError, "layout must be one of"),
     (np.zeros((360, 640), np.uint8)[:, ::2], "nv21", {}, ValueError, "copy=True"),
+    (np.zeros((360, 384), np.uint8)[:, :320], "i420", {}, ValueError, "copy=True"),
+    (np.zeros((360, 384), np.uint8)[:, :320], "yv12", {}, ValueError, "copy=True"),
     (NV21, "nv21", {"style": 9}, ValueError, "style must be 0 ... 8"),
     (NV21, "nv21", {"out": NV21[:-2]}, ValueError, "out has shape"),
     (NV21, "nv21", {"out": NV21.astype(np.int8)}, TypeError, "out must have dtype uint8"),
@@ -231,6 +233,28 @@ def test_a_non_contiguous_frame_is_copied_when_asked(clip):
         got = stylizer.process(wide[:, ::2], "nv12", copy=True)
         stylizer.reset()
         assert np.array_equal(got, stylizer.process(frame, "nv12"))
+
+
+@pytest.mark.parametrize("layout", ["nv12", "nv21"])
+@pytest.mark.parametrize("width, height", [(320, 240), (314, 234)])
+@pytest.mark.parametrize("in_place", [False, True])
+def test_nv_frames_with_a_row_stride_are_taken_as_they_are(clip, layout, width, height,
+                                                          in_place):
+    # Rows cut from buffers wider than the frame, as cameras hand them over; the margins stay.
+    with stylizetamro.Stylizer(width, height, 6) as stylizer:
+        frames = [from_i420(resized_i420(f, *CLIP_SIZE, width, height), width, height, layout)
+                  .reshape(-1, width) for f in clip[:3]]
+        expected = [stylizer.process(f, layout) for f in frames]
+        stylizer.reset()
+        for frame, want in zip(frames, expected):
+            wide = np.full((frame.shape[0], width + 40), 7, np.uint8)
+            wide[:, 16:16 + width] = frame
+            view = wide[:, 16:16 + width]
+            target = view if in_place else np.full_like(wide, 9)[:, 16:16 + width]
+            result = stylizer.process(view, layout, out=target)
+            assert result is target and np.array_equal(result, want)
+            assert (wide[:, :16] == 7).all() and (wide[:, 16 + width:] == 7).all()
+            assert (target.base[:, :16] == (7 if in_place else 9)).all()
 
 
 def test_a_closed_stylizer_refuses_work_and_closes_again_quietly():
