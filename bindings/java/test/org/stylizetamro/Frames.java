@@ -220,10 +220,11 @@ final class Frames {
           slice(vStart, chromaBytes), uvStride, ps);
     }
 
+    /** A view of the whole memory whose position and limit bound the plane. */
     private ByteBuffer slice(int start, int length) {
       ByteBuffer view = memory.duplicate();
       view.position(start).limit(start + length);
-      return view.slice();
+      return view;
     }
 
     private int lumaOffset(int i) {
