@@ -28,8 +28,10 @@ int read_options(const StyOptions* given, StyOptions* options) {
   }
   options->threads = given->threads == 0 ? 1 : given->threads;
   options->steady = given->steady;
-  // Worker threads and the steady mode are not built yet: only their defaults are accepted.
-  if (options->threads != 1 || options->steady != 0) return STY_ERR_BAD_OPTIONS;
+  // Worker threads are not built yet: only their default is accepted.
+  if (options->threads != 1 || (options->steady != 0 && options->steady != 1)) {
+    return STY_ERR_BAD_OPTIONS;
+  }
   return STY_OK;
 }
 
@@ -143,8 +145,10 @@ StyContext* sty_create(int32_t width, int32_t height, const StyOptions* options,
   CS_CreateTrappedballSegmentation(&context->seg, width >> 1, height >> 1);
   context->result = static_cast<uint8_t*>(
       sty::alloc_array(static_cast<int64_t>(width) * height * 3 / 2, 1));
+  const bool steady_held =
+      !chosen.steady || sty::steady::create(&context->steady, width, height);
   if (!context->result || !style_model_complete(&context->style) ||
-      !segmentation_model_complete(&context->seg)) {
+      !segmentation_model_complete(&context->seg) || !steady_held) {
     sty_destroy(context);
     *status = STY_ERR_NO_MEMORY;
     return nullptr;
@@ -188,6 +192,7 @@ void sty_destroy(StyContext* context) {
   CS_ClearSegmentationModel(&context->seg);
   sty::segment::release_offers(&context->offers);
   std::free(context->result);
+  sty::steady::release(&context->steady);
   std::free(context);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "segment/segmenter.h"
+#include "stylize/steady.h"
 #include "stylizeTamro/context.h"
 #include "stylizeTamro/types.h"
 
@@ -15,6 +16,7 @@ struct StyContext {
   sty::segment::ClearFrom clear;  // what the last segmentation left clear
   sty::segment::OfferHeap offers; // the region growing's offers; the store stays between frames
   StyOptions options;
+  sty::steady::SteadyState steady;  // held only with options.steady
 };
 
 namespace sty {

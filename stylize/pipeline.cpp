@@ -5,6 +5,7 @@
 #include "resample/chroma_layout.h"
 #include "resample/reduce.h"
 #include "segment/frame_load.h"
+#include "stylize/steady.h"
 #include "stylizeTamro/edges.h"
 #include "stylizeTamro/regions.h"
 #include "stylizeTamro/resample.h"
@@ -30,6 +31,8 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
   CS_ComputeAveColor(g);
   CS_TransferColor(g, style);
   CS_LoadMeanColorData(s, g);
+  const bool steady = context->options.steady != 0;
+  const bool afresh = steady && steady::hold_colours(&context->steady, s, style);
   if (qcif) {
     CS_MagnifyData_Qcif(s, context->result);
   } else {
@@ -38,7 +41,12 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
   // Remembering this frame's labels needs only the segmentation, so it may come before the input's
   // edges are read; in place, the input is still whole until the darkened rows are written.
   CS_DataPrepare(s, g);
-  edges::darken_luma(s, in.y, in.y_stride, context->result, out.y, out.y_stride);
+  if (steady) {
+    steady::darken_luma(&context->steady, s, in.y, in.y_stride, context->result, out.y,
+                        out.y_stride, afresh);
+  } else {
+    edges::darken_luma(s, in.y, in.y_stride, context->result, out.y, out.y_stride);
+  }
   const int32_t n = s->width * s->height;
   resample::store_chroma(context->result + n, s->width, s->height, out);
   return true;
@@ -49,6 +57,7 @@ void reset(StyContext* context) {
   context->style.prevRegionCount = 0;
   context->seg.regionCount = 0;
   context->clear = segment::kNothingClear;
+  steady::reset(&context->steady);
 }
 
 }  // namespace sty::pipeline

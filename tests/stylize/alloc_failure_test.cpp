@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "stylizeTamro/context.h"
 #include "stylizeTamro/stylize.h"
 #include "support/test_support.h"
 
@@ -80,6 +81,26 @@ TEST(AllocationFailure, InitReleasesEverythingWhicheverAllocationFails) {
     EXPECT_EQ(GStyleModel, nullptr);
     EXPECT_EQ(GSegmentModel, nullptr);
     EXPECT_EQ(outImg, nullptr);
+    EXPECT_EQ(g_live, live_before) << "leak when allocation " << fail_at << " fails";
+  }
+  arm(-1);
+}
+
+TEST(AllocationFailure, ASteadyContextReleasesEverythingWhicheverAllocationFails) {
+  StyOptions options = STY_OPTIONS_INIT;
+  options.steady = 1;
+  int status = STY_OK;
+  arm(-1);
+  const long live_before = g_live;
+  StyContext* context = sty_create(64, 32, &options, &status);
+  ASSERT_NE(context, nullptr);
+  const int allocations = g_allocations;
+  sty_destroy(context);
+  EXPECT_EQ(g_live, live_before);
+  for (int fail_at = 1; fail_at <= allocations; ++fail_at) {
+    arm(fail_at);
+    EXPECT_EQ(sty_create(64, 32, &options, &status), nullptr) << "allocation " << fail_at;
+    EXPECT_EQ(status, STY_ERR_NO_MEMORY);
     EXPECT_EQ(g_live, live_before) << "leak when allocation " << fail_at << " fails";
   }
   arm(-1);

@@ -1,0 +1,209 @@
+// The steady mode on real clips: where it must equal the default output (the first frame, after a
+// reset, a new style or a scene cut), that moving content keeps up, that still areas flicker far
+// less, and that its bytes are the same with every kernel set.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/cpu.h"
+#include "stylizeTamro/context.h"
+#include "support/test_support.h"
+
+namespace {
+
+using sty::test::Video;
+using Frames = std::vector<std::vector<uint8_t>>;
+
+const Video& walkers() {
+  static const Video video = sty::test::read_y4m(sty::test::data_path("walkers_320x240.y4m"));
+  return video;
+}
+
+// Fifteen frames of a night scene, a cut, fifteen frames of another one.
+const Video& city_cut() {
+  static const Video video = sty::test::read_y4m(sty::test::data_path("city_cut_320x180.y4m"));
+  return video;
+}
+constexpr int kFirstAfterCut = 15;
+
+struct ContextDeleter {
+  void operator()(StyContext* c) const { sty_destroy(c); }
+};
+using ContextPtr = std::unique_ptr<StyContext, ContextDeleter>;
+
+ContextPtr create(int w, int h, bool steady) {
+  StyOptions options = STY_OPTIONS_INIT;
+  options.steady = steady ? 1 : 0;
+  int status = 1;
+  ContextPtr c(sty_create(w, h, &options, &status));
+  EXPECT_EQ(status, STY_OK);
+  return c;
+}
+
+// One I420 frame through a context, into a new buffer.
+std::vector<uint8_t> process(StyContext* c, const std::vector<uint8_t>& frame, int w, int h,
+                             int style) {
+  std::vector<uint8_t> in = frame, out(frame.size());
+  StyImage in_image, out_image;
+  EXPECT_EQ(sty_image_packed(&in_image, in.data(), in.size(), w, h, STY_LAYOUT_I420), STY_OK);
+  EXPECT_EQ(sty_image_packed(&out_image, out.data(), out.size(), w, h, STY_LAYOUT_I420), STY_OK);
+  EXPECT_EQ(sty_process(c, &in_image, &out_image, style), STY_OK);
+  return out;
+}
+
+// Frames first ... first + count - 1 of a clip through one context; styles[k] for frame k, or the
+// last style given.
+Frames run(const Video& v, bool steady, const std::vector<int>& styles, int first = 0,
+           int count = -1) {
+  if (count < 0) count = static_cast<int>(v.frames.size()) - first;
+  ContextPtr c = create(v.width, v.height, steady);
+  Frames out;
+  for (int k = 0; k < count; ++k) {
+    const int style = styles[k < static_cast<int>(styles.size()) ? k : styles.size() - 1];
+    out.push_back(process(c.get(), v.frames[first + k], v.width, v.height, style));
+  }
+  return out;
+}
+
+// Sum of absolute luma differences over block (bx, by) of side x side pixels.
+int64_t luma_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int bx,
+                        int by, int side) {
+  int64_t sum = 0;
+  for (int y = by * side; y < (by + 1) * side; ++y)
+    for (int x = bx * side; x < (bx + 1) * side; ++x) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      sum += a[i] > b[i] ? a[i] - b[i] : b[i] - a[i];
+    }
+  return sum;
+}
+
+TEST(Steady, OptionsAcceptOnlyOnAndOff) {
+  StyOptions options = STY_OPTIONS_INIT;
+  int status = 1;
+  for (int steady : {0, 1}) {
+    options.steady = steady;
+    ContextPtr c(sty_create(64, 32, &options, &status));
+    EXPECT_NE(c, nullptr) << steady;
+    EXPECT_EQ(status, STY_OK);
+  }
+  for (int steady : {-1, 2}) {
+    options.steady = steady;
+    EXPECT_EQ(sty_create(64, 32, &options, &status), nullptr) << steady;
+    EXPECT_EQ(status, STY_ERR_BAD_OPTIONS);
+  }
+}
+
+TEST(Steady, FirstFrameAndEveryFrameAfterAResetAreTheDefaultOutput) {
+  const Video& v = walkers();
+  ASSERT_GE(v.frames.size(), 8u);
+  ContextPtr standard = create(v.width, v.height, false);
+  ContextPtr steady = create(v.width, v.height, true);
+  for (int k = 0; k < 8; ++k) {
+    if (k == 4) {
+      sty_reset(standard.get());
+      sty_reset(steady.get());
+    }
+    const auto a = process(standard.get(), v.frames[k], v.width, v.height, 3);
+    const auto b = process(steady.get(), v.frames[k], v.width, v.height, 3);
+    if (k == 0 || k == 4) {
+      EXPECT_EQ(a, b) << "frame " << k;
+    } else {
+      EXPECT_NE(a, b) << "frame " << k << ": the steady mode held nothing";
+    }
+  }
+}
+
+TEST(Steady, ANewStyleIsFollowedAtOnce) {
+  const Video& v = walkers();
+  const std::vector<int> styles = {3, 3, 3, 7, 7};
+  const Frames standard = run(v, false, styles, 0, 5);
+  const Frames steady = run(v, true, styles, 0, 5);
+  EXPECT_EQ(steady[3], standard[3]);
+  EXPECT_NE(steady[4], standard[4]);
+}
+
+TEST(Steady, TheFirstFrameAfterACutIsTheDefaultOutput) {
+  const Video& v = city_cut();
+  ASSERT_EQ(v.frames.size(), 30u);
+  for (int style : {0, 4, 8}) {
+    const Frames standard = run(v, false, {style});
+    const Frames steady = run(v, true, {style});
+    EXPECT_NE(steady[kFirstAfterCut - 1], standard[kFirstAfterCut - 1]) << "style " << style;
+    EXPECT_EQ(steady[kFirstAfterCut], standard[kFirstAfterCut]) << "style " << style;
+  }
+}
+
+// Where people walk, the input of a block changes a lot; there the steady output must show what
+// the default output shows, not a held picture of what was there before.
+TEST(Steady, MovingContentKeepsUp) {
+  const Video& v = walkers();
+  const int w = v.width, h = v.height, side = 8;
+  const Frames standard = run(v, false, {5});
+  const Frames steady = run(v, true, {5});
+  int64_t moving_blocks = 0, difference = 0;
+  for (size_t k = 1; k < v.frames.size(); ++k)
+    for (int by = 0; by < h / side; ++by)
+      for (int bx = 0; bx < w / side; ++bx) {
+        if (luma_difference(v.frames[k], v.frames[k - 1], w, bx, by, side) < 16 * side * side)
+          continue;
+        ++moving_blocks;
+        difference += luma_difference(steady[k], standard[k], w, bx, by, side);
+      }
+  ASSERT_GT(moving_blocks, 100);
+  EXPECT_LT(static_cast<double>(difference) / static_cast<double>(moving_blocks * side * side),
+            3.0);
+}
+
+// Counts 8 x 8 blocks whose input luma moved by less than 1 level on average, and of those the
+// ones whose output luma moved by more than 4.
+struct StillCount {
+  int64_t still = 0;
+  int64_t flicker = 0;
+};
+
+StillCount count_still_flicker(const Video& v, const Frames& out) {
+  const int side = 8;
+  StillCount c;
+  for (size_t k = 1; k < v.frames.size(); ++k)
+    for (int by = 0; by < v.height / side; ++by)
+      for (int bx = 0; bx < v.width / side; ++bx) {
+        if (luma_difference(v.frames[k], v.frames[k - 1], v.width, bx, by, side) >= side * side)
+          continue;
+        ++c.still;
+        c.flicker += luma_difference(out[k], out[k - 1], v.width, bx, by, side) > 4 * side * side;
+      }
+  return c;
+}
+
+TEST(Steady, StillAreasFlickerFarLess) {
+  const Video& v = walkers();
+  for (int style : {2, 3, 4}) {
+    const StillCount standard = count_still_flicker(v, run(v, false, {style}));
+    const StillCount steady = count_still_flicker(v, run(v, true, {style}));
+    ASSERT_GT(standard.still, 1000);
+    EXPECT_GT(standard.flicker, 40) << "style " << style;
+    EXPECT_LE(steady.flicker * 4, standard.flicker) << "style " << style;
+  }
+}
+
+// Integer arithmetic only: the scalar kernels give the same bytes as this machine's SIMD ones, and
+// every target the same bytes as this digest.
+TEST(Steady, SameBytesWithEveryKernelSet) {
+  const Video& v = city_cut();
+  const std::vector<int> styles = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 6};
+  const Frames simd = run(v, true, styles);
+  sty::set_cpu_mask_for_testing(0);
+  const Frames scalar = run(v, true, styles);
+  sty::set_cpu_mask_for_testing(~0u);
+  ASSERT_EQ(simd.size(), scalar.size());
+  std::vector<uint8_t> all;
+  for (size_t k = 0; k < simd.size(); ++k) {
+    EXPECT_EQ(simd[k], scalar[k]) << "frame " << k;
+    all.insert(all.end(), simd[k].begin(), simd[k].end());
+  }
+  EXPECT_EQ(sty::test::digest(all), "927c729ed7c11816");
+}
+
+}  // namespace
