@@ -149,6 +149,13 @@ const Clip& photo_at(FrameSize size) {
   return it->second;
 }
 
+Clip read_clip(const std::string& path) {
+  Clip clip = read_y4m(path.c_str());
+  for (const std::vector<uint8_t>& frame : clip.i420)
+    clip.nv21.push_back(i420_to_nv21(frame, clip.size));
+  return clip;
+}
+
 const Clip& clip_at(FrameSize size) {
   static const Clip source = read_y4m(STY_BENCH_CLIP);
   static std::map<std::pair<int32_t, int32_t>, Clip> scaled;

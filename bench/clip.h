@@ -44,6 +44,9 @@ const Clip& pan_at(FrameSize size);
 // The sample photo alone, one frame.
 const Clip& photo_at(FrameSize size);
 
+// Every frame of a 4:2:0 Y4M file at its own size. Exits on a missing or malformed file.
+Clip read_clip(const std::string& path);
+
 // Clip frame of the n-th call of a run: forward to the last frame and back again, so that every
 // call sees the neighbour of the frame before it, as the label memory expects of video.
 inline int clip_frame_index(int64_t n, int frame_count) {

@@ -1,0 +1,318 @@
+// Flicker benchmark: how much the output of each style changes from frame to frame, measured
+// against the input's own change, in the default mode and the steady mode.
+//
+//   sty_flicker [--repeat N] [--styles 0,3,8] [--detail] CLIP.y4m ...
+//
+// Every clip runs through a fresh context per mode and style, as NV21 frames at the clip's own
+// size. Printed per clip, mode and style (markdown), from the input and output frames:
+// - Y ratio, C ratio: mean absolute change between consecutive output frames, luma and chroma,
+//   divided by the input's;
+// - still, deep: 8 x 8 luma blocks (with the 4 x 4 chroma blocks over them) whose input luma and
+//   chroma change by less than 1 level on average between two frames, as a share of all blocks;
+//   a deep-still block is a still block whose eight neighbours are still too;
+// - false flicker: per mille of still blocks, and of deep-still blocks, whose output changes by
+//   more than 4 levels on average in luma or in chroma;
+// - still share Y, C: the output change inside still blocks divided by the input change of the
+//   whole frame;
+// - fidelity: mean and worst per-frame mean absolute luma difference from the default output of
+//   the same frames; "cut": the worst of these on the first frame after a cut in the input (a mean
+//   luma change above 20); "first": whether the first frame is the default output byte for byte;
+// - ms per frame (best of the repeats, the modes taking turns) and the steady mode's cost over the
+//   default one.
+// Without --detail, one line per clip and mode gives the worst style of each column.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "clip.h"
+#include "stylizeTamro/stylizeTamro.h"
+
+namespace {
+
+using sty::bench::Clip;
+using Frame = std::vector<uint8_t>;
+
+constexpr int kBlock = 8;             // luma block side
+constexpr int64_t kStillLevel = 1;    // input change below this mean is still
+constexpr int64_t kFlickerLevel = 4;  // output change above this mean in a still block
+constexpr int64_t kCutLevel = 20;     // input luma change above this mean is a cut
+
+[[noreturn]] void usage() {
+  std::fprintf(stderr,
+               "usage: sty_flicker [--repeat N] [--styles 0,3,8] [--detail] CLIP.y4m ...\n");
+  std::exit(2);
+}
+
+struct Metrics {
+  double in_luma = 0, in_chroma = 0;  // sums of absolute changes between frames
+  double out_luma = 0, out_chroma = 0;
+  double still_luma = 0, still_chroma = 0;  // output change inside still blocks
+  int64_t blocks = 0, still = 0, deep = 0, still_flicker = 0, deep_flicker = 0;
+  double fidelity_mean = 0, fidelity_worst = 0, cut_worst = -1;
+  bool first_exact = true;
+  double ms_per_frame = 0;
+
+  double luma_ratio() const { return in_luma > 0 ? out_luma / in_luma : 0; }
+  double chroma_ratio() const { return in_chroma > 0 ? out_chroma / in_chroma : 0; }
+  double still_share_luma() const { return in_luma > 0 ? still_luma / in_luma : 0; }
+  double still_share_chroma() const { return in_chroma > 0 ? still_chroma / in_chroma : 0; }
+  double still_permille() const { return still ? 1000.0 * still_flicker / still : 0; }
+  double deep_permille() const { return deep ? 1000.0 * deep_flicker / deep : 0; }
+};
+
+int64_t absolute_difference(const uint8_t* a, const uint8_t* b, size_t count) {
+  int64_t sum = 0;
+  for (size_t i = 0; i < count; ++i) sum += a[i] > b[i] ? a[i] - b[i] : b[i] - a[i];
+  return sum;
+}
+
+// Sums of absolute changes of one 8 x 8 luma block and its 4 x 4 V/U pairs in NV21 frames.
+struct BlockChange {
+  int64_t luma;
+  int64_t chroma;
+};
+
+BlockChange block_change(const Frame& a, const Frame& b, int width, int height, int bx, int by) {
+  BlockChange c{0, 0};
+  for (int y = 0; y < kBlock; ++y) {
+    const size_t row = static_cast<size_t>(by * kBlock + y) * width + bx * kBlock;
+    c.luma += absolute_difference(a.data() + row, b.data() + row, kBlock);
+  }
+  const size_t chroma = static_cast<size_t>(width) * height;
+  for (int y = 0; y < kBlock / 2; ++y) {
+    const size_t row = chroma + static_cast<size_t>(by * kBlock / 2 + y) * width + bx * kBlock;
+    c.chroma += absolute_difference(a.data() + row, b.data() + row, kBlock);
+  }
+  return c;
+}
+
+constexpr int64_t kLumaSamples = kBlock * kBlock;
+constexpr int64_t kChromaSamples = kBlock * kBlock / 2;  // V and U
+
+Metrics measure(const Clip& clip, const std::vector<Frame>& out,
+                const std::vector<Frame>& reference) {
+  const int w = clip.size.width, h = clip.size.height;
+  const size_t luma = static_cast<size_t>(w) * h;
+  const size_t chroma = luma / 2;
+  const int bw = w / kBlock, bh = h / kBlock;
+  Metrics m;
+  std::vector<uint8_t> still(static_cast<size_t>(bw) * bh);
+  const int frames = clip.frame_count();
+  for (int k = 0; k < frames; ++k) {
+    const int64_t fidelity = absolute_difference(out[k].data(), reference[k].data(), luma);
+    const double f = static_cast<double>(fidelity) / static_cast<double>(luma);
+    m.fidelity_mean += f / frames;
+    m.fidelity_worst = std::max(m.fidelity_worst, f);
+    if (k == 0) {
+      m.first_exact = out[0] == reference[0];
+      continue;
+    }
+    const Frame& in0 = clip.nv21[k - 1];
+    const Frame& in1 = clip.nv21[k];
+    const int64_t in_luma = absolute_difference(in0.data(), in1.data(), luma);
+    m.in_luma += static_cast<double>(in_luma);
+    m.in_chroma +=
+        static_cast<double>(absolute_difference(in0.data() + luma, in1.data() + luma, chroma));
+    m.out_luma += static_cast<double>(absolute_difference(out[k - 1].data(), out[k].data(), luma));
+    m.out_chroma += static_cast<double>(
+        absolute_difference(out[k - 1].data() + luma, out[k].data() + luma, chroma));
+    if (in_luma > kCutLevel * static_cast<int64_t>(luma)) m.cut_worst = std::max(m.cut_worst, f);
+
+    for (int by = 0; by < bh; ++by)
+      for (int bx = 0; bx < bw; ++bx) {
+        const BlockChange c = block_change(in0, in1, w, h, bx, by);
+        still[static_cast<size_t>(by) * bw + bx] =
+            c.luma < kStillLevel * kLumaSamples && c.chroma < kStillLevel * kChromaSamples;
+      }
+    for (int by = 0; by < bh; ++by)
+      for (int bx = 0; bx < bw; ++bx) {
+        ++m.blocks;
+        if (!still[static_cast<size_t>(by) * bw + bx]) continue;
+        bool deep = bx > 0 && by > 0 && bx < bw - 1 && by < bh - 1;
+        for (int dy = -1; deep && dy <= 1; ++dy)
+          for (int dx = -1; deep && dx <= 1; ++dx)
+            deep = still[static_cast<size_t>(by + dy) * bw + bx + dx] != 0;
+        const BlockChange c = block_change(out[k - 1], out[k], w, h, bx, by);
+        const bool flicker =
+            c.luma > kFlickerLevel * kLumaSamples || c.chroma > kFlickerLevel * kChromaSamples;
+        ++m.still;
+        m.still_flicker += flicker;
+        m.still_luma += static_cast<double>(c.luma);
+        m.still_chroma += static_cast<double>(c.chroma);
+        if (deep) {
+          ++m.deep;
+          m.deep_flicker += flicker;
+        }
+      }
+  }
+  return m;
+}
+
+// One pass of the clip through a fresh context; the output frames and the seconds it took.
+double stylize_clip(const Clip& clip, int style, bool steady, std::vector<Frame>* out) {
+  StyOptions options;
+  sty_options_init(&options);
+  options.steady = steady ? 1 : 0;
+  int status = STY_OK;
+  StyContext* context = sty_create(clip.size.width, clip.size.height, &options, &status);
+  if (!context) {
+    std::fprintf(stderr, "sty_flicker: sty_create: %s\n", sty_status_text(status));
+    std::exit(1);
+  }
+  out->assign(clip.nv21.begin(), clip.nv21.end());
+  const auto start = std::chrono::steady_clock::now();
+  for (Frame& frame : *out) {
+    StyImage image;
+    sty_image_packed(&image, frame.data(), frame.size(), clip.size.width, clip.size.height,
+                     STY_LAYOUT_NV21);
+    status = sty_process(context, &image, &image, style);
+    if (status != STY_OK) {
+      std::fprintf(stderr, "sty_flicker: sty_process: %s\n", sty_status_text(status));
+      std::exit(1);
+    }
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  sty_destroy(context);
+  return seconds;
+}
+
+struct StyleResult {
+  int style;
+  Metrics standard;
+  Metrics steady;
+};
+
+StyleResult run_style(const Clip& clip, int style, int repeat) {
+  std::vector<Frame> standard, steady;
+  double best_standard = 1e30, best_steady = 1e30;
+  for (int r = 0; r < repeat; ++r) {
+    best_standard = std::min(best_standard, stylize_clip(clip, style, false, &standard));
+    best_steady = std::min(best_steady, stylize_clip(clip, style, true, &steady));
+  }
+  StyleResult result{style, measure(clip, standard, standard), measure(clip, steady, standard)};
+  result.standard.ms_per_frame = 1000.0 * best_standard / clip.frame_count();
+  result.steady.ms_per_frame = 1000.0 * best_steady / clip.frame_count();
+  return result;
+}
+
+void print_header() {
+  std::printf(
+      "| clip | style | mode | Y ratio | C ratio | still | deep | flicker ‰ still · deep | "
+      "still share Y · C | fidelity mean · worst · cut | first | ms/frame · cost |\n"
+      "|---|---|---|---:|---:|---:|---:|---:|---:|---:|---|---:|\n");
+}
+
+void print_row(const std::string& clip, const std::string& style, const char* mode,
+               const Metrics& m, const Metrics* standard) {
+  std::printf("| %s | %s | %s | %.2f", clip.c_str(), style.c_str(), mode, m.luma_ratio());
+  if (standard) std::printf(" (%.2f×)", m.luma_ratio() / std::max(standard->luma_ratio(), 1e-9));
+  std::printf(" | %.2f", m.chroma_ratio());
+  if (standard)
+    std::printf(" (%.2f×)", m.chroma_ratio() / std::max(standard->chroma_ratio(), 1e-9));
+  const double blocks = static_cast<double>(std::max<int64_t>(m.blocks, 1));
+  std::printf(" | %.0f %% | %.0f %% | %.1f · %.1f | %.3f · %.3f | ", 100.0 * m.still / blocks,
+              100.0 * m.deep / blocks, m.still_permille(), m.deep_permille(), m.still_share_luma(),
+              m.still_share_chroma());
+  if (m.cut_worst >= 0)
+    std::printf("%.2f · %.2f · %.2f", m.fidelity_mean, m.fidelity_worst, m.cut_worst);
+  else
+    std::printf("%.2f · %.2f · –", m.fidelity_mean, m.fidelity_worst);
+  std::printf(" | %s | %.3f", m.first_exact ? "exact" : "differs", m.ms_per_frame);
+  if (standard) std::printf(" · %+.1f %%", 100.0 * (m.ms_per_frame / standard->ms_per_frame - 1));
+  std::printf(" |\n");
+}
+
+// The worst style of each column, for one mode; steady ratios relative to the default mode's.
+void print_summary(const std::string& clip, const std::vector<StyleResult>& results, bool steady) {
+  double luma = 0, chroma = 0, still = 0, deep = 0, share_luma = 0, share_chroma = 0;
+  double fidelity = 0, worst = 0, cut = -1, ms = 0, ms_standard = 0;
+  bool exact = true;
+  int64_t blocks = 0, still_blocks = 0, deep_blocks = 0;
+  for (const StyleResult& r : results) {
+    const Metrics& m = steady ? r.steady : r.standard;
+    luma = std::max(luma, m.luma_ratio() / (steady ? std::max(r.standard.luma_ratio(), 1e-9) : 1));
+    chroma = std::max(chroma,
+                      m.chroma_ratio() / (steady ? std::max(r.standard.chroma_ratio(), 1e-9) : 1));
+    still = std::max(still, m.still_permille());
+    deep = std::max(deep, m.deep_permille());
+    share_luma = std::max(share_luma, m.still_share_luma());
+    share_chroma = std::max(share_chroma, m.still_share_chroma());
+    fidelity = std::max(fidelity, m.fidelity_mean);
+    worst = std::max(worst, m.fidelity_worst);
+    cut = std::max(cut, m.cut_worst);
+    exact = exact && m.first_exact;
+    ms += m.ms_per_frame;
+    ms_standard += r.standard.ms_per_frame;
+    blocks += m.blocks;
+    still_blocks += m.still;
+    deep_blocks += m.deep;
+  }
+  const double n = static_cast<double>(results.size());
+  const double all = static_cast<double>(std::max<int64_t>(blocks, 1));
+  std::printf(
+      "| %s | worst | %s | %.2f%s | %.2f%s | %.0f %% | %.0f %% | %.1f · %.1f | %.3f · %.3f | ",
+      clip.c_str(), steady ? "steady" : "default", luma, steady ? "×" : "", chroma,
+      steady ? "×" : "", 100.0 * still_blocks / all, 100.0 * deep_blocks / all, still, deep,
+      share_luma, share_chroma);
+  if (cut >= 0)
+    std::printf("%.2f · %.2f · %.2f", fidelity, worst, cut);
+  else
+    std::printf("%.2f · %.2f · –", fidelity, worst);
+  std::printf(" | %s | %.3f", exact ? "exact" : "differs", ms / n);
+  if (steady) std::printf(" · %+.1f %%", 100.0 * (ms / ms_standard - 1));
+  std::printf(" |\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int repeat = 3;
+  bool detail = false;
+  std::vector<int> styles;
+  std::vector<std::string> paths;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--repeat" && i + 1 < argc) {
+      repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--styles" && i + 1 < argc) {
+      for (const char* p = argv[++i]; *p;) {
+        styles.push_back(std::atoi(p));
+        while (*p && *p != ',') ++p;
+        if (*p == ',') ++p;
+      }
+    } else if (arg == "--detail") {
+      detail = true;
+    } else if (!arg.empty() && arg[0] == '-') {
+      usage();
+    } else {
+      paths.push_back(arg);
+    }
+  }
+  if (paths.empty()) usage();
+  if (styles.empty())
+    for (int s = 0; s < STY_STYLE_COUNT; ++s) styles.push_back(s);
+
+  print_header();
+  for (const std::string& path : paths) {
+    const Clip clip = sty::bench::read_clip(path);
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    std::vector<StyleResult> results;
+    for (int style : styles) results.push_back(run_style(clip, style, repeat));
+    if (detail) {
+      for (const StyleResult& r : results) {
+        print_row(name, std::to_string(r.style), "default", r.standard, nullptr);
+        print_row(name, std::to_string(r.style), "steady", r.steady, &r.standard);
+      }
+    } else {
+      print_summary(name, results, false);
+      print_summary(name, results, true);
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}
