@@ -47,7 +47,10 @@ public final class Stylizer implements AutoCloseable {
       return this;
     }
 
-    /** Steady video mode; off, the default, gives the library's exact default output. */
+    /**
+     * Steady video mode, which holds colours and outlines where the input is still; off, the
+     * default, gives the library's exact default output.
+     */
     public Options steady(boolean steady) {
       this.steady = steady;
       return this;

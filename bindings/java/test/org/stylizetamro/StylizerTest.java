@@ -6,6 +6,7 @@ import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.List;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
@@ -134,17 +135,19 @@ class StylizerTest {
   }
 
   @Test
-  void steadyModeRepeatsItselfOrIsRefusedUntilSupported() {
+  void steadyModeIsItsOwnOutputAndRepeatsItself() {
     Stylizer.Options options = new Stylizer.Options().steady(true);
     List<byte[]> first;
     try (Stylizer stylizer = new Stylizer(w, h, options)) {
-      first = run(stylizer, 0, 4);
-    } catch (StylizerException e) {
-      assertEquals(StylizerException.BAD_OPTIONS, e.status());
-      return;
+      first = run(stylizer, 0, 6);
     }
     try (Stylizer stylizer = new Stylizer(w, h, options)) {
-      assertSameFrames(first, run(stylizer, 0, 4));
+      assertSameFrames(first, run(stylizer, 0, 6));
     }
+    // The option reaches the library: over moving video the steady frames are not the default ones.
+    List<byte[]> plain = fresh(0, 6);
+    boolean differs = false;
+    for (int k = 0; k < first.size(); k++) differs |= !Arrays.equals(first.get(k), plain.get(k));
+    assertTrue(differs, "steady output equals the default output");
   }
 }
