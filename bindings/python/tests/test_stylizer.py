@@ -151,6 +151,18 @@ def test_options_reach_the_library(clip, options):
         assert all(np.array_equal(a, b) for a, b in zip(outputs, stylize_all(clip[:3], 3)))
 
 
+def test_the_steady_mode_starts_as_the_default_and_then_holds_what_it_showed(clip):
+    frames = [from_i420(f, *CLIP_SIZE, "nv21") for f in clip[:8]]
+    default = stylize_all(clip[:8], 2)
+    with stylizetamro.Stylizer(*CLIP_SIZE, 2, steady=True) as steady:
+        assert steady.steady
+        outputs = [steady.process(f, "nv21") for f in frames]
+        steady.reset()
+        again = steady.process(frames[0], "nv21")
+    assert np.array_equal(outputs[0], default[0]) and np.array_equal(again, default[0])
+    assert any(not np.array_equal(a, b) for a, b in zip(outputs[1:], default[1:]))
+
+
 @pytest.mark.parametrize("args, kwargs, error, text", [
     ((0, 240), {}, ValueError, "positive"),
     ((320, -4), {}, ValueError, "positive"),
