@@ -3,6 +3,7 @@ package org.stylizetamro;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
+import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.util.ArrayList;
@@ -12,6 +13,7 @@ import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
 import java.util.concurrent.Future;
 import java.util.concurrent.atomic.AtomicInteger;
+import java.util.concurrent.atomic.AtomicReference;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
 
@@ -101,6 +103,7 @@ class StylizerTest {
   void closeFromAnotherThreadWaitsForTheFrameInProgress() throws Exception {
     Stylizer stylizer = new Stylizer(w, h);
     AtomicInteger frames = new AtomicInteger();
+    AtomicReference<Throwable> failure = new AtomicReference<>();
     Thread worker = new Thread(() -> {
       try {
         while (true) {
@@ -108,14 +111,19 @@ class StylizerTest {
           frames.incrementAndGet();
         }
       } catch (IllegalStateException closed) {
-        // the only way out: the stylizer was closed between two frames
+        // the way out: the stylizer was closed between two frames
+      } catch (Throwable other) {
+        failure.set(other);
       }
     });
     worker.start();
-    while (frames.get() < 3) Thread.sleep(1);
+    long deadline = System.nanoTime() + 10_000_000_000L;
+    while (frames.get() < 3 && worker.isAlive() && System.nanoTime() < deadline) Thread.sleep(1);
+    assertTrue(frames.get() >= 3, "the worker stylized its first frames");
     stylizer.close();
     worker.join(10_000);
     assertTrue(!worker.isAlive(), "the worker saw the stylizer closed");
+    assertNull(failure.get(), "the worker failed otherwise");
   }
 
   @Test
