@@ -14,14 +14,15 @@ REPOSITORY = os.path.normpath(os.path.join(HERE, "..", ".."))
 
 
 def built_library():
-    """Builds the shared library alone (no tests, no tool) under build/native."""
+    """Builds the shared library alone (no tests, tool or other bindings) under build/native."""
     if not os.path.isfile(os.path.join(REPOSITORY, "include", "stylizeTamro", "context.h")):
         raise RuntimeError(f"no libstylizeTamro sources at {REPOSITORY}: set STYLIZETAMRO_LIBRARY "
                            f"to the path of a built {LIBRARY}")
     build = os.path.join(HERE, "build", "native")
     subprocess.check_call(["cmake", "-S", REPOSITORY, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
                            "-DSTY_BUILD_TESTS=OFF", "-DSTY_BUILD_TOOLS=OFF",
-                           "-DSTY_BUILD_PYTHON=OFF"])
+                           "-DSTY_BUILD_PYTHON=OFF", "-DSTY_BUILD_GSTREAMER=OFF",
+                           "-DSTY_BUILD_JAVA=OFF"])
     subprocess.check_call(["cmake", "--build", build, "--target", "stylize", "--parallel",
                            os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", str(os.cpu_count() or 1))])
     return os.path.join(build, LIBRARY)
