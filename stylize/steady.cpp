@@ -14,9 +14,11 @@ namespace {
 
 // A 2 x 2 block of the reduced frame is still while the sum of its four luma changes from the
 // input it was painted from stays within kStillLuma (sensor noise of a few levels a pixel) and
-// each chroma sample within kStillChroma.
-constexpr int32_t kStillLuma = 16;
-constexpr int32_t kStillChroma = 4;
+// each chroma sample within kStillChroma. Its outlines are calm, and keep strengths that move by
+// noise only, while the luma sum stays within kCalmLuma.
+constexpr int32_t kStillLuma = 24;
+constexpr int32_t kStillChroma = 6;
+constexpr int32_t kCalmLuma = 32;
 // A still block keeps its colour while the newly painted one stays this close: region means that
 // drift and near-grey hues that flip between neighbouring entries of a hue map. A larger change is
 // the segmentation's real answer to the picture, and is followed.
@@ -27,7 +29,7 @@ constexpr int32_t kHeldChroma = 24;
 // afresh.
 constexpr int32_t kMovedLuma = 8;
 constexpr int64_t kCutQuarters = 3;
-// Edge strengths that move by this much or less between frames are noise on a still edge.
+// Edge strengths that move by this much or less between frames are noise on a calm edge.
 constexpr int32_t kStrengthNoise = 2;
 
 inline int32_t distance(int32_t a, int32_t b) { return a > b ? a - b : b - a; }
@@ -63,11 +65,13 @@ inline uint16_t load_pair(const uint8_t* p) {
   return v;
 }
 
-// The block decision over n bytes (whole blocks) of a block row: a byte pair (one block) of mask
-// is 0xFF where the block keeps its shown colour. A block's two bytes are read as one 16-bit word,
-// in either order, so the result is the same on every byte order.
-void block_mask(const BlockRow& in, const BlockRow& anchor, const BlockRow& painted,
-                const BlockRow& shown, int32_t x0, int32_t n, uint8_t* __restrict mask) {
+// The block decisions over n bytes (whole blocks) of a block row: a byte pair (one block) of calm
+// is 0xFF where the block's outlines are calm, of keep where it keeps its shown colour. A block's
+// two bytes are read as one 16-bit word, in either order, so the result is the same on every byte
+// order.
+void block_masks(const BlockRow& in, const BlockRow& anchor, const BlockRow& painted,
+                 const BlockRow& shown, int32_t x0, int32_t n, uint8_t* __restrict calm,
+                 uint8_t* __restrict keep) {
   uint8_t input_luma[kChunk], input_chroma[kChunk], colour_luma[kChunk], colour_chroma[kChunk];
   const uint8_t* __restrict in0 = in.row[0] + x0;
   const uint8_t* __restrict in1 = in.row[1] + x0;
@@ -94,25 +98,32 @@ void block_mask(const BlockRow& in, const BlockRow& anchor, const BlockRow& pain
       return static_cast<uint16_t>((v & 0xFF) > (v >> 8) ? (v & 0xFF) : (v >> 8));
     };
     // Bitwise ands: no branch per block.
-    const uint16_t held =
+    const uint16_t input =
         static_cast<uint16_t>((sum(load_pair(input_luma + 2 * b)) <= kStillLuma) &
-                              (most(load_pair(input_chroma + 2 * b)) <= kStillChroma) &
-                              (most(load_pair(colour_luma + 2 * b)) <= kHeldLuma) &
+                              (most(load_pair(input_chroma + 2 * b)) <= kStillChroma));
+    const uint16_t quiet = static_cast<uint16_t>(sum(load_pair(input_luma + 2 * b)) <= kCalmLuma);
+    const uint16_t colour =
+        static_cast<uint16_t>(input & (most(load_pair(colour_luma + 2 * b)) <= kHeldLuma) &
                               (most(load_pair(colour_chroma + 2 * b)) <= kHeldChroma));
-    const uint16_t keep = static_cast<uint16_t>(0 - held);
-    std::memcpy(mask + 2 * b, &keep, 2);
+    const uint16_t calm_pair = static_cast<uint16_t>(0 - quiet);
+    const uint16_t keep_pair = static_cast<uint16_t>(0 - colour);
+    std::memcpy(calm + 2 * b, &calm_pair, 2);
+    std::memcpy(keep + 2 * b, &keep_pair, 2);
   }
 }
 
-// Strengths within kStrengthNoise of the shown ones keep the shown value; the others are shown
-// from now on. Returns the largest strength left in strength.
-uint8_t hold_strengths(uint8_t* __restrict strength, uint8_t* __restrict shown, size_t count) {
+// Strengths of calm pixels within kStrengthNoise of the shown ones keep the shown value; the
+// others are shown from now on. Returns the largest strength left in strength.
+uint8_t hold_strengths(uint8_t* __restrict strength, uint8_t* __restrict shown,
+                       const uint8_t* __restrict calm, size_t count) {
   uint8_t largest = 0;
   for (size_t i = 0; i < count; ++i) {
     const uint8_t now = strength[i];
     const uint8_t before = shown[i];
     const uint8_t moved = now > before ? now - before : before - now;
-    const uint8_t kept = moved <= kStrengthNoise ? before : now;
+    const uint8_t noise = moved <= kStrengthNoise ? 0xFF : 0;
+    const uint8_t hold = noise & calm[i];
+    const uint8_t kept = static_cast<uint8_t>((before & hold) | (now & ~hold));
     strength[i] = kept;
     shown[i] = kept;
     largest = kept > largest ? kept : largest;
@@ -142,7 +153,11 @@ bool create(SteadyState* state, int32_t width, int32_t height) {
   state->painted = static_cast<uint8_t*>(alloc_array((reduced * 3) >> 1, 1));
   state->anchor = static_cast<uint8_t*>(alloc_array((reduced * 3) >> 1, 1));
   state->strength = static_cast<uint8_t*>(alloc_array(static_cast<int64_t>(width) * height, 1));
-  if (state->painted && state->anchor && state->strength) return true;
+  state->calm = static_cast<uint8_t*>(alloc_array(reduced >> 1, 1));
+  state->calm_row = static_cast<uint8_t*>(alloc_array(width, 1));
+  if (state->painted && state->anchor && state->strength && state->calm && state->calm_row) {
+    return true;
+  }
   release(state);
   return false;
 }
@@ -151,6 +166,8 @@ void release(SteadyState* state) {
   std::free(state->painted);
   std::free(state->anchor);
   std::free(state->strength);
+  std::free(state->calm);
+  std::free(state->calm_row);
   *state = SteadyState{};
 }
 
@@ -185,7 +202,8 @@ bool hold_colours(SteadyState* state, StylizationModel* style, int32_t style_ind
     for (int32_t x0 = 0; x0 < w; x0 += kChunk) {
       const int32_t n = w - x0 < kChunk ? w - x0 : kChunk;
       uint8_t mask[kChunk];
-      block_mask(in_row, anchor_row, painted_row, shown_row, x0, n, mask);
+      uint8_t* calm = state->calm + static_cast<size_t>(by) * w + x0;
+      block_masks(in_row, anchor_row, painted_row, shown_row, x0, n, calm, mask);
       for (int32_t r = 0; r < 3; ++r) {
         select_colours(mask, in_row.row[r] + x0, painted_row.row[r] + x0, shown_row.row[r] + x0,
                        anchor_row.row[r] + x0, n);
@@ -218,6 +236,7 @@ void darken_luma(SteadyState* state, const StylizationModel* style, const uint8_
   uint8_t weight[256];
   edges::edge_weights(style->edgeMapArray, state->strongest, weight);
   uint8_t shown_max = 0;
+  uint8_t* calm_row = state->calm_row;
   for (int32_t y = 0; y < h; ++y) {
     const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * w;
     uint8_t* row = strength + offset;
@@ -225,7 +244,15 @@ void darken_luma(SteadyState* state, const StylizationModel* style, const uint8_
     if (afresh) {
       std::memcpy(shown, row, static_cast<size_t>(w));
     } else {
-      shown_max = byte_max(shown_max, hold_strengths(row, shown, static_cast<size_t>(w)));
+      // Each 2 x 2 block of the half-size frame covers 4 x 4 pixels here.
+      if ((y & 3) == 0) {
+        const uint8_t* blocks = state->calm + static_cast<size_t>(y >> 2) * (w >> 1);
+        for (int32_t i = 0; i < (w >> 1); ++i) {
+          calm_row[2 * i] = blocks[i];
+          calm_row[2 * i + 1] = blocks[i];
+        }
+      }
+      shown_max = byte_max(shown_max, hold_strengths(row, shown, calm_row, static_cast<size_t>(w)));
     }
     k.darken_row(out + offset, row, weight, bound, w);
     if (copy) std::memcpy(copy + y * copy_stride, out + offset, static_cast<size_t>(w));

@@ -20,6 +20,8 @@ struct SteadyState {
   uint8_t* painted;       // reduced NV21 frame of the painted colours shown
   uint8_t* anchor;        // reduced NV21 input each shown 2 x 2 block was painted from
   uint8_t* strength;      // full-size edge strengths shown
+  uint8_t* calm;          // per 2 x 2 block of the half-size frame a byte pair, 0xFF if calm
+  uint8_t* calm_row;      // one full-size row of calm, widened
 };
 
 // Allocates the buffers for frames of width x height (the StylizationModel's sizes, reduced by
@@ -38,7 +40,8 @@ inline void reset(SteadyState* state) { state->primed = false; }
 bool hold_colours(SteadyState* state, StylizationModel* style, int32_t style_index);
 
 // The edge darkening of sty::edges::darken_luma with the outline scale held while the strongest
-// edge wanders a little, and edge strengths held while they move by sensor noise only. afresh (as
+// edge wanders a little, and edge strengths held where the input is calm and they move by sensor
+// noise only. afresh (as
 // hold_colours returned) takes this frame's scale and strengths exactly.
 void darken_luma(SteadyState* state, const StylizationModel* style, const uint8_t* luma,
                  ptrdiff_t luma_stride, uint8_t* out, uint8_t* copy, ptrdiff_t copy_stride,

@@ -203,7 +203,7 @@ TEST(Steady, SameBytesWithEveryKernelSet) {
     EXPECT_EQ(simd[k], scalar[k]) << "frame " << k;
     all.insert(all.end(), simd[k].begin(), simd[k].end());
   }
-  EXPECT_EQ(sty::test::digest(all), "927c729ed7c11816");
+  EXPECT_EQ(sty::test::digest(all), "90c3fe99fc20aa81");
 }
 
 }  // namespace
