@@ -255,7 +255,7 @@ void print_summary(const std::string& clip, const std::vector<StyleResult>& resu
   const double n = static_cast<double>(results.size());
   const double all = static_cast<double>(std::max<int64_t>(blocks, 1));
   std::printf(
-      "| %s | worst | %s | %.2f%s | %.2f%s | %.0f %% | %.0f %% | %.1f · %.1f | %.3f · %.3f | ",
+      "| %s | worst | %s | %.3f%s | %.3f%s | %.0f %% | %.0f %% | %.1f · %.1f | %.3f · %.3f | ",
       clip.c_str(), steady ? "steady" : "default", luma, steady ? "×" : "", chroma,
       steady ? "×" : "", 100.0 * still_blocks / all, 100.0 * deep_blocks / all, still, deep,
       share_luma, share_chroma);
