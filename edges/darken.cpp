@@ -6,6 +6,7 @@
 
 #include "base/cpu.h"
 #include "base/kernel_table.h"
+#include "base/workers.h"
 #include "stylizeTamro/edges.h"
 
 // 256 / i without a division per frame; entry 1 is 255 so that a strength of 1 stays a byte index.
@@ -127,14 +128,24 @@ void edge_weights(const uint8_t* curve, uint8_t strongest, uint8_t weight[256]) 
 
 void darken_luma(const StylizationModel* style, const uint8_t* luma, ptrdiff_t luma_stride,
                  uint8_t* out, uint8_t* copy, ptrdiff_t copy_stride) {
-  const int32_t w = style->width;
-  const int32_t h = style->height;
-  const EdgeKernels& k = edge_kernels();
-  const uint8_t strongest =
-      smooth_and_measure(k, luma, luma_stride, style->smoothLuma, style->edgeStrength, w, h);
+  const uint8_t strongest = measure_edges(style, luma, luma_stride);
   uint8_t weight[256];
   edge_weights(style->edgeMapArray, strongest, weight);
-  for (int32_t y = 0; y < h; ++y) {
+  darken_part(style, weight, strongest, out, copy, copy_stride, 0, 1);
+}
+
+uint8_t measure_edges(const StylizationModel* style, const uint8_t* luma, ptrdiff_t luma_stride) {
+  const EdgeKernels& k = edge_kernels();
+  return smooth_and_measure(k, luma, luma_stride, style->smoothLuma, style->edgeStrength,
+                            style->width, style->height);
+}
+
+void darken_part(const StylizationModel* style, const uint8_t weight[256], uint8_t strongest,
+                 uint8_t* out, uint8_t* copy, ptrdiff_t copy_stride, int32_t part, int32_t parts) {
+  const int32_t w = style->width;
+  const EdgeKernels& k = edge_kernels();
+  const Band rows = band_of(style->height, parts, part);
+  for (int32_t y = rows.first; y < rows.last; ++y) {
     const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * w;
     k.darken_row(out + offset, style->edgeStrength + offset, weight, strongest, w);
     if (copy) std::memcpy(copy + y * copy_stride, out + offset, static_cast<size_t>(w));

@@ -89,6 +89,13 @@ void edge_weights(const uint8_t* curve, uint8_t strongest, uint8_t weight[256]);
 void darken_luma(const StylizationModel* style, const uint8_t* luma, ptrdiff_t luma_stride,
                  uint8_t* out, uint8_t* copy, ptrdiff_t copy_stride);
 
+// darken_luma in steps: measure_edges smooths the luma into the model and returns the strongest
+// edge; then, with its weights, the parts darken and copy their bands of the rows in any order or
+// at once.
+uint8_t measure_edges(const StylizationModel* style, const uint8_t* luma, ptrdiff_t luma_stride);
+void darken_part(const StylizationModel* style, const uint8_t weight[256], uint8_t strongest,
+                 uint8_t* out, uint8_t* copy, ptrdiff_t copy_stride, int32_t part, int32_t parts);
+
 }  // namespace sty::edges
 
 #endif  // STY_EDGES_DARKEN_H_

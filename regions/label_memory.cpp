@@ -5,6 +5,7 @@
 
 #include "base/cpu.h"
 #include "base/kernel_table.h"
+#include "base/workers.h"
 #include "segment/plane.h"
 #include "stylizeTamro/regions.h"
 
@@ -55,16 +56,46 @@ const LabelMemoryKernels& label_memory_kernels() {
 }
 
 void clear_and_propagate_labels(const StylizationModel* style, SegmentationModel* seg) {
+  take_carried_region_count(style, seg);
+  clear_and_propagate_part(style, seg, 0, 1);
+}
+
+void take_carried_region_count(const StylizationModel* style, SegmentationModel* seg) {
+  // New regions are numbered above every carried label, even those carried to no pixel.
+  if (style->frameCount != 0) seg->regionCount = style->prevRegionCount;
+}
+
+void clear_and_propagate_part(const StylizationModel* style, SegmentationModel* seg, int32_t part,
+                              int32_t parts) {
   const size_t plane = sty::segment::plane_size(seg->width, seg->height);
   const int32_t n = style->smallWidth * style->smallHeight;
   if (style->frameCount == 0 || n <= 0 || static_cast<size_t>(n) != plane) {
+    if (part != 0) return;
     std::memset(seg->labels, 0, plane * sizeof(int32_t));
     CS_PropagationLabel(style, seg);
     return;
   }
-  seg->regionCount = style->prevRegionCount;
-  label_memory_kernels().carry_or_clear_labels_row(seg->color, style->prevColor, style->prevLabels,
-                                                   seg->labels, n);
+  const Band rows = band_of(seg->height, parts, part);
+  const size_t first = static_cast<size_t>(rows.first) * static_cast<size_t>(seg->width);
+  label_memory_kernels().carry_or_clear_labels_row(
+      seg->color + 3 * first, style->prevColor + 3 * first, style->prevLabels + first,
+      seg->labels + first, (rows.last - rows.first) * seg->width);
+}
+
+void remember_frame_part(StylizationModel* style, const SegmentationModel* seg, int32_t part,
+                         int32_t parts) {
+  const int32_t n = style->smallWidth * style->smallHeight;
+  if (n <= 0) return;
+  const Band pixels = band_of(n, parts, part);
+  const size_t first = static_cast<size_t>(pixels.first);
+  const size_t count = static_cast<size_t>(pixels.last - pixels.first);
+  std::memcpy(style->prevLabels + first, seg->labels + first, count * sizeof(int32_t));
+  std::memcpy(style->prevColor + 3 * first, seg->color + 3 * first, count * 3);
+}
+
+void finish_remembering(StylizationModel* style, const SegmentationModel* seg) {
+  style->prevRegionCount = seg->regionCount;
+  ++style->frameCount;  // unsigned: wraps to 0 after 2^32 frames, which reads as a first frame
 }
 
 }  // namespace sty::regions
@@ -89,11 +120,6 @@ void CS_PropagationLabel(const StylizationModel* style, SegmentationModel* seg) 
 }
 
 void CS_DataPrepare(StylizationModel* style, const SegmentationModel* seg) {
-  style->prevRegionCount = seg->regionCount;
-  const int32_t n = style->smallWidth * style->smallHeight;
-  if (n > 0) {
-    std::memcpy(style->prevLabels, seg->labels, static_cast<size_t>(n) * sizeof(int32_t));
-    std::memcpy(style->prevColor, seg->color, static_cast<size_t>(n) * 3);
-  }
-  ++style->frameCount;  // unsigned: wraps to 0 after 2^32 frames, which reads as a first frame
+  sty::regions::remember_frame_part(style, seg, 0, 1);
+  sty::regions::finish_remembering(style, seg);
 }

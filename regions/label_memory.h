@@ -46,6 +46,18 @@ const LabelMemoryKernels& label_memory_kernels();
 // when a previous frame is stored: every label is then either carried or cleared.
 void clear_and_propagate_labels(const StylizationModel* style, SegmentationModel* seg);
 
+// clear_and_propagate_labels in parts: take_carried_region_count, then the parts, each carrying or
+// clearing its band of the labels in any order or at once.
+void take_carried_region_count(const StylizationModel* style, SegmentationModel* seg);
+void clear_and_propagate_part(const StylizationModel* style, SegmentationModel* seg, int32_t part,
+                              int32_t parts);
+
+// CS_DataPrepare in parts: each part stores its band of the labels and colours as the previous
+// frame's, in any order or at once; finish_remembering then stores the count and counts the frame.
+void remember_frame_part(StylizationModel* style, const SegmentationModel* seg, int32_t part,
+                         int32_t parts);
+void finish_remembering(StylizationModel* style, const SegmentationModel* seg);
+
 }  // namespace sty::regions
 
 #endif  // STY_REGIONS_LABEL_MEMORY_H_

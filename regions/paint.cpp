@@ -2,6 +2,8 @@
 #include <bit>
 #include <cstring>
 
+#include "base/workers.h"
+#include "regions/paint.h"
 #include "stylizeTamro/regions.h"
 
 namespace {
@@ -34,12 +36,12 @@ bool paint_uniform_span(const int32_t* top, const int32_t* bottom, uint32_t coun
 
 // Whole 2 x 2 blocks: each pixel's luma, and the pair of the block's bottom-right pixel, which is
 // the last of the four to write it. A label without a colour shows the reduced frame instead.
-void paint_blocks(const StylizationModel* style, const SegmentationModel* seg) {
+void paint_blocks(const StylizationModel* style, const SegmentationModel* seg, sty::Band pair_rows) {
   const int32_t w = style->smallWidth;
   const int32_t h = style->smallHeight;
   const auto count = static_cast<uint32_t>(seg->regionCount);
   const uint8_t* colors = seg->regionColor;
-  for (int32_t y = 0; y < h; y += 2) {
+  for (int32_t y = 2 * pair_rows.first; y < 2 * pair_rows.last; y += 2) {
     const int32_t* top = seg->labels + y * w;
     const int32_t* bottom = top + w;
     const uint8_t* small_top = style->smallFrame + y * w;
@@ -85,11 +87,26 @@ void paint_blocks(const StylizationModel* style, const SegmentationModel* seg) {
 
 }  // namespace
 
+namespace sty::regions {
+
+void paint_part(const StylizationModel* style, const SegmentationModel* seg, int32_t part,
+                int32_t parts) {
+  const int32_t w = style->smallWidth;
+  const int32_t h = style->smallHeight;
+  if (w > 0 && h > 0 && w % 2 == 0 && h % 2 == 0 && seg->regionCount >= 0) {
+    paint_blocks(style, seg, band_of(h >> 1, parts, part));
+  } else if (part == 0) {
+    CS_LoadMeanColorData(style, seg);
+  }
+}
+
+}  // namespace sty::regions
+
 void CS_LoadMeanColorData(const StylizationModel* style, const SegmentationModel* seg) {
   const int32_t w = style->smallWidth;
   const int32_t h = style->smallHeight;
   if (w > 0 && h > 0 && w % 2 == 0 && h % 2 == 0 && seg->regionCount >= 0) {
-    paint_blocks(style, seg);
+    paint_blocks(style, seg, {0, h >> 1});
     return;
   }
   const int32_t count = seg->regionCount;

@@ -5,6 +5,7 @@
 
 #include "base/cpu.h"
 #include "base/kernel_table.h"
+#include "base/workers.h"
 
 namespace sty::resample {
 
@@ -38,10 +39,13 @@ const ChromaLayoutKernels& chroma_layout_kernels() {
   return KernelTable<ChromaLayoutKernels, init_chroma_layout_kernels>::get();
 }
 
-void store_chroma(const uint8_t* vu, int32_t width, int32_t height, const YuvPlanes& frame) {
+void store_chroma(const uint8_t* vu, int32_t width, int32_t height, const YuvPlanes& frame,
+                  int32_t part, int32_t parts) {
   const int32_t pairs = width >> 1;
   const ChromaLayoutKernels& k = chroma_layout_kernels();
-  for (int32_t r = 0; r < (height >> 1); ++r, vu += 2 * pairs) {
+  const Band rows = band_of(height >> 1, parts, part);
+  vu += static_cast<ptrdiff_t>(rows.first) * 2 * pairs;
+  for (int32_t r = rows.first; r < rows.last; ++r, vu += 2 * pairs) {
     if (frame.vu_interleaved()) {
       std::memcpy(frame.v_row(r), vu, static_cast<size_t>(2 * pairs));
     } else if (frame.uv_pixel_stride == 1) {

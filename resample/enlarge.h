@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "stylizeTamro/types.h"
+
 namespace sty::resample {
 
 // (a >> 1) + (b >> 1): each term truncated on its own, at most 254.
@@ -43,6 +45,10 @@ void init_enlarge_kernels_neon(EnlargeKernels* k);
 
 // The table the library uses, filled once for cpu_flags() (base/kernel_table.h).
 const EnlargeKernels& enlarge_kernels();
+
+// CS_MagnifyData in two phases, 0 then 1, each in parts that may run in any order or at once.
+void magnify_part(const StylizationModel* style, uint8_t* out, int32_t phase, int32_t part,
+                  int32_t parts);
 
 }  // namespace sty::resample
 

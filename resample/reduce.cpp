@@ -6,6 +6,7 @@
 
 #include "base/cpu.h"
 #include "base/kernel_table.h"
+#include "base/workers.h"
 #include "stylizeTamro/resample.h"
 
 namespace sty::resample {
@@ -37,16 +38,21 @@ const ReduceKernels& reduce_kernels() {
   return KernelTable<ReduceKernels, init_reduce_kernels>::get();
 }
 
-void reduce_frame(const StylizationModel* style, const YuvPlanes& frame) {
+void reduce_frame(const StylizationModel* style, const YuvPlanes& frame, int32_t part,
+                  int32_t parts) {
   const ReduceKernels& k = reduce_kernels();
   const int32_t small_width = style->smallWidth;
   const int32_t small_height = style->smallHeight;
-  uint8_t* dst = style->smallFrame;
-  for (int32_t j = 0; j < small_height; ++j, dst += small_width) {
+  const Band luma = band_of(small_height, parts, part);
+  uint8_t* dst = style->smallFrame + static_cast<ptrdiff_t>(luma.first) * small_width;
+  for (int32_t j = luma.first; j < luma.last; ++j, dst += small_width) {
     k.shrink_row(frame.y_row(2 * j), dst, small_width);
   }
   const int32_t pairs = small_width >> 1;
-  for (int32_t j = 0; j < (small_height >> 1); ++j, dst += 2 * pairs) {
+  const Band chroma = band_of(small_height >> 1, parts, part);
+  dst = style->smallFrame + static_cast<ptrdiff_t>(small_height) * small_width +
+        static_cast<ptrdiff_t>(chroma.first) * 2 * pairs;
+  for (int32_t j = chroma.first; j < chroma.last; ++j, dst += 2 * pairs) {
     if (frame.vu_interleaved()) {
       k.shrink_pairs_row(frame.v_row(2 * j), dst, pairs);
       continue;

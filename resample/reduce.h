@@ -37,7 +37,10 @@ const ReduceKernels& reduce_kernels();
 
 // The model's half-size NV21 smallFrame from a full frame in any layout: samples (2i, 2j) of the
 // luma and of each chroma plane, as CS_LoadStylizationModeldata takes them at scaleShift 1.
-void reduce_frame(const StylizationModel* style, const YuvPlanes& frame);
+// Part part of parts reduces its band of the luma rows and of the chroma rows; the parts may run
+// in any order or at once.
+void reduce_frame(const StylizationModel* style, const YuvPlanes& frame, int32_t part = 0,
+                  int32_t parts = 1);
 
 }  // namespace sty::resample
 

@@ -8,6 +8,8 @@
 #include "base/kernel_table.h"
 #include "color/yuv_lab.h"
 #include "segment/plane.h"
+#include "base/cpu.h"
+#include "base/workers.h"
 #include "stylizeTamro/color.h"
 #include "stylizeTamro/segment.h"
 
@@ -24,7 +26,12 @@ int32_t gradient(int32_t before, int32_t centre, int32_t after) {
 
 // Colour and Lab images in one pass over the rows. Frames without whole chroma pairs (odd width, a
 // single row) take the exported conversions, one Lab row per call so that its rows stay packed.
-void load_color_and_lab(SegmentationModel* seg, const uint8_t* frame) {
+// Frames that both loaders take row by row; others are loaded whole, in part 0.
+bool loads_by_rows(const SegmentationModel* seg) {
+  return seg->width >= 3 && seg->width % 2 == 0 && seg->height >= 3;
+}
+
+void load_color_and_lab(SegmentationModel* seg, const uint8_t* frame, sty::Band rows) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   const size_t row_bytes = static_cast<size_t>(w) * 3;
@@ -38,7 +45,7 @@ void load_color_and_lab(SegmentationModel* seg, const uint8_t* frame) {
   const sty::color::YuvLabKernels& k = sty::color::yuv_lab_kernels();
   const uint8_t* chroma = frame + static_cast<size_t>(w) * h;
   const int32_t last_chroma_row = (h >> 1) - 1;
-  for (int32_t y = 0; y < h; ++y) {
+  for (int32_t y = rows.first; y < rows.last; ++y) {
     // A last odd row shares the last chroma row.
     const int32_t chroma_row = (y >> 1) < last_chroma_row ? (y >> 1) : last_chroma_row;
     k.nv21_to_color_lab_row(frame + static_cast<size_t>(y) * w,
@@ -49,7 +56,7 @@ void load_color_and_lab(SegmentationModel* seg, const uint8_t* frame) {
 
 // The mask of a cleared plane: the horizontal term on the inner columns, the vertical term on the
 // inner rows, their 8-bit sum where both apply, nothing on the corners.
-void load_edge_mask(SegmentationModel* seg, const uint8_t* luma) {
+void load_edge_mask(SegmentationModel* seg, const uint8_t* luma, sty::Band rows) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   uint8_t* mask = seg->edgeMask;
@@ -60,6 +67,7 @@ void load_edge_mask(SegmentationModel* seg, const uint8_t* luma) {
   }
   const sty::segment::FrameLoadKernels& k = sty::segment::frame_load_kernels();
   for (int32_t y = 0; y < h; y += h - 1) {  // first and last rows: horizontal term only
+    if (y < rows.first || y >= rows.last) continue;
     const uint8_t* s = luma + static_cast<size_t>(y) * w;
     uint8_t* d = mask + static_cast<size_t>(y) * w;
     d[0] = d[w - 1] = 0;
@@ -67,7 +75,8 @@ void load_edge_mask(SegmentationModel* seg, const uint8_t* luma) {
       d[x] = gradient(s[x - 1], s[x], s[x + 1]) > kEdgeThreshold ? 255 : 0;
     }
   }
-  for (int32_t y = 1; y < h - 1; ++y) {
+  const int32_t inner_last = rows.last < h - 1 ? rows.last : h - 1;
+  for (int32_t y = rows.first > 1 ? rows.first : 1; y < inner_last; ++y) {
     const uint8_t* s = luma + static_cast<size_t>(y) * w;
     uint8_t* d = mask + static_cast<size_t>(y) * w;
     k.edge_mask_row(s - w, s, s + w, d, w, kEdgeThreshold);
@@ -96,8 +105,15 @@ void edge_mask_row_c(const uint8_t* above, const uint8_t* row, const uint8_t* be
 
 void load_frame_keeping_labels(SegmentationModel* seg, const uint8_t* frame) {
   seg->regionCount = 0;
-  load_color_and_lab(seg, frame);
-  load_edge_mask(seg, frame);
+  load_frame_rows(seg, frame, 0, 1);
+}
+
+void load_frame_rows(SegmentationModel* seg, const uint8_t* frame, int32_t part, int32_t parts) {
+  const bool by_rows = loads_by_rows(seg);
+  if (!by_rows && part != 0) return;
+  const Band rows = by_rows ? band_of(seg->height, parts, part) : Band{0, seg->height};
+  load_color_and_lab(seg, frame, rows);
+  load_edge_mask(seg, frame, rows);
 }
 
 void init_frame_load_kernels(FrameLoadKernels* k, uint32_t cpu_flags) {

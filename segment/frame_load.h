@@ -43,6 +43,10 @@ const FrameLoadKernels& frame_load_kernels();
 // CS_LoadOneFrame without the clear of seg->labels, for a caller that writes every label next.
 void load_frame_keeping_labels(SegmentationModel* seg, const uint8_t* frame);
 
+// load_frame_keeping_labels without setting regionCount, in parts: part part of parts loads the
+// colour, Lab and edge-mask rows of its band; the parts may run in any order or at once.
+void load_frame_rows(SegmentationModel* seg, const uint8_t* frame, int32_t part, int32_t parts);
+
 }  // namespace sty::segment
 
 #endif  // STY_SEGMENT_FRAME_LOAD_H_

@@ -28,8 +28,8 @@ int read_options(const StyOptions* given, StyOptions* options) {
   }
   options->threads = given->threads == 0 ? 1 : given->threads;
   options->steady = given->steady;
-  // Worker threads are not built yet: only their default is accepted.
-  if (options->threads != 1 || (options->steady != 0 && options->steady != 1)) {
+  if (options->threads < 1 || options->threads > STY_MAX_THREADS ||
+      (options->steady != 0 && options->steady != 1)) {
     return STY_ERR_BAD_OPTIONS;
   }
   return STY_OK;
@@ -153,6 +153,11 @@ StyContext* sty_create(int32_t width, int32_t height, const StyOptions* options,
     *status = STY_ERR_NO_MEMORY;
     return nullptr;
   }
+  if (!sty::start_workers(&context->workers, chosen.threads)) {
+    sty_destroy(context);
+    *status = STY_ERR_NO_MEMORY;  // the threads could not be had
+    return nullptr;
+  }
   return context;
 }
 
@@ -188,6 +193,7 @@ void sty_reset(StyContext* context) {
 
 void sty_destroy(StyContext* context) {
   if (!context) return;
+  sty::stop_workers(&context->workers);
   CS_ClearStyModel(&context->style);
   CS_ClearSegmentationModel(&context->seg);
   sty::segment::release_offers(&context->offers);

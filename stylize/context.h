@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/workers.h"
 #include "segment/segmenter.h"
 #include "stylize/steady.h"
 #include "stylizeTamro/context.h"
@@ -17,6 +18,7 @@ struct StyContext {
   sty::segment::OfferHeap offers; // the region growing's offers; the store stays between frames
   StyOptions options;
   sty::steady::SteadyState steady;  // held only with options.steady
+  sty::Workers workers;  // options.threads - 1 threads, which share each frame with the caller
 };
 
 namespace sty {

@@ -1,8 +1,11 @@
 #include "stylize/pipeline.h"
 
+#include "base/workers.h"
 #include "edges/darken.h"
 #include "regions/label_memory.h"
+#include "regions/paint.h"
 #include "resample/chroma_layout.h"
+#include "resample/enlarge.h"
 #include "resample/reduce.h"
 #include "segment/frame_load.h"
 #include "stylize/steady.h"
@@ -13,42 +16,86 @@
 
 namespace sty::pipeline {
 
+namespace {
+
+// The input's edges are measured on a worker of their own while the segmentation runs: they need
+// only the input luma, which no stage writes before the darkening.
+struct EdgeMeasure {
+  const StylizationModel* style;
+  const uint8_t* luma;
+  ptrdiff_t stride;
+  uint8_t strongest;
+};
+
+void measure_edges_aside(void* arg) {
+  auto* m = static_cast<EdgeMeasure*>(arg);
+  m->strongest = edges::measure_edges(m->style, m->luma, m->stride);
+}
+
+}  // namespace
+
 bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, int32_t style) {
   StylizationModel* s = &context->style;
   SegmentationModel* g = &context->seg;
+  Workers* workers = &context->workers;
+  const int32_t parts = workers->threads;
   if (s->frameCount == 0) CS_ComputeEdgeMapArray(s, kEdgeCurveThreshold);
 
-  const bool qcif = s->width == 176 && s->height == 144;
-  resample::reduce_frame(s, in);
+  // The steady mode darkens by its own rules, with the edges of this frame and of those shown.
+  const bool steady = context->options.steady != 0;
+  EdgeMeasure edges{s, in.y, in.y_stride, 0};
+  const bool edges_aside = parts > 1 && !steady;
+  if (edges_aside) start_aside(workers, measure_edges_aside, &edges);
+
+  for_each_part(workers, parts, [&](int32_t p) { resample::reduce_frame(s, in, p, parts); });
   // CS_LoadOneFrame(_Qcif) then CS_PropagationLabel, with the clear of the labels folded into the
   // carry-over, which decides every label anyway.
-  segment::load_frame_keeping_labels(g, s->smallFrame);
-  regions::clear_and_propagate_labels(s, g);
-  if (!segment::trapped_ball_segment(g, &context->offers, &context->clear)) {
+  g->regionCount = 0;
+  for_each_part(workers, parts,
+                [&](int32_t p) { segment::load_frame_rows(g, s->smallFrame, p, parts); });
+  regions::take_carried_region_count(s, g);
+  for_each_part(workers, parts,
+                [&](int32_t p) { regions::clear_and_propagate_part(s, g, p, parts); });
+  const bool segmented = segment::trapped_ball_segment(g, &context->offers, &context->clear);
+  if (!segmented) {
+    if (edges_aside) wait_aside(workers);
     reset(context);
     return false;
   }
   CS_ComputeAveColor(g);
   CS_TransferColor(g, style);
-  CS_LoadMeanColorData(s, g);
-  const bool steady = context->options.steady != 0;
+  // Remembering this frame's labels needs only the segmentation, so it may go with the painting;
+  // in place, the input is still whole until the darkened rows are written.
+  for_each_part(workers, parts, [&](int32_t p) {
+    regions::paint_part(s, g, p, parts);
+    regions::remember_frame_part(s, g, p, parts);
+  });
+  regions::finish_remembering(s, g);
   const bool afresh = steady && steady::hold_colours(&context->steady, s, style);
-  if (qcif) {
-    CS_MagnifyData_Qcif(s, context->result);
-  } else {
-    CS_MagnifyData(s, context->result);
+  for (int32_t phase = 0; phase < 2; ++phase) {
+    for_each_part(workers, parts,
+                  [&](int32_t p) { resample::magnify_part(s, context->result, phase, p, parts); });
   }
-  // Remembering this frame's labels needs only the segmentation, so it may come before the input's
-  // edges are read; in place, the input is still whole until the darkened rows are written.
-  CS_DataPrepare(s, g);
+  const int32_t n = s->width * s->height;
   if (steady) {
     steady::darken_luma(&context->steady, s, in.y, in.y_stride, context->result, out.y,
                         out.y_stride, afresh);
-  } else {
-    edges::darken_luma(s, in.y, in.y_stride, context->result, out.y, out.y_stride);
+    for_each_part(workers, parts, [&](int32_t p) {
+      resample::store_chroma(context->result + n, s->width, s->height, out, p, parts);
+    });
+    return true;
   }
-  const int32_t n = s->width * s->height;
-  resample::store_chroma(context->result + n, s->width, s->height, out);
+  if (edges_aside) {
+    wait_aside(workers);
+  } else {
+    edges.strongest = edges::measure_edges(s, in.y, in.y_stride);
+  }
+  uint8_t weight[256];
+  edges::edge_weights(s->edgeMapArray, edges.strongest, weight);
+  for_each_part(workers, parts, [&](int32_t p) {
+    edges::darken_part(s, weight, edges.strongest, context->result, out.y, out.y_stride, p, parts);
+    resample::store_chroma(context->result + n, s->width, s->height, out, p, parts);
+  });
   return true;
 }
 

@@ -32,14 +32,14 @@ std::map<std::string, std::string> read_golden() {
   return golden;
 }
 
-// Runs every scenario and compares each output frame with golden.txt, or rewrites the file when
-// STY_UPDATE_GOLDEN is set.
-void expect_golden_digests() {
-  const bool update = std::getenv("STY_UPDATE_GOLDEN") != nullptr;
+// Runs every scenario (through the frame API, or a context of threads worker threads) and compares
+// each output frame with golden.txt, or rewrites the file when STY_UPDATE_GOLDEN is set.
+void expect_golden_digests(int threads = 0) {
+  const bool update = threads == 0 && std::getenv("STY_UPDATE_GOLDEN") != nullptr;
   const std::map<std::string, std::string> golden = read_golden();
   std::ostringstream fresh;
   for (const sty::test::Scenario& s : sty::test::scenarios()) {
-    const std::vector<std::vector<uint8_t>> outputs = sty::test::run(s);
+    const std::vector<std::vector<uint8_t>> outputs = sty::test::run(s, threads);
     ASSERT_EQ(outputs.size(), s.frames.size()) << s.name;
     for (size_t k = 0; k < outputs.size(); ++k) {
       const std::string key = s.name + " " + std::to_string(k);
@@ -48,7 +48,8 @@ void expect_golden_digests() {
       if (!update) {
         const auto it = golden.find(key);
         ASSERT_NE(it, golden.end()) << "no golden digest for " << key;
-        EXPECT_EQ(value, it->second) << key;
+        EXPECT_EQ(value, it->second) << key << (threads ? " with threads " : "")
+                                     << (threads ? std::to_string(threads) : "");
       }
     }
   }
@@ -65,6 +66,15 @@ TEST(Pipeline, ReferenceKernelsMatchTheGoldenDigestsToo) {
   sty::set_cpu_mask_for_testing(0);
   expect_golden_digests();
   sty::set_cpu_mask_for_testing(~0u);
+}
+
+// Workers split the frame into bands of rows and take the input's edges aside: the bytes stay
+// those of one thread, whatever the count (3 leaves bands of unequal height).
+TEST(Pipeline, EveryThreadCountMatchesTheGoldenDigests) {
+  for (const int threads : {1, 2, 3, 4}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    expect_golden_digests(threads);
+  }
 }
 
 TEST(Pipeline, I420AndNv21GiveTheSamePictureEachInItsOwnLayout) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "stylizeTamro/context.h"
 #include "stylizeTamro/stylize.h"
 #include "support/test_support.h"
 
@@ -63,8 +64,30 @@ std::vector<Scenario> scenarios() {
   return list;
 }
 
-std::vector<std::vector<uint8_t>> run(const Scenario& s) {
+std::vector<std::vector<uint8_t>> run(const Scenario& s, int threads) {
   std::vector<std::vector<uint8_t>> outputs;
+  if (threads > 0) {
+    StyOptions options = STY_OPTIONS_INIT;
+    options.threads = threads;
+    int status = STY_OK;
+    StyContext* context = sty_create(s.width, s.height, &options, &status);
+    if (!context) {
+      ADD_FAILURE() << s.name << ": sty_create failed: " << sty_status_text(status);
+      return outputs;
+    }
+    for (size_t k = 0; k < s.frames.size(); ++k) {
+      std::vector<uint8_t> frame =
+          s.format == 1 ? s.frames[k] : i420_to_nv21(s.frames[k], s.width, s.height);
+      StyImage image;
+      sty_image_packed(&image, frame.data(), frame.size(), s.width, s.height,
+                       s.format == 1 ? STY_LAYOUT_I420 : STY_LAYOUT_NV21);
+      EXPECT_EQ(sty_process(context, &image, &image, s.styles[k]), STY_OK)
+          << s.name << " frame " << k;
+      outputs.push_back(std::move(frame));
+    }
+    sty_destroy(context);
+    return outputs;
+  }
   if (!Init_Stylization(s.width, s.height)) {
     ADD_FAILURE() << s.name << ": Init_Stylization failed";
     return outputs;

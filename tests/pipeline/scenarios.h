@@ -21,8 +21,9 @@ struct Scenario {
 // photo as a still scene; a synthetic frame in which no region forms; a wall of one flat colour.
 std::vector<Scenario> scenarios();
 
-// Every output frame of a scenario, in the scenario's layout.
-std::vector<std::vector<uint8_t>> run(const Scenario& s);
+// Every output frame of a scenario, in the scenario's layout: through the frame API, or with
+// threads > 0 through a context of that many threads, in place as the frame API works.
+std::vector<std::vector<uint8_t>> run(const Scenario& s, int threads = 0);
 
 // The dark red 0x5a1a10 as (Y, U, V), limited-range BT.601.
 constexpr uint8_t kDarkRedWall[3] = {54, 114, 157};

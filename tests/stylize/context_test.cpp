@@ -321,9 +321,17 @@ TEST(Context, CreationRejectsWhatInitRejectsAndBadOptions) {
   EXPECT_EQ(sty_create(8, 4, &small, &status), nullptr);
   EXPECT_EQ(status, STY_ERR_BAD_OPTIONS);
   StyOptions threads = STY_OPTIONS_INIT;
-  threads.threads = -1;
-  EXPECT_EQ(sty_create(8, 4, &threads, &status), nullptr);
-  EXPECT_EQ(status, STY_ERR_BAD_OPTIONS);
+  for (const int32_t count : {-1, STY_MAX_THREADS + 1}) {
+    threads.threads = count;
+    EXPECT_EQ(sty_create(8, 4, &threads, &status), nullptr) << count;
+    EXPECT_EQ(status, STY_ERR_BAD_OPTIONS);
+  }
+  for (const int32_t count : {0, 2, STY_MAX_THREADS}) {  // 0 reads as the default, 1
+    threads.threads = count;
+    c.reset(sty_create(8, 4, &threads, &status));
+    EXPECT_NE(c, nullptr) << count;
+    EXPECT_EQ(status, STY_OK);
+  }
 }
 
 TEST(Context, ResetGivesTheFirstFrameOfANewContext) {
