@@ -1,13 +1,15 @@
 // A bare loop of frames through one context, for counting instructions under qemu, where the
 // benchmark libraries are not at hand: it needs nothing but the library and the C++ runtime.
 //
-//   sty_frame_loop WIDTHxHEIGHT steady|cut|photo FRAMES [--threads N] [--time] [--dump FILE]
+//   sty_frame_loop WIDTHxHEIGHT steady|cut|photo FRAMES [--threads N] [--scalar] [--time]
+//                  [--dump FILE]
 //
 // steady: consecutive frames of the sample clip. cut: the clip alternating with a pan across the
 // sample photo, so that every frame is a scene cut. photo: the sample photo, each frame after a
 // reset, as the first frame of a fresh context. The input frames are scaled before the context
 // is created. The difference of two runs with different frame counts gives the cost of a frame.
-// --time prints the wall time of every frame in milliseconds as one JSON line; --dump writes the
+// --scalar runs the scalar reference kernels only, as on a CPU without SIMD; it links the library's
+// objects statically to reach that switch. --time prints the wall time of every frame in milliseconds as one JSON line; --dump writes the
 // input frames one after another as raw I420, for a peer filter to read the same frames.
 #include <chrono>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cpu.h"
 #include "stylizeTamro/context.h"
 
 namespace {
@@ -109,8 +112,8 @@ Picture scaled(const Picture& src, int32_t x0, int32_t y0, int32_t sw, int32_t s
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr,
-                 "usage: sty_frame_loop WIDTHxHEIGHT steady|cut|photo FRAMES [--threads N] [--time] "
-                 "[--dump FILE]\n");
+                 "usage: sty_frame_loop WIDTHxHEIGHT steady|cut|photo FRAMES [--threads N] [--scalar] "
+                 "[--time] [--dump FILE]\n");
     return 2;
   }
   int32_t width = 0, height = 0;
@@ -125,6 +128,8 @@ int main(int argc, char** argv) {
   for (int i = 4; i < argc; ++i) {
     if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
       options.threads = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--scalar") == 0) {
+      sty::set_cpu_mask_for_testing(0);
     } else if (std::strcmp(argv[i], "--time") == 0) {
       timed = true;
     } else if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc) {

@@ -9,7 +9,7 @@
 #   scripts/bench-arm.sh
 #
 # STY_INSN_COUNT_DIR: the qemu-insn-count plugin's sources (default ../shared/tools/qemu-insn-count
-# beside the repository).
+# beside the repository); STY_BUILD_JOBS: parallel build jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -18,14 +18,11 @@ tool_dir=${STY_INSN_COUNT_DIR:-$root/../shared/tools/qemu-insn-count}
 [ -x "$tool_dir/build.sh" ] || { echo "bench-arm: no qemu-insn-count at $tool_dir" >&2; exit 2; }
 plugin=$("$tool_dir/build.sh" "$root/build-arm-plugin")
 
-# target name, toolchain file, sysroot, qemu, C/C++ flags ("" keeps the toolchain's own)
-targets=(
-  "armhf-neon cmake/arm-linux-gnueabihf.cmake /usr/arm-linux-gnueabihf qemu-arm"
-  "armhf-scalar cmake/arm-linux-gnueabihf.cmake /usr/arm-linux-gnueabihf qemu-arm -march=armv7-a+fp -mfpu=vfpv3-d16 -mfloat-abi=hard"
-)
+# build name, toolchain file, sysroot, qemu; each build runs with NEON and with the scalar
+# reference kernels alone (the frame loop's --scalar).
+targets=("armhf cmake/arm-linux-gnueabihf.cmake /usr/arm-linux-gnueabihf qemu-arm")
 if [ -f cmake/aarch64-linux-gnu.cmake ]; then
-  targets+=("aarch64-neon cmake/aarch64-linux-gnu.cmake /usr/aarch64-linux-gnu qemu-aarch64"
-            "aarch64-scalar cmake/aarch64-linux-gnu.cmake /usr/aarch64-linux-gnu qemu-aarch64 -march=armv8-a+nosimd")
+  targets+=("aarch64 cmake/aarch64-linux-gnu.cmake /usr/aarch64-linux-gnu qemu-aarch64")
 fi
 
 # Frame counts of the two runs of each scene; their difference is what a frame costs. Cut runs
@@ -46,23 +43,27 @@ count() {  # qemu sysroot binary args... -> instructions of the whole run
 mkdir -p out
 results=()
 for t in "${targets[@]}"; do
-  read -r name toolchain sysroot qemu flags <<<"$t"
-  build="build-arm-$name"
+  read -r arch toolchain sysroot qemu <<<"$t"
+  build="build-arm-$arch"
   echo "Building $build (log in $build.log)"
-  extra=()
-  [ -n "${flags:-}" ] && extra=(-DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags")
   cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DSTY_BUILD_BENCHMARKS=ON -DSTY_BUILD_TESTS=OFF -DSTY_BUILD_TOOLS=OFF -DSTY_SANITIZE= \
-    "${extra[@]}" >"$build.log" 2>&1 &&
-    cmake --build "$build" -j"$(nproc)" --target sty_frame_loop >>"$build.log" 2>&1 ||
+    >"$build.log" 2>&1 &&
+    cmake --build "$build" -j"${STY_BUILD_JOBS:-$(nproc)}" --target sty_frame_loop >>"$build.log" 2>&1 ||
     { tail -n 40 "$build.log"; exit 1; }
-  for size in 640x480 1280x720; do
-    for scene in steady cut photo; do
-      a=$(count "$qemu" "$sysroot" "$build/bench/sty_frame_loop" "$size" "$scene" "${low[$scene]}")
-      b=$(count "$qemu" "$sysroot" "$build/bench/sty_frame_loop" "$size" "$scene" "${high[$scene]}")
-      per_frame=$(( (b - a) / (high[$scene] - low[$scene]) ))
-      echo "$name $size $scene: $per_frame instructions per frame"
-      results+=("{\"target\": \"$name\", \"size\": \"$size\", \"scene\": \"$scene\", \"instructions_per_frame\": $per_frame}")
+  for kernels in neon scalar; do
+    name="$arch-$kernels"
+    flag=()
+    [ "$kernels" = scalar ] && flag=(--scalar)
+    for size in 640x480 1280x720; do
+      for scene in steady cut photo; do
+        loop=("$build/bench/sty_frame_loop" "$size" "$scene")
+        a=$(count "$qemu" "$sysroot" "${loop[@]}" "${low[$scene]}" "${flag[@]}")
+        b=$(count "$qemu" "$sysroot" "${loop[@]}" "${high[$scene]}" "${flag[@]}")
+        per_frame=$(( (b - a) / (high[$scene] - low[$scene]) ))
+        echo "$name $size $scene: $per_frame instructions per frame"
+        results+=("{\"target\": \"$name\", \"size\": \"$size\", \"scene\": \"$scene\", \"instructions_per_frame\": $per_frame}")
+      done
     done
   done
 done
