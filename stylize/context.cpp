@@ -1,12 +1,15 @@
 // The context API: creation, validation of the caller's images, reset and release.
 #include "stylize/context.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/alloc.h"
 #include "base/planes.h"
+#include "segment/label_capacity.h"
+#include "segment/queues.h"
 #include "stylize/pipeline.h"
 #include "stylizeTamro/stylize.h"
 
@@ -38,6 +41,46 @@ int read_options(const StyOptions* given, StyOptions* options) {
 bool style_model_complete(const StylizationModel* m) {
   return m->smallFrame && m->prevColor && m->edgeMapArray && m->prevLabels && m->paintedFrame &&
          m->smoothLuma && m->edgeStrength && m->xIndex && m->yIndex;
+}
+
+// Room for what frames need, and every page of every buffer written once now, so that no frame
+// meets its memory one page fault at a time. A fill phase queues each pixel at most once, so the
+// flood-fill queue never needs more than the pixel count; the growing keeps far fewer offers
+// waiting than pixels (an eighth at most on the sample clip and photo), and grows when a frame
+// needs more. False when the memory cannot be had.
+bool prepare_buffers(StyContext* c) {
+  SegmentationModel* g = &c->seg;
+  const int64_t p = static_cast<int64_t>(g->width) * g->height;
+  while (g->fifo->capacity < p) {
+    if (!sty::segment::grow_nq(g->fifo)) return false;
+  }
+  if (!sty::segment::reserve_offers(&c->offers, std::max<int64_t>(p / 4, 1))) return false;
+  const auto touch = [](void* buffer, int64_t bytes) {
+    std::memset(buffer, 0, static_cast<size_t>(bytes));
+  };
+  const StylizationModel* s = &c->style;
+  const int64_t n = static_cast<int64_t>(s->width) * s->height;
+  const int64_t small = static_cast<int64_t>(s->smallWidth) * s->smallHeight;
+  touch(s->smallFrame, small * 3 / 2);
+  touch(s->prevColor, small * 3);
+  touch(s->prevLabels, small * 4);
+  touch(s->paintedFrame, small * 3);
+  touch(s->smoothLuma, n);
+  touch(s->edgeStrength, n);
+  touch(c->result, n * 3 / 2);
+  const int64_t labels = sty::label_capacity(g->width, g->height) + 1;
+  for (uint8_t* plane : {g->color, g->lab, g->regionColor, g->regionHsv, g->regionStyled}) {
+    touch(plane, p * 3);
+  }
+  for (uint8_t* plane : {g->edgeMask, g->ballMask, g->blockMask}) touch(plane, p);
+  touch(g->labels, p * 4);
+  touch(g->integral, p * 4);
+  touch(g->regionSizes, p * 4);
+  touch(g->bestDistance, p * 4);
+  touch(g->regions, labels * static_cast<int64_t>(sizeof(RegionColorModel)));
+  touch(g->reindexTable, labels * 4);
+  touch(g->fifo->items, static_cast<int64_t>(g->fifo->capacity) * sizeof(NQItem));
+  return true;
 }
 
 bool segmentation_model_complete(const SegmentationModel* s) {
@@ -148,7 +191,7 @@ StyContext* sty_create(int32_t width, int32_t height, const StyOptions* options,
   const bool steady_held =
       !chosen.steady || sty::steady::create(&context->steady, width, height);
   if (!context->result || !style_model_complete(&context->style) ||
-      !segmentation_model_complete(&context->seg) || !steady_held) {
+      !segmentation_model_complete(&context->seg) || !steady_held || !prepare_buffers(context)) {
     sty_destroy(context);
     *status = STY_ERR_NO_MEMORY;
     return nullptr;

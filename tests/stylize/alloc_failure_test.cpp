@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "segment/queues.h"
+#include "stylize/context.h"
 #include "stylizeTamro/context.h"
 #include "stylizeTamro/stylize.h"
 #include "support/test_support.h"
@@ -120,26 +122,37 @@ TEST(AllocationFailure, FramesAllocateNothingInEitherLayout) {
 }
 
 // A frame whose queues cannot grow is not reported as done: the caller's frame stays as it was,
-// and the next frame comes out as the first frame of a new state does.
+// and the next frame comes out as the first frame of a new state does. Contexts reserve their
+// queues when created, so the test hands back the offer heap's store first: the frame's first
+// offer then needs a reallocation.
 TEST(AllocationFailure, QueuesThatCannotGrowFailTheFrameAndLeaveItUntouched) {
   arm(-1);
   const sty::test::Video clip = sty::test::read_y4m(sty::test::data_path("walkers_320x240.y4m"));
   ASSERT_GE(clip.frames.size(), 2u);
   const int w = clip.width, h = clip.height;
-  ASSERT_NE(Init_Stylization(w, h), nullptr);
-  g_fail_realloc = true;  // the half-size frame needs more than the queues' 4096 default slots
+  const auto process = [&](StyContext* context, std::vector<uint8_t>* frame) {
+    StyImage image;
+    sty_image_packed(&image, frame->data(), frame->size(), w, h, STY_LAYOUT_I420);
+    return sty_process(context, &image, &image, 4);
+  };
+  StyContext* context = sty_create(w, h, nullptr, nullptr);
+  ASSERT_NE(context, nullptr);
+  sty::segment::release_offers(&context->offers);
+  g_fail_realloc = true;
   std::vector<uint8_t> frame = clip.frames[0];
-  EXPECT_EQ(Processing_Stylization(frame.data(), w, h, 4, STY_FORMAT_I420), STY_ERR_NO_MEMORY);
+  EXPECT_EQ(process(context, &frame), STY_ERR_NO_MEMORY);
   EXPECT_EQ(frame, clip.frames[0]);
   g_fail_realloc = false;
   std::vector<uint8_t> after_failure = clip.frames[1];
-  ASSERT_EQ(Processing_Stylization(after_failure.data(), w, h, 4, STY_FORMAT_I420), STY_OK);
+  ASSERT_EQ(process(context, &after_failure), STY_OK);
+  sty_destroy(context);
 
-  ASSERT_NE(Init_Stylization(w, h), nullptr);
+  context = sty_create(w, h, nullptr, nullptr);
+  ASSERT_NE(context, nullptr);
   std::vector<uint8_t> fresh = clip.frames[1];
-  ASSERT_EQ(Processing_Stylization(fresh.data(), w, h, 4, STY_FORMAT_I420), STY_OK);
+  ASSERT_EQ(process(context, &fresh), STY_OK);
   EXPECT_EQ(after_failure, fresh);
-  Clear_Stylization();
+  sty_destroy(context);
 }
 
 }  // namespace
