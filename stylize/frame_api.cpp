@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "base/alloc.h"
-#include "base/cpu.h"
 #include "base/planes.h"
 #include "resample/chroma_layout.h"
 #include "stylize/context.h"

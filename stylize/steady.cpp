@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "base/alloc.h"
-#include "base/cpu.h"
 #include "edges/darken.h"
 
 namespace sty::steady {
@@ -218,8 +217,7 @@ void darken_luma(SteadyState* state, const StylizationModel* style, const uint8_
                  bool afresh) {
   const int32_t w = style->width;
   const int32_t h = style->height;
-  edges::EdgeKernels k;
-  edges::init_edge_kernels(&k, cpu_flags());
+  const edges::EdgeKernels& k = edges::edge_kernels();
   uint8_t* strength = style->edgeStrength;
   const uint8_t largest =
       edges::smooth_and_measure(k, luma, luma_stride, style->smoothLuma, strength, w, h);
