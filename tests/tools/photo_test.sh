@@ -10,6 +10,12 @@ expect_png_size coffee.png 600x400
 "$tool" coffee.jpg -o from_jpeg.png
 expect_png_size from_jpeg.png 600x400
 
+# Photos from standard input, through a pipe, give what their files give.
+cat "$photo" | "$tool" - -o stdin_png.png
+cmp -s coffee.png stdin_png.png || fail "a PNG from standard input gives another picture"
+cat coffee.jpg | "$tool" - -o stdin_jpeg.png
+cmp -s from_jpeg.png stdin_jpeg.png || fail "a JPEG from standard input gives another picture"
+
 # A side that is not a multiple of 8 x 4 comes back at its own size.
 "$tool" "$odd_photo" -o chelsea.png
 expect_png_size chelsea.png 451x300

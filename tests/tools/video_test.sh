@@ -23,17 +23,37 @@ cmp -s piped.y4m file.y4m || fail "file and pipe give different results"
 "$tool" clip.y4m --format i420 -o i420.y4m
 cmp -s piped.y4m i420.y4m || fail "--format i420 and nv21 give different results"
 
-# Progress on a terminal only: frame k of N.
+# Progress on a terminal only: frame k of N; from a pipe, which has no N, the line ends on the
+# true count of the whole clip.
 if command -v script > /dev/null; then
   script -qec "'$tool' clip.y4m -o tty.y4m" /dev/null > tty.log
   grep -q "frame $frames of $frames" tty.log || fail "no progress line on a terminal: $(cat tty.log)"
   script -qec "'$tool' --quiet clip.y4m -o quiet.y4m" /dev/null > quiet.log
   [[ ! -s quiet.log ]] || fail "--quiet still reports progress"
+  script -qec "cat '$clip' | '$tool' - -o tty_pipe.y4m" /dev/null > tty_pipe.log
+  last=$(tr '\r' '\n' < tty_pipe.log | grep -o 'frame [0-9]*' | tail -n 1)
+  [[ $last == "frame 30" ]] || fail "the progress line of 30 frames from a pipe ends on '$last'"
 fi
 
-# Raw frames: the clip's samples as headerless I420 give the same frames as the Y4M.
+# --fps sets the frame rate of Y4M output and keeps the other header fields.
+"$tool" clip.y4m --fps 30000/1001 -o rate.y4m
+[[ $(head -n 1 rate.y4m) == "$(head -n 1 clip.y4m | sed 's/ F[0-9:]*/ F30000:1001/')" ]] ||
+  fail "--fps 30000/1001 gives the header $(head -n 1 rate.y4m)"
+
+# Interlaced video is processed as progressive pictures, with one warning.
+sed '1s/ Ip / It /' clip.y4m > interlaced.y4m
+"$tool" interlaced.y4m -o interlaced_out.y4m 2> interlaced.err
+[[ $(grep -c "is interlaced (It)" interlaced.err) == 1 ]] || fail "interlaced input: '$(cat interlaced.err)'"
+cmp -s <(y4m_frames interlaced_out.y4m $frames $frame_bytes) <(y4m_frames piped.y4m $frames $frame_bytes) ||
+  fail "interlaced input gives other frames"
+
+# Raw frames: the clip's samples as headerless I420 give the same frames as the Y4M, at 25 frames
+# a second unless --fps says otherwise.
 y4m_frames clip.y4m $frames $frame_bytes > clip.i420
 "$tool" clip.i420 --size 320x240 -o raw.y4m
+[[ $(head -n 1 raw.y4m) == "YUV4MPEG2 W320 H240 F25:1 "* ]] || fail "raw input gives the header $(head -n 1 raw.y4m)"
+"$tool" clip.i420 --size 320x240 --fps 30 -o raw30.y4m
+[[ $(head -n 1 raw30.y4m) == "YUV4MPEG2 W320 H240 F30:1 "* ]] || fail "--fps 30 gives the header $(head -n 1 raw30.y4m)"
 cmp -s <(y4m_frames raw.y4m $frames $frame_bytes) <(y4m_frames piped.y4m $frames $frame_bytes) ||
   fail "raw I420 input gives other frames than Y4M input"
 

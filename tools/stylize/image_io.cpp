@@ -6,14 +6,17 @@
 
 #include <csetjmp>
 #include <cstring>
-#include <memory>
 
 #include "error.h"
+#include "stylizeTamro/status.h"
 
 namespace sty::tool {
 namespace {
 
 constexpr int kJpegQuality = 92;
+// What libjpeg may take while decoding: the coefficients of a progressive JPEG of the largest
+// picture the library accepts, with room to spare. A damaged header cannot ask for more.
+constexpr long kJpegMemoryBudget = 16L * STY_MAX_PIXELS;
 
 // libjpeg reports errors through a callback that must not return; it jumps back to the caller's
 // setjmp. The functions that set it hold no C++ objects of their own across the jump.
@@ -29,10 +32,11 @@ struct JpegError {
   std::longjmp(error->jump, 1);
 }
 
-// A truncated file is only a warning to libjpeg, which fills the rest with grey; here it is an
-// error.
+// Data that ends before the picture does, by the end of the file or by a marker in the middle of
+// a scan, is only a warning to libjpeg, which fills the rest with grey; here it is an error.
 void jpeg_warn(j_common_ptr info, int level) {
-  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) jpeg_fail(info);
+  const int code = info->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) jpeg_fail(info);
 }
 
 JpegError* init_jpeg_error(JpegError* error) {
@@ -54,18 +58,18 @@ bool decode_jpeg(FILE* in, RgbImage& image, char* message) {
     return false;
   }
   jpeg_create_decompress(&info);
+  info.mem->max_memory_to_use = kJpegMemoryBudget;
   jpeg_stdio_src(&info, in);
   jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&info);
-  if (!picture_size_ok(static_cast<int>(info.output_width), static_cast<int>(info.output_height))) {
+  // The size is known from the header; decoding buffers are taken only by jpeg_start_decompress.
+  if (!picture_size_ok(info.image_width, info.image_height)) {
     std::snprintf(message, JMSG_LENGTH_MAX, "%s",
-                  picture_size_error(static_cast<int>(info.output_width),
-                                     static_cast<int>(info.output_height))
-                      .c_str());
+                  picture_size_error(info.image_width, info.image_height).c_str());
     jpeg_destroy_decompress(&info);
     return false;
   }
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
   image = RgbImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = image.pixel(0, static_cast<int>(info.output_scanline));
@@ -112,34 +116,30 @@ png_image new_png_image() {
 
 }  // namespace
 
-RgbImage read_png(const std::string& path) {
+RgbImage read_png(FILE* in, const std::string& name) {
   png_image png = new_png_image();
-  if (!png_image_begin_read_from_file(&png, path.c_str())) {
-    throw Error(path + ": unreadable PNG (" + png.message + ")");
+  if (!png_image_begin_read_from_stdio(&png, in)) {
+    throw Error(name + ": unreadable PNG (" + png.message + ")");
   }
   // Without a colour-space chunk, 16-bit samples are sRGB like 8-bit ones, not linear light.
   png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   png.format = PNG_FORMAT_RGB;
-  if (!picture_size_ok(static_cast<int>(png.width), static_cast<int>(png.height))) {
+  if (!picture_size_ok(png.width, png.height)) {
     png_image_free(&png);
-    throw Error(path + ": " +
-                picture_size_error(static_cast<int>(png.width), static_cast<int>(png.height)));
+    throw Error(name + ": " + picture_size_error(png.width, png.height));
   }
   RgbImage image(static_cast<int>(png.width), static_cast<int>(png.height));
   const png_color white = {255, 255, 255};
   if (!png_image_finish_read(&png, &white, image.bytes.data(), 0, nullptr)) {
-    throw Error(path + ": unreadable PNG (" + png.message + ")");
+    throw Error(name + ": unreadable PNG (" + png.message + ")");
   }
   return image;
 }
 
-RgbImage read_jpeg(const std::string& path) {
-  std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!in) throw Error("cannot open " + path + ": " + std::strerror(errno));
+RgbImage read_jpeg(FILE* in, const std::string& name) {
   RgbImage image;
   char message[JMSG_LENGTH_MAX];
-  if (!decode_jpeg(in.get(), image, message))
-    throw Error(path + ": unreadable JPEG (" + message + ")");
+  if (!decode_jpeg(in, image, message)) throw Error(name + ": unreadable JPEG (" + message + ")");
   return image;
 }
 

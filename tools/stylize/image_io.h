@@ -9,12 +9,13 @@
 
 namespace sty::tool {
 
-// Any PNG: palette, grey and 16-bit images become 8-bit RGB, transparency is laid on white.
-RgbImage read_png(const std::string& path);
-// A greyscale or colour JPEG.
-RgbImage read_jpeg(const std::string& path);
+// name names the stream in messages only.
 
-// path names the file in messages only.
+// Any PNG: palette, grey and 16-bit images become 8-bit RGB, transparency is laid on white.
+RgbImage read_png(FILE* in, const std::string& name);
+// A greyscale or colour JPEG.
+RgbImage read_jpeg(FILE* in, const std::string& name);
+
 void write_png(FILE* out, const std::string& path, const RgbImage& image);
 void write_jpeg(FILE* out, const std::string& path, const RgbImage& image);
 

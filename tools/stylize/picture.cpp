@@ -9,7 +9,7 @@
 #include <string>
 
 #include "error.h"
-#include "stylizeTamro/stylize.h"
+#include "stylizeTamro/status.h"
 
 namespace sty::tool {
 namespace {
@@ -41,20 +41,23 @@ void crop_plane(const uint8_t* src, int src_width, uint8_t* dst, int dst_width, 
 RgbImage::RgbImage(int w, int h) : width(w), height(h), bytes(static_cast<size_t>(w) * h * 3) {}
 
 Frame::Frame(int w, int h, bool full)
-    : width(w), height(h), full_range(full), bytes(byte_count(w, h)) {}
+    : width(w), height(h), full_range(full), bytes(static_cast<size_t>(frame_byte_count(w, h))) {}
 
-size_t Frame::byte_count(int w, int h) {
-  const size_t chroma = static_cast<size_t>((w + 1) / 2) * ((h + 1) / 2);
-  return static_cast<size_t>(w) * h + 2 * chroma;
+uint64_t frame_byte_count(int64_t width, int64_t height) {
+  const uint64_t chroma = static_cast<uint64_t>((width + 1) / 2) * static_cast<uint64_t>((height + 1) / 2);
+  return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) + 2 * chroma;
 }
 
-bool picture_size_ok(int width, int height) {
-  // Padding adds at most 7 columns and 3 rows.
-  return width > 0 && height > 0 &&
-         (static_cast<int64_t>(width) + 7) * (static_cast<int64_t>(height) + 3) <= STY_MAX_PIXELS;
+bool picture_size_ok(int64_t width, int64_t height) {
+  // The library sees the picture padded to the next multiples of 8 and 4.
+  const auto round_up = [](int64_t value, int64_t multiple) {
+    return (value + multiple - 1) / multiple * multiple;
+  };
+  return width > 0 && height > 0 && width <= STY_MAX_PIXELS && height <= STY_MAX_PIXELS &&
+         round_up(width, 8) * round_up(height, 4) <= STY_MAX_PIXELS;
 }
 
-std::string picture_size_error(int width, int height) {
+std::string picture_size_error(int64_t width, int64_t height) {
   return "a picture of " + std::to_string(width) + "x" + std::to_string(height) +
          " is outside the library's limit of " + std::to_string(STY_MAX_PIXELS) + " pixels";
 }
@@ -97,8 +100,8 @@ Frame crop_frame(const Frame& frame, int width, int height) {
   return cropped;
 }
 
-std::vector<uint8_t> to_nv21(const Frame& frame) {
-  std::vector<uint8_t> nv21(frame.bytes.size());
+Bytes to_nv21(const Frame& frame) {
+  Bytes nv21(frame.bytes.size());
   uint8_t* vu = nv21.data() + static_cast<size_t>(frame.width) * frame.height;
   check(libyuv::I420ToNV21(frame.y(), frame.width, frame.u(), frame.chroma_width(), frame.v(),
                            frame.chroma_width(), nv21.data(), frame.width, vu,

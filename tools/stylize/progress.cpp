@@ -15,15 +15,23 @@ Progress::Progress(bool enabled, int total)
     : enabled_(enabled && isatty(STDERR_FILENO)), total_(total) {}
 
 Progress::~Progress() {
-  if (shown_) std::fputc('\n', stderr);
+  if (!shown_) return;
+  if (shown_count_ != count_) show(count_, Clock::now());
+  std::fputc('\n', stderr);
 }
 
 void Progress::frame_done(int count) {
   if (!enabled_) return;
+  count_ = count;
   const Clock::time_point now = Clock::now();
   if (shown_ && now - last_shown_ < kRefreshInterval && count != total_) return;
+  show(count, now);
+}
+
+void Progress::show(int count, Clock::time_point now) {
   last_shown_ = now;
   shown_ = true;
+  shown_count_ = count;
 
   const double seconds = std::chrono::duration<double>(now - start_).count();
   const double fps = seconds > 0 ? count / seconds : 0;

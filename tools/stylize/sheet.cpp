@@ -7,7 +7,6 @@
 namespace sty::tool {
 namespace {
 
-constexpr int kColumns = 3;
 constexpr int kGlyphWidth = 3;
 constexpr int kGlyphHeight = 5;
 
@@ -48,12 +47,12 @@ void blit(RgbImage& dst, const RgbImage& src, int x0, int y0) {
 RgbImage contact_sheet(std::vector<RgbImage> tiles) {
   const int width = tiles.front().width;
   const int height = tiles.front().height;
-  const int rows = (static_cast<int>(tiles.size()) + kColumns - 1) / kColumns;
-  RgbImage sheet(width * kColumns, height * rows);
+  const int rows = (static_cast<int>(tiles.size()) + kSheetColumns - 1) / kSheetColumns;
+  RgbImage sheet(width * kSheetColumns, height * rows);
   const int scale = std::max(1, std::min(width, height) / 64);
   for (int i = 0; i < static_cast<int>(tiles.size()); ++i) {
-    const int x = i % kColumns * width;
-    const int y = i / kColumns * height;
+    const int x = i % kSheetColumns * width;
+    const int y = i / kSheetColumns * height;
     draw_digit(tiles[i], scale, scale, i % 10, scale);
     blit(sheet, tiles[i], x, y);
   }

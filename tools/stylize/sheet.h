@@ -8,6 +8,8 @@
 
 namespace sty::tool {
 
+constexpr int kSheetColumns = 3;
+
 // Tiles of one size in a 3 x 3 grid, row by row, each marked with its index in the top-left corner.
 RgbImage contact_sheet(std::vector<RgbImage> tiles);
 

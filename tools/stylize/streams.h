@@ -2,6 +2,7 @@
 #ifndef STY_TOOLS_STYLIZE_STREAMS_H_
 #define STY_TOOLS_STYLIZE_STREAMS_H_
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,14 @@ class FrameSink {
   virtual void write_frame(const Frame& frame) = 0;
   virtual void write_image(const RgbImage& image) { write_frame(to_frame(image)); }
 };
+
+// Refuses, before any work, what the output format cannot hold: a picture of width x height, or
+// more than one frame in a picture format (frames: as many as known, 0 when unknown).
+void check_output_fits(FileKind kind, const std::string& path, int64_t width, int64_t height,
+                       int frames);
+
+// Y4M header fields with the frame rate (N:D) replaced.
+std::string with_frame_rate(const std::string& params, const std::string& rate);
 
 // Writes frames to out in the given format; a Y4M header takes y4m_params after the size.
 std::unique_ptr<FrameSink> open_sink(FileKind kind, OutputFile& out, const std::string& y4m_params);

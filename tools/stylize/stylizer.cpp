@@ -58,7 +58,7 @@ Frame Stylizer::process(const Frame& frame, int style) {
     status = Processing_Stylization(work.bytes.data(), padded_width_, padded_height_, style,
                                     STY_FORMAT_I420);
   } else {
-    std::vector<uint8_t> nv21 = to_nv21(work);
+    Bytes nv21 = to_nv21(work);
     status = Processing_Stylization(nv21.data(), padded_width_, padded_height_, style, 0);
     work = from_nv21(nv21.data(), padded_width_, padded_height_, work.full_range);
   }
