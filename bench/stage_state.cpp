@@ -8,6 +8,7 @@
 
 #include "segment/segmenter.h"
 #include "stylizeTamro/edges.h"
+#include "stylizeTamro/models.h"
 #include "stylizeTamro/regions.h"
 #include "stylizeTamro/resample.h"
 #include "stylizeTamro/segment.h"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "stylizeTamro/models.h"
 #include "stylizeTamro/segment.h"
 #include "stylizeTamro/stylize.h"
 

@@ -11,6 +11,7 @@
 #include "segment/label_capacity.h"
 #include "segment/queues.h"
 #include "stylize/pipeline.h"
+#include "stylizeTamro/models.h"
 #include "stylizeTamro/stylize.h"
 
 namespace {

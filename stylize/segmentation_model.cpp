@@ -4,6 +4,7 @@
 
 #include "base/alloc.h"
 #include "segment/label_capacity.h"
+#include "stylizeTamro/models.h"
 #include "stylizeTamro/segment.h"
 #include "stylizeTamro/stylize.h"
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/alloc.h"
+#include "stylizeTamro/models.h"
 #include "stylizeTamro/stylize.h"
 
 #if UINTPTR_MAX == 0xFFFFFFFFu

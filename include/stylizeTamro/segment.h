@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "stylizeTamro/export.h"
+#include "stylizeTamro/neighbours.h"
 #include "stylizeTamro/types.h"
 
 STY_EXTERN_C_BEGIN

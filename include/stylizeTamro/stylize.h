@@ -1,4 +1,8 @@
-/* Frame API, global state, and creation and release of the two working records. */
+/* The frame API: one stylizer per process, frames in place, and its global state.
+ *
+ * This header declares nothing else, so a host may use any other name for its own. The processing
+ * stages, the records and the tables the library also exports are declared in
+ * "stylizeTamro/stages.h", for a host that wants them. */
 #ifndef STY_STYLIZE_H_
 #define STY_STYLIZE_H_
 
@@ -6,11 +10,8 @@
 
 #include "stylizeTamro/export.h"
 #include "stylizeTamro/status.h"
-#include "stylizeTamro/types.h"
 
 STY_EXTERN_C_BEGIN
-
-/* ---- Frame API ---------------------------------------------------------------------------------- */
 
 /* Format value of an I420 frame; every other value means NV21. */
 #define STY_FORMAT_I420 1
@@ -37,46 +38,12 @@ STY_API void Clear_Stylization(void);
 STY_API void CS_ChangeInputFormat(uint8_t* frame, int32_t width, int32_t height);
 
 /* Global state between Init_Stylization and Clear_Stylization (NULL outside). The records and their
- * buffers are the frame API's working state from one frame to the next: a host may read them, but
- * writing them between frames leaves later frames unspecified. */
-extern STY_API StylizationModel* GStyleModel;  /* whole-frame state */
-extern STY_API SegmentationModel* GSegmentModel; /* segmentation working set of the half-size frame */
-extern STY_API uint8_t* outImg;                 /* full-size NV21 output frame, W * H * 3 / 2 bytes */
-
-/* ---- Stylization model --------------------------------------------------------------------------- */
-
-/* Fills model for frames of width x height reduced by 2^scaleShift (0, 1 or 2) and allocates its
- * buffers, uninitialised; frameCount and prevRegionCount start at 0. A buffer whose allocation failed
- * is left NULL. */
-STY_API void CS_CreateStylizationModel(StylizationModel* model, int32_t width, int32_t height,
-                                       int32_t scaleShift);
-
-/* Releases every non-NULL buffer of model; the record and its fields are left as they are. */
-STY_API void CS_ClearStyModel(StylizationModel* model);
-
-/* ---- Segmentation model -------------------------------------------------------------------------- */
-
-/* Fills seg for a reduced frame of width x height and allocates its buffers (uninitialised, but the
- * region records cleared) and both queues with their default capacity. regionCount is not set. A
- * failed allocation leaves NULL. */
-STY_API void CS_CreateTrappedballSegmentation(SegmentationModel* seg, int32_t width, int32_t height);
-
-/* Destroys the queues and releases every non-NULL buffer of seg; fields are left as they are. */
-STY_API void CS_ClearSegmentationModel(SegmentationModel* seg);
-
-/* ---- Region colour records ----------------------------------------------------------------------- */
-
-/* Clears labSum and pixelCount; colorSum is kept. */
-STY_API void CS_InitLabmodel(RegionColorModel* record);
-
-/* Clears colorSum and pixelCount; labSum is kept. */
-STY_API void CS_Initrgbmodel(RegionColorModel* record);
-
-/* Adds the 3 unsigned bytes of one Lab pixel to labSum and 1 to pixelCount. */
-STY_API void CS_AddLabColor(RegionColorModel* record, const uint8_t* pixel);
-
-/* Adds the 3 unsigned bytes of one colour pixel to colorSum and 1 to pixelCount. */
-STY_API void CS_AddRGBColor(RegionColorModel* record, const uint8_t* pixel);
+ * buffers are the frame API's working state from one frame to the next: a host may read them
+ * (their fields are in "stylizeTamro/types.h"), but writing them between frames leaves later frames
+ * unspecified. */
+extern STY_API struct StylizationModel* GStyleModel;   /* whole-frame state */
+extern STY_API struct SegmentationModel* GSegmentModel; /* segmentation of the half-size frame */
+extern STY_API uint8_t* outImg; /* full-size NV21 output frame, W * H * 3 / 2 bytes */
 
 STY_EXTERN_C_END
 

@@ -1,16 +1,12 @@
-/* Umbrella header: the frame API and every exported processing function and table. */
+/* Umbrella header of the host interface: the frame API, the context API and their status codes.
+ * It declares no name without a Sty, sty_, STY_ or CS_ prefix other than the frame API's own, so a
+ * host keeps every other name for itself; the stages and tables are in "stylizeTamro/stages.h". */
 #ifndef STY_STYLIZETAMRO_H_
 #define STY_STYLIZETAMRO_H_
 
-#include "stylizeTamro/color.h"
 #include "stylizeTamro/context.h"
-#include "stylizeTamro/edges.h"
 #include "stylizeTamro/export.h"
-#include "stylizeTamro/regions.h"
-#include "stylizeTamro/resample.h"
-#include "stylizeTamro/segment.h"
 #include "stylizeTamro/status.h"
 #include "stylizeTamro/stylize.h"
-#include "stylizeTamro/types.h"
 
 #endif /* STY_STYLIZETAMRO_H_ */

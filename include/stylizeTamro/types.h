@@ -91,10 +91,6 @@ typedef struct SegmentationModel {
   uint8_t* regionStyled;     /* restyled colour of label i + 1, P * 3 bytes */
 } SegmentationModel;
 
-/* 4-neighbour offsets in the order every neighbour scan uses: right, down, left, up. */
-extern STY_API const int32_t dx[4];
-extern STY_API const int32_t dy[4];
-
 STY_EXTERN_C_END
 
 #endif /* STY_TYPES_H_ */

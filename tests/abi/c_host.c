@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "stylizeTamro/stages.h"
 #include "stylizeTamro/stylizeTamro.h"
 
 static int fail(const char* message) {

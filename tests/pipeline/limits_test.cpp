@@ -6,6 +6,7 @@
 
 #include "pipeline/scenarios.h"
 #include "stylizeTamro/stylize.h"
+#include "stylizeTamro/types.h"
 #include "support/test_support.h"
 
 namespace {

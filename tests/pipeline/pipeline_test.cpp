@@ -14,6 +14,7 @@
 #include "base/cpu.h"
 #include "pipeline/scenarios.h"
 #include "stylize/pipeline.h"
+#include "stylizeTamro/stages.h"
 #include "stylizeTamro/stylizeTamro.h"
 #include "support/test_support.h"
 

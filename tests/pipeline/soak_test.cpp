@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "stylizeTamro/stylize.h"
+#include "stylizeTamro/types.h"
 #include "support/test_support.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "stylizeTamro/models.h"
 #include "stylizeTamro/stylize.h"
 
 namespace sty::test {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "stylizeTamro/color.h"
+#include "stylizeTamro/models.h"
 #include "stylizeTamro/segment.h"
 #include "stylizeTamro/stylize.h"
 

@@ -13,6 +13,7 @@
 #include "stylize/context.h"
 #include "stylizeTamro/context.h"
 #include "stylizeTamro/stylize.h"
+#include "stylizeTamro/types.h"
 #include "support/test_support.h"
 
 extern "C" {

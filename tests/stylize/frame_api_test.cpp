@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "stylizeTamro/stylize.h"
+#include "stylizeTamro/types.h"
 #include "support/test_support.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The two working records: sizes, index tables, release, and the region statistics records.
 #include <gtest/gtest.h>
 
+#include "stylizeTamro/models.h"
 #include "stylizeTamro/segment.h"
 #include "stylizeTamro/stylize.h"
 
