@@ -243,9 +243,10 @@ void write_style_sheet(FrameSource& source, const Options& options, OutputFile& 
   if (!source.next(picture)) throw Error(options.input + ": no frames");
   if (source.next(another)) throw UsageError(kSheetOfVideo);
   std::vector<RgbImage> tiles;
+  Stylizer stylizer(picture.width, picture.height, options.layout);
   for (int style = 0; style < kStyleCount; ++style) {
-    // A fresh state for each style: every tile shows the picture as a first frame.
-    Stylizer stylizer(picture.width, picture.height, options.layout);
+    // Every tile shows the picture as the first frame of a stream.
+    if (style > 0) stylizer.reset();
     tiles.push_back(to_rgb(stylizer.process(picture, style)));
   }
   open_sink(output_kind(options.output), out, y4m_params(source, options))

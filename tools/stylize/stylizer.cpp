@@ -3,29 +3,12 @@
 #include <string>
 
 #include "error.h"
-#include "stylizeTamro/stylize.h"
+#include "stylizeTamro/context.h"
 
 namespace sty::tool {
 namespace {
 
 int round_up(int value, int multiple) { return (value + multiple - 1) / multiple * multiple; }
-
-std::string status_text(int32_t status) {
-  switch (status) {
-    case STY_ERR_NOT_INITIALISED:
-      return "not initialised";
-    case STY_ERR_NULL_FRAME:
-      return "no frame";
-    case STY_ERR_SIZE_MISMATCH:
-      return "frame size differs from the initialised one";
-    case STY_ERR_BAD_STYLE:
-      return "style outside 0 ... 8";
-    case STY_ERR_NO_MEMORY:
-      return "out of memory";
-    default:
-      return "error " + std::to_string(status);
-  }
-}
 
 }  // namespace
 
@@ -36,13 +19,17 @@ Stylizer::Stylizer(int width, int height, Layout layout)
       padded_height_(round_up(height, 4)),
       layout_(layout) {
   if (!picture_size_ok(width, height)) throw Error(picture_size_error(width, height));
-  if (!Init_Stylization(padded_width_, padded_height_)) {
+  int status = STY_OK;
+  context_ = sty_create(padded_width_, padded_height_, nullptr, &status);
+  if (!context_) {
     throw Error("the library cannot process " + std::to_string(padded_width_) + "x" +
-                std::to_string(padded_height_) + " frames (out of memory?)");
+                std::to_string(padded_height_) + " frames: " + sty_status_text(status));
   }
 }
 
-Stylizer::~Stylizer() { Clear_Stylization(); }
+Stylizer::~Stylizer() { sty_destroy(context_); }
+
+void Stylizer::reset() { sty_reset(context_); }
 
 Frame Stylizer::process(const Frame& frame, int style) {
   if (frame.width != width_ || frame.height != height_) {
@@ -53,16 +40,26 @@ Frame Stylizer::process(const Frame& frame, int style) {
   const bool padded = padded_width_ != width_ || padded_height_ != height_;
   Frame work = padded ? pad_frame(frame, padded_width_, padded_height_) : frame;
 
-  int32_t status = STY_OK;
-  if (layout_ == Layout::kI420) {
-    status = Processing_Stylization(work.bytes.data(), padded_width_, padded_height_, style,
-                                    STY_FORMAT_I420);
-  } else {
-    Bytes nv21 = to_nv21(work);
-    status = Processing_Stylization(nv21.data(), padded_width_, padded_height_, style, 0);
+  // In place, in the layout the library is handed.
+  Bytes nv21;
+  uint8_t* data = work.bytes.data();
+  size_t length = work.bytes.size();
+  int layout = STY_LAYOUT_I420;
+  if (layout_ == Layout::kNv21) {
+    nv21 = to_nv21(work);
+    data = nv21.data();
+    length = nv21.size();
+    layout = STY_LAYOUT_NV21;
+  }
+  StyImage image;
+  int status = sty_image_packed(&image, data, length, padded_width_, padded_height_, layout);
+  if (status == STY_OK) status = sty_process(context_, &image, &image, style);
+  if (status != STY_OK) {
+    throw Error(std::string("the library rejected a frame: ") + sty_status_text(status));
+  }
+  if (layout_ == Layout::kNv21) {
     work = from_nv21(nv21.data(), padded_width_, padded_height_, work.full_range);
   }
-  if (status != STY_OK) throw Error("the library rejected a frame: " + status_text(status));
   return padded ? crop_frame(work, width_, height_) : work;
 }
 

@@ -1,8 +1,10 @@
-// The library's frame API for pictures of any size.
+// A library context for pictures of any size.
 #ifndef STY_TOOLS_STYLIZE_STYLIZER_H_
 #define STY_TOOLS_STYLIZE_STYLIZER_H_
 
 #include "picture.h"
+
+struct StyContext;
 
 namespace sty::tool {
 
@@ -11,10 +13,9 @@ enum class Layout { kNv21, kI420 };
 
 constexpr int kStyleCount = 9;
 
-// Holds the library's state for one picture size: the library keeps one set of globals per process,
-// so only one Stylizer may exist at a time. Frames whose sides are not multiples of 8 x 4 are
-// padded by edge replication for the library and cropped back, so every result has its input's
-// size.
+// One library context for one stream of pictures of one size. Frames whose sides are not
+// multiples of 8 x 4 are padded by edge replication for the library and cropped back, so every
+// result has its input's size.
 class Stylizer {
  public:
   Stylizer(int width, int height, Layout layout);
@@ -22,8 +23,10 @@ class Stylizer {
   Stylizer(const Stylizer&) = delete;
   Stylizer& operator=(const Stylizer&) = delete;
 
-  // The stylized frame; consecutive frames share the library's frame-to-frame memory.
+  // The stylized frame; consecutive frames share the context's frame-to-frame memory.
   Frame process(const Frame& frame, int style);
+  // Forgets the frames so far: the next one comes out as the first of a new stream.
+  void reset();
 
  private:
   int width_;
@@ -31,6 +34,7 @@ class Stylizer {
   int padded_width_;
   int padded_height_;
   Layout layout_;
+  StyContext* context_;
 };
 
 }  // namespace sty::tool
