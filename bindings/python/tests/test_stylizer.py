@@ -1,4 +1,5 @@
 """The Stylizer's life: options, padding, reset, closing, errors, and several at once."""
+import os
 import pathlib
 import pickle
 import threading
@@ -10,7 +11,6 @@ import stylizetamro
 from conftest import CLIP_SIZE, from_i420, planes, to_i420
 
 ERR_BAD_SIZE = -6
-ERR_BAD_OPTIONS = -11
 
 
 def stylize_all(frames, style, layout="nv21", size=CLIP_SIZE):
@@ -132,23 +132,30 @@ def test_one_stylizer_shared_by_threads_takes_one_frame_at_a_time(clip):
     assert all(np.array_equal(output, expected) for output in outputs)
 
 
-@pytest.mark.parametrize("options", [{"threads": 2}, {"threads": 16}, {"steady": True},
-                                     {"steady": True, "threads": 4}])
-def test_options_reach_the_library(clip, options):
-    try:
-        stylizer = stylizetamro.Stylizer(*CLIP_SIZE, 3, **options)
-    except stylizetamro.StylizeError as error:
-        # A library without the mode says so.
-        assert error.status == ERR_BAD_OPTIONS
-        assert "steady" in str(error) and "threads" in str(error)
-        return
-    with stylizer:
-        assert (stylizer.steady, stylizer.threads) == (options.get("steady", False),
-                                                       options.get("threads", 1))
-        outputs = [stylizer.process(from_i420(f, *CLIP_SIZE, "nv21"), "nv21") for f in clip[:3]]
-    if not options.get("steady"):
-        # Threads share out the work of a frame without changing a byte of it.
-        assert all(np.array_equal(a, b) for a, b in zip(outputs, stylize_all(clip[:3], 3)))
+@pytest.mark.parametrize("steady", [False, True])
+@pytest.mark.parametrize("threads", [2, 5, 16])
+def test_threads_share_out_a_frame_without_changing_a_byte(clip, steady, threads):
+    def outputs(count):
+        with stylizetamro.Stylizer(*CLIP_SIZE, 3, steady=steady, threads=count) as stylizer:
+            assert (stylizer.steady, stylizer.threads) == (steady, count)
+            return [stylizer.process(from_i420(f, *CLIP_SIZE, "nv21"), "nv21") for f in clip[:4]]
+
+    assert all(np.array_equal(a, b) for a, b in zip(outputs(threads), outputs(1)))
+
+
+@pytest.mark.skipif(not os.path.isdir("/proc/self/task"), reason="needs Linux's /proc")
+@pytest.mark.parametrize("threads", [1, 2, 16])
+def test_threads_reach_the_library_and_close_takes_them_down(threads):
+    def running():
+        return len(os.listdir("/proc/self/task"))
+
+    before = running()
+    stylizer = stylizetamro.Stylizer(*CLIP_SIZE, threads=threads)
+    # One thread needs no helpers; more start some (the calling thread may be one of them).
+    started = running() - before
+    assert started == 0 if threads == 1 else threads - 1 <= started <= threads
+    stylizer.close()
+    assert running() == before
 
 
 def test_the_steady_mode_starts_as_the_default_and_then_holds_what_it_showed(clip):
