@@ -13,11 +13,13 @@ failed=0
 run_suite() {
   local name=$1
   shift
+  local start=$SECONDS
   echo "==== $name"
   if cmake -S . -B "build-$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"build-$name.log" 2>&1 &&
      cmake --build "build-$name" -j"$jobs" >>"build-$name.log" 2>&1; then
     if ctest --test-dir "build-$name" --output-on-failure -j"$jobs"; then
       passed=$((passed + 1))
+      echo "$name: passed in $((SECONDS - start)) s"
       return
     fi
   else
@@ -25,6 +27,7 @@ run_suite() {
     echo "$name: build failed (full log in build-$name.log)"
   fi
   failed=$((failed + 1))
+  echo "$name: failed after $((SECONDS - start)) s"
 }
 
 run_suite native
