@@ -7,6 +7,9 @@ plugin_dir=$2
 work=$3
 rm -rf "$work"
 mkdir -p "$work"
+# This plugin alone: whatever the system's plugins might print while being scanned stays out.
+mkdir "$work/no-plugins"
+export GST_PLUGIN_SYSTEM_PATH_1_0=$work/no-plugins
 export GST_PLUGIN_PATH_1_0=$plugin_dir
 export GST_REGISTRY_1_0=$work/registry.bin
 
