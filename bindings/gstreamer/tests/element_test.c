@@ -537,6 +537,22 @@ GST_START_TEST(test_flush_forgets_previous_frames) {
 }
 GST_END_TEST;
 
+/* New caps of another size and format in mid-stream: a context of the new size, from a fresh
+ * start. */
+GST_START_TEST(test_new_size_in_mid_stream) {
+  GstHarness* harness = harness_for("stylizetamro name=s style=2", GST_VIDEO_FORMAT_I420, 320, 240);
+  Reference large = reference_new(320, 240, NULL);
+  Reference small = reference_new(157, 118, NULL);
+  run_frames(harness, &large, GST_VIDEO_FORMAT_I420, &kDefaultLayout, 320, 240, 0, 2, "320x240");
+  gst_harness_set_src_caps_str(harness,
+                               "video/x-raw,format=NV12,width=157,height=118,framerate=25/1");
+  run_frames(harness, &small, GST_VIDEO_FORMAT_NV12, &kDefaultLayout, 157, 118, 2, 3, "157x118");
+  reference_free(&large);
+  reference_free(&small);
+  gst_harness_teardown(harness);
+}
+GST_END_TEST;
+
 /* ------------------------------------------------------------------ options and failures */
 
 /* The error the element posted, with its message; NULL when none. */
@@ -674,6 +690,7 @@ static Suite* stylizetamro_suite(void) {
   tcase_add_test(playing, test_style_change_while_playing);
   tcase_add_test(playing, test_style_from_control_source);
   tcase_add_test(playing, test_flush_forgets_previous_frames);
+  tcase_add_test(playing, test_new_size_in_mid_stream);
   tcase_set_timeout(errors, 300);
   tcase_add_test(errors, test_options_reach_the_context);
   tcase_add_test(errors, test_too_large_is_an_error);
