@@ -131,6 +131,9 @@ class Stylizer:
             raise ValueError(f"the size must be positive, not {width}x{height}")
         self._width, self._height = width, height
         self._padded_width, self._padded_height = _round_up(width, 8), _round_up(height, 4)
+        if max(self._padded_width, self._padded_height) > 2**31 - 1:
+            # ctypes would cut such a side down to 32 bits instead of refusing it.
+            raise ValueError(f"a side of {width}x{height} does not fit the library's 32 bits")
         self.style = style
         options = _native.StyOptions()
         lib.sty_options_init(ctypes.byref(options))

@@ -174,6 +174,8 @@ def test_the_steady_mode_starts_as_the_default_and_then_holds_what_it_showed(cli
     ((0, 240), {}, ValueError, "positive"),
     ((320, -4), {}, ValueError, "positive"),
     ((320.0, 240), {}, TypeError, "width must be an integer"),
+    ((2**32 + 320, 240), {}, ValueError, "32 bits"),
+    ((320, 2**31), {}, ValueError, "32 bits"),
     ((320, 240, 9), {}, ValueError, "style must be 0 ... 8"),
     ((320, 240, -1), {}, ValueError, "style must be 0 ... 8"),
     ((320, 240, "3"), {}, TypeError, "style must be an integer"),
