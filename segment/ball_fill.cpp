@@ -5,6 +5,7 @@
 
 #include "base/cpu.h"
 #include "base/kernel_table.h"
+#include "segment/lab_records.h"
 #include "segment/label_capacity.h"
 #include "segment/plane.h"
 #include "segment/queues.h"
@@ -211,7 +212,7 @@ void CS_ComputeIntegralData(uint32_t* table, const uint8_t* mask, int32_t width,
 // and the ball pixels not yet labelled stay unlabelled for the final growing pass to claim.
 namespace sty::segment {
 
-bool fill_balls(SegmentationModel* seg, int32_t radius) {
+bool fill_balls(SegmentationModel* seg, int32_t radius, LabelRoom* room) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   const size_t n = plane_size(w, h);
@@ -221,7 +222,8 @@ bool fill_balls(SegmentationModel* seg, int32_t radius) {
     mark_balls(seg, radius, kernels);
   }
 
-  const int64_t capacity = label_capacity(w, h);
+  LabelRoom full = full_label_room(w, h);
+  if (!room) room = &full;
   Reset_NQ(seg->fifo);
   if (n == 0) return true;
   bool complete = true;
@@ -232,7 +234,11 @@ bool fill_balls(SegmentationModel* seg, int32_t radius) {
       x += find_seed(seg->ballMask + row + x, seg->labels + row + x, w - x);
       if (x >= w) break;
       // A label must lie in 1 ... capacity; a negative count would give labels 0 and below.
-      if (seg->regionCount < 0 || seg->regionCount >= capacity) return complete;
+      bool out_of_memory = false;
+      if (seg->regionCount < 0 ||
+          !room_for_label(seg, room, int64_t{seg->regionCount} + 1, &out_of_memory)) {
+        return complete && !out_of_memory;
+      }
       complete &= flood_region(seg, x, y, ++seg->regionCount);
     }
   }
@@ -242,5 +248,5 @@ bool fill_balls(SegmentationModel* seg, int32_t radius) {
 }  // namespace sty::segment
 
 void CS_SegmentFillball(SegmentationModel* seg, int32_t radius) {
-  sty::segment::fill_balls(seg, radius);
+  sty::segment::fill_balls(seg, radius, nullptr);
 }

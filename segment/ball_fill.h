@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "segment/label_capacity.h"
 #include "stylizeTamro/types.h"
 
 namespace sty::segment {
@@ -75,8 +76,9 @@ void init_ball_fill_kernels_neon(BallFillKernels* k);
 // The table the library uses, filled once for cpu_flags() (base/kernel_table.h).
 const BallFillKernels& ball_fill_kernels();
 
-// CS_SegmentFillball; false when the flood-fill queue could not grow and pixels went unvisited.
-bool fill_balls(SegmentationModel* seg, int32_t radius);
+// CS_SegmentFillball with the labels' room (null: the model's full arrays); false when the
+// flood-fill queue or the label-indexed arrays could not grow and pixels went unvisited.
+bool fill_balls(SegmentationModel* seg, int32_t radius, LabelRoom* room);
 
 }  // namespace sty::segment
 

@@ -20,17 +20,19 @@ namespace {
 // Rebuilds the Lab sums of the labels carried over from the previous frame, border pixels included.
 // Records 0 ... P - 1 are cleared, and beyond them any record up to regionCount (within the
 // capacity), so that a carried label at or above P starts from clean sums too. Records from
-// clean_from up to P are known to be clear already. Returns whether the records were cleared.
-bool rebuild_carried_regions(SegmentationModel* seg, int64_t clean_from) {
+// clean_from up to P are known to be clear already. Arrays of less reach than P are cleared to
+// their end. Returns whether the records were cleared.
+bool rebuild_carried_regions(SegmentationModel* seg, int64_t clean_from, int64_t capacity) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   const size_t n = sty::segment::plane_size(w, h);
   if (seg->regionCount == 0 || n == 0) return false;
-  const int64_t last_carried = std::min<int64_t>(seg->regionCount, sty::label_capacity(w, h));
+  const int64_t last_carried = std::min<int64_t>(seg->regionCount, capacity);
   const auto pixels = static_cast<int64_t>(n);
   // Only the Lab sums and the count are cleared; the colour sums stay.
   RegionColorModel* regions = seg->regions;
-  sty::segment::clear_lab_sums(regions, static_cast<size_t>(std::min(pixels, clean_from)));
+  sty::segment::clear_lab_sums(regions,
+                               static_cast<size_t>(std::min({pixels, clean_from, capacity + 1})));
   if (last_carried >= pixels) {
     sty::segment::clear_lab_sums(regions + n, static_cast<size_t>(last_carried + 1 - pixels));
   }
@@ -59,13 +61,14 @@ bool rebuild_carried_regions(SegmentationModel* seg, int64_t clean_from) {
   return true;
 }
 
-// CS_SegmentReIndex, with the table entries from table_clear_from on known to be 0 already.
-void reindex(SegmentationModel* seg, int64_t table_clear_from) {
+// CS_SegmentReIndex on a table of labels 0 ... capacity, with the entries from table_clear_from on
+// known to be 0 already.
+void reindex(SegmentationModel* seg, int64_t table_clear_from, int64_t capacity) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   int32_t* labels = seg->labels;
   // Every label the frame can hold, up to the capacity, may be present before renumbering.
-  const int64_t table_size = sty::label_capacity(w, h) + 1;
+  const int64_t table_size = capacity + 1;
   const int64_t to_clear = std::min(table_size, table_clear_from);
   std::memset(seg->reindexTable, 0, static_cast<size_t>(to_clear) * sizeof(int32_t));
 
@@ -132,16 +135,19 @@ void reindex(SegmentationModel* seg, int64_t table_clear_from) {
 
 namespace sty::segment {
 
-bool trapped_ball_segment(SegmentationModel* seg, OfferHeap* heap, ClearFrom* clear) {
-  const bool cleared = rebuild_carried_regions(seg, clear->records);
+bool trapped_ball_segment(SegmentationModel* seg, OfferHeap* heap, ClearFrom* clear,
+                          LabelRoom* room) {
+  LabelRoom full = full_label_room(seg->width, seg->height);
+  if (!room) room = &full;
+  const bool cleared = rebuild_carried_regions(seg, clear->records, room->capacity);
   bool complete = grow_by_color(seg, heap, kGrowThreshold);
-  complete &= fill_balls(seg, RadiusArray[0]);
-  complete &= fill_balls(seg, RadiusArray[1]);
+  complete &= fill_balls(seg, RadiusArray[0], room);
+  complete &= fill_balls(seg, RadiusArray[1], room);
   complete &= grow_by_color_final(seg, heap);
   // The steps write the records of labels up to the region count only, renumbering included (it
   // numbers at most that many regions), and the renumbering the table entries of those labels.
   const int64_t written_to = std::max<int64_t>(seg->regionCount, 0);
-  reindex(seg, clear->table);
+  reindex(seg, clear->table, room->capacity);
   ClearFrom next{written_to + 1, written_to + 1};
   if (!cleared) {
     next.records = clear->records == INT64_MAX ? INT64_MAX : std::max(clear->records, next.records);
@@ -154,10 +160,12 @@ bool trapped_ball_segment(SegmentationModel* seg, OfferHeap* heap, ClearFrom* cl
 
 void CS_TrappedBallSegment(SegmentationModel* seg) {
   sty::segment::ClearFrom nothing_clear = sty::segment::kNothingClear;
-  sty::segment::trapped_ball_segment(seg, nullptr, &nothing_clear);
+  sty::segment::trapped_ball_segment(seg, nullptr, &nothing_clear, nullptr);
 }
 
-void CS_SegmentReIndex(SegmentationModel* seg) { reindex(seg, INT64_MAX); }
+void CS_SegmentReIndex(SegmentationModel* seg) {
+  reindex(seg, INT64_MAX, sty::label_capacity(seg->width, seg->height));
+}
 
 
 void CS_ComputeAveColor(SegmentationModel* seg) {

@@ -69,7 +69,7 @@ bool prepare_buffers(StyContext* c) {
   touch(s->smoothLuma, n);
   touch(s->edgeStrength, n);
   touch(c->result, n * 3 / 2);
-  const int64_t labels = sty::label_capacity(g->width, g->height) + 1;
+  const int64_t labels = c->label_room.capacity + 1;
   for (uint8_t* plane : {g->color, g->lab, g->regionColor, g->regionHsv, g->regionStyled}) {
     touch(plane, p * 3);
   }
@@ -81,6 +81,25 @@ bool prepare_buffers(StyContext* c) {
   touch(g->regions, labels * static_cast<int64_t>(sizeof(RegionColorModel)));
   touch(g->reindexTable, labels * 4);
   touch(g->fifo->items, static_cast<int64_t>(g->fifo->capacity) * sizeof(NQItem));
+  return true;
+}
+
+// The label room a context starts with. By need: room for a sixteenth of the pixels (the sample
+// clip's frames hold a few thousand regions at most), the arrays cut down to it; they grow when a
+// frame numbers more. False when the arrays could not be cut (they stay whole and owned).
+bool choose_label_room(SegmentationModel* seg, bool full, sty::LabelRoom* room) {
+  *room = sty::full_label_room(seg->width, seg->height);
+  if (full || !seg->regions || !seg->reindexTable) return true;
+  const int64_t p = static_cast<int64_t>(seg->width) * seg->height;
+  const int64_t capacity = std::min(room->capacity, std::max<int64_t>(p / 16, 4096));
+  const auto entries = static_cast<size_t>(capacity + 1);
+  void* regions = std::realloc(seg->regions, entries * sizeof(RegionColorModel));
+  if (!regions) return false;
+  seg->regions = static_cast<RegionColorModel*>(regions);
+  void* table = std::realloc(seg->reindexTable, entries * sizeof(int32_t));
+  if (!table) return false;
+  seg->reindexTable = static_cast<int32_t*>(table);
+  *room = {capacity, true};
   return true;
 }
 
@@ -168,6 +187,13 @@ void sty_options_init(StyOptions* options) {
 }
 
 StyContext* sty_create(int32_t width, int32_t height, const StyOptions* options, int* status) {
+  return sty::create_context(width, height, options, status, false);
+}
+
+namespace sty {
+
+StyContext* create_context(int32_t width, int32_t height, const StyOptions* options, int* status,
+                           bool full_label_room) {
   int ignored;
   if (!status) status = &ignored;
   if (!sty::supported_frame_size(width, height)) {
@@ -187,12 +213,15 @@ StyContext* sty_create(int32_t width, int32_t height, const StyOptions* options,
   context->clear = sty::segment::kNothingClear;
   CS_CreateStylizationModel(&context->style, width, height, 1);
   CS_CreateTrappedballSegmentation(&context->seg, width >> 1, height >> 1);
+  const bool room_chosen =
+      choose_label_room(&context->seg, full_label_room, &context->label_room);
   context->result = static_cast<uint8_t*>(
       sty::alloc_array(static_cast<int64_t>(width) * height * 3 / 2, 1));
   const bool steady_held =
       !chosen.steady || sty::steady::create(&context->steady, width, height);
   if (!context->result || !style_model_complete(&context->style) ||
-      !segmentation_model_complete(&context->seg) || !steady_held || !prepare_buffers(context)) {
+      !segmentation_model_complete(&context->seg) || !steady_held || !room_chosen ||
+      !prepare_buffers(context)) {
     sty_destroy(context);
     *status = STY_ERR_NO_MEMORY;
     return nullptr;
@@ -204,6 +233,8 @@ StyContext* sty_create(int32_t width, int32_t height, const StyOptions* options,
   }
   return context;
 }
+
+}  // namespace sty
 
 int sty_process(StyContext* context, const StyImage* input, const StyImage* output, int style) {
   if (!context) return STY_ERR_NOT_INITIALISED;

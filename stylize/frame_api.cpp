@@ -30,7 +30,7 @@ sty::YuvPlanes packed_frame(uint8_t* frame, int32_t width, int32_t height, bool 
 
 uint8_t* Init_Stylization(int32_t width, int32_t height) {
   Clear_Stylization();
-  g_frame_api_context = sty_create(width, height, nullptr, nullptr);
+  g_frame_api_context = sty::create_context(width, height, nullptr, nullptr, true);
   if (!g_frame_api_context) return nullptr;
   GStyleModel = &g_frame_api_context->style;
   GSegmentModel = &g_frame_api_context->seg;

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "segment/label_capacity.h"
+#include "stylize/context.h"
 #include "stylizeTamro/context.h"
 #include "stylizeTamro/stylize.h"
 #include "support/test_support.h"
@@ -431,6 +433,48 @@ TEST(Context, ContextsOnSeveralThreadsGiveTheBytesOfOneByOne) {
   }
   for (std::thread& t : threads) t.join();
   for (int t = 0; t < 4; ++t) EXPECT_EQ(got[t], expected[t]) << "stream " << t;
+}
+
+// Frames of 4 x 4 blocks of random flat colours, with edges between them: about one region per
+// block of the half-size frame, a new set every frame, so that the second frame numbers its regions
+// above all of the first's and passes the room a context starts with.
+std::vector<uint8_t> block_frame(int w, int h, uint32_t seed) {
+  const std::vector<uint8_t> colours = sty::test::random_bytes(static_cast<size_t>(w * h) / 16 * 3, seed);
+  std::vector<uint8_t> frame(static_cast<size_t>(w) * h * 3 / 2);
+  uint8_t* u = frame.data() + w * h;
+  uint8_t* v = u + w * h / 4;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const size_t block = static_cast<size_t>((y / 8) * (w / 8) + x / 8);
+      frame[static_cast<size_t>(y) * w + x] = colours[3 * block];
+      if (y % 2 == 0 && x % 2 == 0) {
+        u[(y / 2) * (w / 2) + x / 2] = colours[3 * block + 1];
+        v[(y / 2) * (w / 2) + x / 2] = colours[3 * block + 2];
+      }
+    }
+  }
+  return frame;
+}
+
+// A context sizes its region records by what frames use and grows them within a frame that needs
+// more; the frame API's model has room for every label from the start. Both give the same bytes.
+TEST(Context, RegionRecordsGrowWithTheFramesAndChangeNoByte) {
+  const int w = 512, h = 512;
+  std::vector<std::vector<uint8_t>> frames;
+  for (uint32_t k = 0; k < 3; ++k) frames.push_back(block_frame(w, h, 40 + k));
+  const std::vector<std::vector<uint8_t>> want = frame_api_outputs(frames, w, h);
+  ContextPtr c(sty_create(w, h, nullptr, nullptr));
+  ASSERT_NE(c, nullptr);
+  const int64_t first_room = c->label_room.capacity;
+  EXPECT_LT(first_room, sty::label_capacity(w / 2, h / 2));
+  for (size_t k = 0; k < frames.size(); ++k) {
+    std::vector<uint8_t> f = frames[k];
+    StyImage image;
+    sty_image_packed(&image, f.data(), f.size(), w, h, STY_LAYOUT_I420);
+    ASSERT_EQ(sty_process(c.get(), &image, &image, style_of(static_cast<int>(k))), STY_OK);
+    EXPECT_EQ(f, want[k]) << "frame " << k;
+  }
+  EXPECT_GT(c->label_room.capacity, first_room);
 }
 
 TEST(Context, StatusTextsNameEveryCode) {
