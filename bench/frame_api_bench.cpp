@@ -1,5 +1,5 @@
-// The frame API on consecutive frames of the sample clip, and the floor of copying a frame in and
-// out.
+// The frame API on consecutive frames of the sample clip, contexts on steady, cut and photo frames
+// with 1, 2 and 4 threads, and the floor of copying a frame in and out.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -8,6 +8,7 @@
 
 #include "clip.h"
 #include "counters.h"
+#include "stylizeTamro/context.h"
 #include "stylizeTamro/stylize.h"
 
 namespace sty::bench {
@@ -53,35 +54,60 @@ void frame_api(benchmark::State& state, FrameSize size, Layout layout, StyleMode
   set_frame_counters(state, size);
 }
 
-// Scene cuts: calls alternate between the sample clip and an unrelated pan, so that hardly a label
-// carries over and the region growing does the whole frame every time.
-void frame_api_cuts(benchmark::State& state, FrameSize size) {
+// What a context meets frame after frame: video that carries its labels over, scene cuts after
+// which hardly a label carries, and single photos, each the first frame of a fresh state.
+enum class Scene { kSteady, kCut, kPhoto };
+
+const char* scene_name(Scene scene) {
+  return scene == Scene::kSteady ? "steady" : scene == Scene::kCut ? "cut" : "photo";
+}
+
+// A context of threads threads, in place on NV21 frames. Steady: consecutive clip frames. Cut:
+// calls alternate between the sample clip and an unrelated pan. Photo: the sample photo after a
+// reset every time, in memory the context has already touched; the photo in a fresh process is
+// the frame loop's (scripts/bench.sh).
+void context_frames(benchmark::State& state, FrameSize size, Scene scene, int32_t threads) {
   const Clip& clip = clip_at(size);
   const Clip& pan = pan_at(size);
-  if (!Init_Stylization(size.width, size.height)) {
-    state.SkipWithError("Init_Stylization failed");
+  const Clip& photo = photo_at(size);
+  StyOptions options = STY_OPTIONS_INIT;
+  options.threads = threads;
+  int status = STY_OK;
+  StyContext* context = sty_create(size.width, size.height, &options, &status);
+  if (!context) {
+    state.SkipWithError(sty_status_text(status));
     return;
   }
   std::vector<uint8_t> buffer(size.frame_bytes());
+  StyImage image;
+  sty_image_packed(&image, buffer.data(), buffer.size(), size.width, size.height, STY_LAYOUT_NV21);
   int64_t calls = 0;
   auto stylize_next = [&] {
-    const Clip& source = calls % 2 == 0 ? clip : pan;
+    const Clip* source = &clip;
+    int64_t n = calls;
+    if (scene == Scene::kCut) {
+      source = calls % 2 == 0 ? &clip : &pan;
+      n = calls / 2;
+    } else if (scene == Scene::kPhoto) {
+      source = &photo;
+      sty_reset(context);
+    }
     const std::vector<uint8_t>& frame =
-        source.frame(Layout::kNv21, clip_frame_index(calls / 2, source.frame_count()));
+        source->frame(Layout::kNv21, clip_frame_index(n, source->frame_count()));
     std::memcpy(buffer.data(), frame.data(), buffer.size());
     ++calls;
-    return Processing_Stylization(buffer.data(), size.width, size.height, 0, 0);
+    return sty_process(context, &image, &image, 0);
   };
   for (int i = 0; i < kWarmupFrames; ++i) stylize_next();
   for (auto _ : state) {
     if (stylize_next() != STY_OK) {
-      state.SkipWithError("Processing_Stylization failed");
+      state.SkipWithError("sty_process failed");
       break;
     }
     benchmark::DoNotOptimize(buffer.data());
     benchmark::ClobberMemory();
   }
-  Clear_Stylization();
+  sty_destroy(context);
   set_frame_counters(state, size);
 }
 
@@ -119,10 +145,15 @@ void copy_floor(benchmark::State& state, FrameSize size) {
             ->UseRealTime();
       }
     }
-    benchmark::RegisterBenchmark(("FrameApi/NV21/cuts/" + size.name()).c_str(), frame_api_cuts,
-                                 size)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    for (const Scene scene : {Scene::kSteady, Scene::kCut, Scene::kPhoto}) {
+      for (const int32_t threads : {1, 2, 4}) {
+        const std::string name = std::string("Context/") + scene_name(scene) + "/threads_" +
+                                 std::to_string(threads) + "/" + size.name();
+        benchmark::RegisterBenchmark(name.c_str(), context_frames, size, scene, threads)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+      }
+    }
   }
   return true;
 }();

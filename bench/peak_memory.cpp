@@ -1,9 +1,10 @@
-// Peak memory of the frame API at one frame size: resident set before Init_Stylization and at its
-// highest after a few frames of the clip. Run once per size, each in a fresh process.
+// Memory of one context at one frame size: resident set before sty_create and at its highest, and
+// the heap in use, after a few frames of the clip, or of scene cuts (the clip alternating with an
+// unrelated pan). Run once per size, each in a fresh process.
 //
-//   sty_bench_memory WIDTHxHEIGHT [--frames N] [--format nv21|i420]
+//   sty_bench_memory WIDTHxHEIGHT [--frames N] [--format nv21|i420] [--scene steady|cut]
 //
-// Prints one JSON object. Also a short, setup-light run of the frame API for a profiler.
+// Prints one JSON object. Also a short, setup-light run of a context for a profiler.
 #include <malloc.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "clip.h"
+#include "stylizeTamro/context.h"
 #include "stylizeTamro/stylize.h"
 
 namespace {
@@ -22,7 +24,9 @@ using sty::bench::FrameSize;
 using sty::bench::Layout;
 
 [[noreturn]] void usage() {
-  std::fprintf(stderr, "usage: sty_bench_memory WIDTHxHEIGHT [--frames N] [--format nv21|i420]\n");
+  std::fprintf(stderr,
+               "usage: sty_bench_memory WIDTHxHEIGHT [--frames N] [--format nv21|i420] "
+               "[--scene steady|cut]\n");
   std::exit(2);
 }
 
@@ -58,6 +62,7 @@ int main(int argc, char** argv) {
   if (std::sscanf(argv[1], "%dx%d", &size.width, &size.height) != 2) usage();
   int frames = 5;
   Layout layout = Layout::kNv21;
+  bool cuts = false;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
       frames = std::atoi(argv[++i]);
@@ -68,45 +73,56 @@ int main(int argc, char** argv) {
       } else if (std::strcmp(name, "nv21") != 0) {
         usage();
       }
+    } else if (std::strcmp(argv[i], "--scene") == 0 && i + 1 < argc) {
+      const char* name = argv[++i];
+      cuts = std::strcmp(name, "cut") == 0;
+      if (!cuts && std::strcmp(name, "steady") != 0) usage();
     } else {
       usage();
     }
   }
 
   const sty::bench::Clip& clip = sty::bench::clip_at(size);
+  const sty::bench::Clip& pan = sty::bench::pan_at(size);
   std::vector<uint8_t> buffer(size.frame_bytes(), 0);
   const bool peak_reset = reset_peak();
   const long long rss_before = status_bytes("VmRSS");
   const long long heap_before = heap_in_use();
 
-  if (!Init_Stylization(size.width, size.height)) {
-    std::fprintf(stderr, "sty_bench_memory: Init_Stylization(%d, %d) failed\n", size.width,
-                 size.height);
+  int status = STY_OK;
+  StyContext* context = sty_create(size.width, size.height, nullptr, &status);
+  if (!context) {
+    std::fprintf(stderr, "sty_bench_memory: sty_create(%d, %d): %s\n", size.width, size.height,
+                 sty_status_text(status));
     return 1;
   }
-  const int32_t format = layout == Layout::kI420 ? STY_FORMAT_I420 : 0;
+  StyImage image;
+  sty_image_packed(&image, buffer.data(), buffer.size(), size.width, size.height,
+                   layout == Layout::kI420 ? STY_LAYOUT_I420 : STY_LAYOUT_NV21);
   for (int n = 0; n < frames; ++n) {
-    const std::vector<uint8_t>& frame =
-        clip.frame(layout, sty::bench::clip_frame_index(n, clip.frame_count()));
-    std::memcpy(buffer.data(), frame.data(), buffer.size());
-    if (Processing_Stylization(buffer.data(), size.width, size.height, 0, format) != STY_OK) {
-      std::fprintf(stderr, "sty_bench_memory: Processing_Stylization failed\n");
+    // A run of cuts alternates between the clip and the pan, so that every frame is a cut.
+    const sty::bench::Clip& source = cuts && n % 2 == 1 ? pan : clip;
+    const int index = sty::bench::clip_frame_index(cuts ? n / 2 : n, source.frame_count());
+    std::memcpy(buffer.data(), source.frame(layout, index).data(), buffer.size());
+    if (sty_process(context, &image, &image, 0) != STY_OK) {
+      std::fprintf(stderr, "sty_bench_memory: sty_process failed\n");
       return 1;
     }
   }
   const long long heap_after = heap_in_use();
   const long long peak = status_bytes("VmHWM");
-  Clear_Stylization();
+  sty_destroy(context);
 
   const long long growth = peak - rss_before;
   const double pixels = static_cast<double>(size.pixels());
   std::printf(
-      "{\"size\": \"%s\", \"width\": %d, \"height\": %d, \"format\": \"%s\", \"frames\": %d, "
+      "{\"size\": \"%s\", \"width\": %d, \"height\": %d, \"format\": \"%s\", \"scene\": \"%s\", "
+      "\"frames\": %d, "
       "\"peak_reset\": %s, \"rss_before_bytes\": %lld, \"peak_rss_bytes\": %lld, "
       "\"peak_growth_bytes\": %lld, \"peak_growth_bytes_per_pixel\": %.2f, "
       "\"heap_bytes\": %lld, \"heap_bytes_per_pixel\": %.2f}\n",
       size.name().c_str(), size.width, size.height, layout == Layout::kI420 ? "i420" : "nv21",
-      frames, peak_reset ? "true" : "false", rss_before, peak, growth, growth / pixels,
+      cuts ? "cut" : "steady", frames, peak_reset ? "true" : "false", rss_before, peak, growth, growth / pixels,
       heap_after - heap_before, (heap_after - heap_before) / pixels);
   return 0;
 }
