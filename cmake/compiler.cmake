@@ -6,6 +6,15 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
   add_compile_options(-msse2 -mfpmath=sse)
 endif()
 
+# WebAssembly has no run-time feature test: a module with SIMD128 instructions does not load on an
+# engine without them, so SIMD128 is a build of its own.
+if(EMSCRIPTEN)
+  option(STY_WASM_SIMD128 "Build with WebAssembly SIMD128 (the module then needs an engine with it)" OFF)
+  if(STY_WASM_SIMD128)
+    add_compile_options(-msimd128)
+  endif()
+endif()
+
 if(STY_SANITIZE)
   list(JOIN STY_SANITIZE "," _sty_sanitizers)
   add_compile_options(-fsanitize=${_sty_sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
@@ -28,4 +37,5 @@ target_compile_options(sty_warnings INTERFACE
 add_library(sty_library_flags INTERFACE)
 target_compile_options(sty_library_flags INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>
-  -fno-semantic-interposition)
+  # WebAssembly modules link statically: there is nothing to interpose.
+  $<$<NOT:$<BOOL:${EMSCRIPTEN}>>:-fno-semantic-interposition>)
