@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the given jobs need, when they are missing: build, test, demo, bench.
+# Installs the Debian packages the given jobs need, when they are missing: build, test, demo, bench,
+# web (the WebAssembly build, its demo and its browser tests).
 set -euo pipefail
 
 packages=(cmake make g++)
@@ -14,6 +15,10 @@ for job in "$@"; do
                      python3-pil openjdk-17-jdk-headless junit5) ;;
     demo) packages+=(libpng-dev libjpeg-dev libyuv-dev) ;;
     bench) packages+=(libbenchmark-dev libpng-dev libjpeg-dev libyuv-dev) ;;
+    # node and npm may come from another source than Debian's packages; then those stay.
+    web) packages+=(emscripten chromium)
+         command -v node >/dev/null || packages+=(nodejs)
+         command -v npm >/dev/null || packages+=(npm) ;;
     *) echo "install-deps: unknown job '$job'" >&2; exit 2 ;;
   esac
 done

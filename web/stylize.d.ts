@@ -1,0 +1,110 @@
+// Types of stylize.mjs: the cartoon stylizer of libstylizeTamro in WebAssembly.
+
+/** Status codes of the library; a StylizeError carries one. */
+export declare const Status: Readonly<{
+  OK: 0;
+  NOT_INITIALISED: -1;
+  NULL_FRAME: -2;
+  SIZE_MISMATCH: -3;
+  BAD_STYLE: -4;
+  NO_MEMORY: -5;
+  BAD_SIZE: -6;
+  BAD_STRIDE: -7;
+  BAD_PIXEL_STRIDE: -8;
+  BUFFER_TOO_SMALL: -9;
+  OVERLAP: -10;
+  BAD_OPTIONS: -11;
+}>;
+
+/** Number of styles: a style is 0 ... STYLE_COUNT - 1. */
+export declare const STYLE_COUNT: 9;
+
+/** Packed YUV 4:2:0 layouts of width * height * 3 / 2 bytes. */
+export type Layout = 'I420' | 'YV12' | 'NV12' | 'NV21';
+
+/** A failure of the library: `status` is its code, `reason` the library's own text for it. */
+export declare class StylizeError extends Error {
+  readonly name: 'StylizeError';
+  readonly status: number;
+  readonly reason: string;
+}
+
+export interface LoadOptions {
+  /** SIMD128 build: true, false, or 'auto' (default) where the engine has SIMD128. */
+  simd?: boolean | 'auto';
+  /** Where stylize-core*.mjs and .wasm are served from; default ./dist/ beside stylize.mjs. */
+  baseUrl?: URL;
+}
+
+export interface StylizerOptions extends LoadOptions {
+  /** Steady video mode: only where the loaded library has it (Library.steadySupported). */
+  steady?: boolean;
+}
+
+/** One loaded instance of the WebAssembly library; every stylizer of it shares its heap. */
+export interface Library {
+  readonly simd: boolean;
+  /** True when this build of the library has the steady video mode. */
+  readonly steadySupported: boolean;
+  /** The library's own text for a status code. */
+  statusText(status: number): string;
+  /** Throws StylizeError for an unsupported size (width a multiple of 8, height of 4). */
+  createStylizer(width: number, height: number, options?: StylizerOptions): Stylizer;
+}
+
+/** True when this engine runs WebAssembly SIMD128. */
+export declare function simdSupported(): boolean;
+
+/** Loads (once per variant) and returns the library. */
+export declare function loadStylize(options?: LoadOptions): Promise<Library>;
+
+/** loadStylize(options), then createStylizer. */
+export declare function createStylizer(width: number, height: number,
+                                       options?: StylizerOptions): Promise<Stylizer>;
+
+export interface VideoFrameResult {
+  /** The cartoon, packed. */
+  data: Uint8Array;
+  /** NV12 for an NV12 frame, I420 for every other. */
+  layout: 'I420' | 'NV12';
+}
+
+/**
+ * One stylizer: its own memory of the previous frames (regions and colours carried over), so
+ * consecutive frames of a video go through one stylizer in order. Not shared between threads: use
+ * one per worker. Every method throws StylizeError with the library's reason.
+ */
+export declare class Stylizer {
+  private constructor();
+  readonly width: number;
+  readonly height: number;
+  /** width * height * 3 / 2 */
+  readonly frameBytes: number;
+  readonly steady: boolean;
+  readonly simd: boolean;
+
+  /**
+   * Stylizes a packed frame and returns the cartoon in the same layout, in `output` when given
+   * (at least frameBytes), else in a new array. The input is not changed.
+   */
+  process(frame: Uint8Array, style: number,
+          options?: { layout?: Layout; output?: Uint8Array }): Uint8Array;
+  processI420(frame: Uint8Array, style: number, output?: Uint8Array): Uint8Array;
+  processNV12(frame: Uint8Array, style: number, output?: Uint8Array): Uint8Array;
+
+  /**
+   * width * height pixels of 4 bytes (ImageData.data), converted to YUV and back with full-range
+   * BT.601 like the stylize tool; alpha is ignored and comes out 255.
+   */
+  processRGBA<T extends Uint8Array | Uint8ClampedArray = Uint8ClampedArray>(
+      rgba: Uint8Array | Uint8ClampedArray, style: number, output?: T,
+      options?: { order?: 'RGBA' | 'BGRA' }): T;
+
+  /** A VideoFrame of the stylizer's size: I420, I420A, NV12 exactly; RGBA, RGBX, BGRA, BGRX converted. */
+  processVideoFrame(frame: VideoFrame, style: number, output?: Uint8Array): Promise<VideoFrameResult>;
+
+  /** Forgets the previous frames: the next comes out as the first frame of a new stylizer. */
+  reset(): void;
+  /** Releases the context and its buffers; afterwards every method throws. Safe to call twice. */
+  free(): void;
+}

@@ -1,0 +1,345 @@
+// The cartoon stylizer in WebAssembly: contexts of the C library behind a small JavaScript class.
+// Works in browsers (main thread or a worker) and in node; see stylize.d.ts for the contract.
+
+/** Status codes of the library (include/stylizeTamro/status.h). */
+export const Status = Object.freeze({
+  OK: 0,
+  NOT_INITIALISED: -1,
+  NULL_FRAME: -2,
+  SIZE_MISMATCH: -3,
+  BAD_STYLE: -4,
+  NO_MEMORY: -5,
+  BAD_SIZE: -6,
+  BAD_STRIDE: -7,
+  BAD_PIXEL_STRIDE: -8,
+  BUFFER_TOO_SMALL: -9,
+  OVERLAP: -10,
+  BAD_OPTIONS: -11,
+});
+
+/** Number of styles: a style is 0 ... STYLE_COUNT - 1. */
+export const STYLE_COUNT = 9;
+
+// Packed layouts as the C API numbers them.
+const LAYOUTS = Object.freeze({ I420: 0, YV12: 1, NV12: 2, NV21: 3 });
+
+// Sizes of the C records on wasm32: StyImage (11 four-byte fields), StyOptions (3).
+const IMAGE_BYTES = 44;
+const OPTIONS_BYTES = 12;
+
+/** A failure of the library, with its status code and its own reason. */
+export class StylizeError extends Error {
+  constructor(status, reason, operation) {
+    super(`${operation}: ${reason}`);
+    this.name = 'StylizeError';
+    this.status = status;
+    this.reason = reason;
+  }
+}
+
+const isNode = typeof process === 'object' && typeof process.versions?.node === 'string';
+
+// The smallest module that uses a SIMD128 instruction (i8x16.splat): an engine validates it only when
+// it has SIMD128.
+const SIMD_PROBE = new Uint8Array([
+  0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15,
+  253, 98, 11]);
+
+/** True when this engine runs WebAssembly SIMD128. */
+export function simdSupported() {
+  return typeof WebAssembly === 'object' && WebAssembly.validate(SIMD_PROBE);
+}
+
+const cores = new Map();  // 'simd' | 'scalar' -> Promise of a loaded core
+
+async function readWasm(url) {
+  if (isNode && url.protocol === 'file:') {
+    const { readFile } = await import('node:fs/promises');
+    return WebAssembly.compile(await readFile(url));
+  }
+  const response = fetch(url, { credentials: 'same-origin' });
+  if (WebAssembly.compileStreaming) {
+    try {
+      return await WebAssembly.compileStreaming(response);
+    } catch (e) {
+      // A server that sends .wasm without application/wasm: compile the bytes instead.
+      if (!(e instanceof TypeError)) throw e;
+    }
+  }
+  const bytes = await (await response).arrayBuffer();
+  return WebAssembly.compile(bytes);
+}
+
+async function loadCore(simd, baseUrl) {
+  const name = simd ? 'stylize-core-simd' : 'stylize-core';
+  const base = baseUrl ?? new URL('./dist/', import.meta.url);
+  const [{ default: createCore }, module] = await Promise.all([
+    import(new URL(`${name}.mjs`, base).href),
+    readWasm(new URL(`${name}.wasm`, base)),
+  ]);
+  // The wrapper compiles the module itself, so the loader never has to find or fetch it.
+  const core = await createCore({
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
+      return {};
+    },
+  });
+  return new Core(core, simd);
+}
+
+/**
+ * Loads the WebAssembly library once per variant. simd: true, false or 'auto' (default: SIMD128
+ * where the engine has it). baseUrl: where stylize-core*.mjs and .wasm are (default: ./dist/ next to
+ * this file).
+ */
+export function loadStylize({ simd = 'auto', baseUrl } = {}) {
+  const useSimd = simd === 'auto' ? simdSupported() : Boolean(simd);
+  const key = `${useSimd ? 'simd' : 'scalar'} ${baseUrl ?? ''}`;
+  if (!cores.has(key)) {
+    const loading = loadCore(useSimd, baseUrl);
+    loading.catch(() => cores.delete(key));
+    cores.set(key, loading);
+  }
+  return cores.get(key);
+}
+
+/** Creates a stylizer for frames of width x height; see Core.createStylizer for the options. */
+export async function createStylizer(width, height, options = {}) {
+  const core = await loadStylize(options);
+  return core.createStylizer(width, height, options);
+}
+
+// One loaded instance of the library.
+class Core {
+  constructor(exports, simd) {
+    this.c = exports;
+    this.simd = simd;
+    this.steadySupported = this.#probeSteady();
+  }
+
+  get heap() {
+    // Memory may have grown since the last call: always take a fresh view.
+    return this.c.HEAPU8;
+  }
+
+  statusText(status) {
+    return this.c.UTF8ToString(this.c._sty_status_text(status));
+  }
+
+  check(status, operation) {
+    if (status !== Status.OK) throw new StylizeError(status, this.statusText(status), operation);
+  }
+
+  malloc(bytes) {
+    const ptr = this.c._malloc(bytes);
+    if (!ptr) throw new StylizeError(Status.NO_MEMORY, this.statusText(Status.NO_MEMORY), 'allocate');
+    return ptr;
+  }
+
+  // Writes a StyOptions record at ptr.
+  writeOptions(ptr, { steady = false } = {}) {
+    this.c._sty_options_init(ptr);
+    const words = new Int32Array(this.heap.buffer, ptr, OPTIONS_BYTES / 4);
+    words[2] = steady ? 1 : 0;
+  }
+
+  // True when the library knows the steady video mode (an older one rejects the option).
+  #probeSteady() {
+    const block = this.malloc(OPTIONS_BYTES + 4);
+    try {
+      this.writeOptions(block, { steady: true });
+      const ctx = this.c._sty_create(8, 4, block, block + OPTIONS_BYTES);
+      this.c._sty_destroy(ctx);
+      return ctx !== 0;
+    } finally {
+      this.c._free(block);
+    }
+  }
+
+  /**
+   * options.steady: the steady video mode (only where steadySupported). The stylizer holds its own
+   * memory inside the WebAssembly heap until free().
+   */
+  createStylizer(width, height, options = {}) {
+    return new Stylizer(this, width, height, options);
+  }
+}
+
+const RGBA_ORDERS = Object.freeze({ RGBA: 0, RGBX: 0, BGRA: 1, BGRX: 1 });
+
+/** One context of the library: its own frame-to-frame memory, buffers in the WebAssembly heap. */
+export class Stylizer {
+  #core;
+  #ctx = 0;
+  #block = 0;   // [input image][output image][options][status]
+  #frame = 0;   // one YUV 4:2:0 frame, processed in place
+  #rgba = 0;    // width * height * 4, allocated on first RGBA use
+
+  constructor(core, width, height, options) {
+    if (!Number.isInteger(width) || !Number.isInteger(height))
+      throw new StylizeError(Status.BAD_SIZE, core.statusText(Status.BAD_SIZE), 'create');
+    this.#core = core;
+    this.width = width;
+    this.height = height;
+    this.frameBytes = (width * height * 3) / 2;
+    this.steady = Boolean(options.steady);
+    this.simd = core.simd;
+    const c = core.c;
+    this.#block = core.malloc(2 * IMAGE_BYTES + OPTIONS_BYTES + 4);
+    const statusPtr = this.#block + 2 * IMAGE_BYTES + OPTIONS_BYTES;
+    core.writeOptions(this.#block + 2 * IMAGE_BYTES, options);
+    this.#ctx = c._sty_create(width, height, this.#block + 2 * IMAGE_BYTES, statusPtr);
+    if (!this.#ctx) {
+      const status = new Int32Array(core.heap.buffer, statusPtr, 1)[0];
+      c._free(this.#block);
+      this.#block = 0;
+      core.check(status, 'create');
+    }
+    try {
+      this.#frame = core.malloc(this.frameBytes);
+    } catch (e) {
+      this.free();
+      throw e;
+    }
+  }
+
+  #live(operation) {
+    if (!this.#ctx)
+      throw new StylizeError(Status.NOT_INITIALISED, this.#core.statusText(Status.NOT_INITIALISED),
+                             operation);
+    return this.#core;
+  }
+
+  // Stylizes the frame in the heap buffer, laid out as layout, in place.
+  #run(layout, style, operation) {
+    const core = this.#core;
+    const image = this.#block;
+    core.check(core.c._sty_image_packed(image, this.#frame, this.frameBytes, this.width, this.height,
+                                        LAYOUTS[layout]), operation);
+    core.check(core.c._sty_process(this.#ctx, image, image, style), operation);
+  }
+
+  #frameView() {
+    return this.#core.heap.subarray(this.#frame, this.#frame + this.frameBytes);
+  }
+
+  #takeFrame(output) {
+    const view = this.#frameView();
+    if (output === undefined) return view.slice();
+    if (output.length < this.frameBytes)
+      throw new StylizeError(Status.BUFFER_TOO_SMALL, this.#core.statusText(Status.BUFFER_TOO_SMALL),
+                             'process');
+    output.set(view);
+    return output;
+  }
+
+  /**
+   * Stylizes one packed YUV 4:2:0 frame (width * height * 3 / 2 bytes) in layout 'I420', 'YV12',
+   * 'NV12' or 'NV21' and returns the cartoon in the same layout: in output when given, otherwise in
+   * a new Uint8Array. The input is not changed.
+   */
+  process(frame, style, { layout = 'I420', output } = {}) {
+    const core = this.#live('process');
+    if (!(layout in LAYOUTS))
+      throw new StylizeError(Status.BAD_OPTIONS, core.statusText(Status.BAD_OPTIONS), 'process');
+    if (!frame || frame.length < this.frameBytes)
+      throw new StylizeError(Status.BUFFER_TOO_SMALL, core.statusText(Status.BUFFER_TOO_SMALL),
+                             'process');
+    this.#frameView().set(frame.subarray(0, this.frameBytes));
+    this.#run(layout, style, 'process');
+    return this.#takeFrame(output);
+  }
+
+  processI420(frame, style, output) {
+    return this.process(frame, style, { layout: 'I420', output });
+  }
+
+  processNV12(frame, style, output) {
+    return this.process(frame, style, { layout: 'NV12', output });
+  }
+
+  /**
+   * Stylizes width * height RGBA pixels (ImageData.data, or any byte array in that order), through
+   * full-range BT.601 YUV both ways, and returns RGBA (alpha 255) in output or a new
+   * Uint8ClampedArray.
+   */
+  processRGBA(rgba, style, output, { order = 'RGBA' } = {}) {
+    const core = this.#live('process');
+    const bytes = this.width * this.height * 4;
+    if (!rgba || rgba.length < bytes)
+      throw new StylizeError(Status.BUFFER_TOO_SMALL, core.statusText(Status.BUFFER_TOO_SMALL),
+                             'process');
+    if (!this.#rgba) this.#rgba = core.malloc(bytes);
+    core.heap.set(rgba.subarray(0, bytes), this.#rgba);
+    this.#rgbaToI420(RGBA_ORDERS[order] ?? 0);
+    this.#run('I420', style, 'process');
+    core.c._styweb_i420_to_rgba(this.#frame, this.#rgba, this.width, this.height);
+    const view = core.heap.subarray(this.#rgba, this.#rgba + bytes);
+    if (output === undefined) return new Uint8ClampedArray(view);
+    output.set(view);
+    return output;
+  }
+
+  #rgbaToI420(order) {
+    this.#core.c._styweb_rgba_to_i420(this.#rgba, this.#frame, this.width, this.height, order);
+  }
+
+  /**
+   * Stylizes a VideoFrame of the stylizer's size. I420 and NV12 frames go to the library as they
+   * are; RGBA, RGBX, BGRA and BGRX frames are converted with full-range BT.601. Resolves to
+   * { data, layout }: the cartoon packed (in output when given), NV12 for an NV12 frame and I420
+   * for every other.
+   */
+  async processVideoFrame(frame, style, output) {
+    const core = this.#live('process');
+    const { width, height } = this;
+    const rect = frame.visibleRect;
+    if (!rect || rect.width !== width || rect.height !== height)
+      throw new StylizeError(Status.SIZE_MISMATCH, core.statusText(Status.SIZE_MISMATCH), 'process');
+    const format = frame.format;
+    const luma = width * height;
+    const chroma = luma / 4;
+    if (format === 'I420' || format === 'I420A' || format === 'NV12') {
+      const planes = format === 'NV12'
+        ? [{ offset: 0, stride: width }, { offset: luma, stride: width }]
+        : [{ offset: 0, stride: width }, { offset: luma, stride: width / 2 },
+           { offset: luma + chroma, stride: width / 2 }];
+      // The alpha plane of I420A lands after the frame and is not used.
+      if (format === 'I420A') planes.push({ offset: this.frameBytes, stride: width });
+      // Staged outside the heap: another stylizer of this instance may grow it meanwhile.
+      const staging = new Uint8Array(this.frameBytes + (format === 'I420A' ? luma : 0));
+      await frame.copyTo(staging, { layout: planes });
+      this.#live('process');
+      this.#frameView().set(staging.subarray(0, this.frameBytes));
+      const layout = format === 'NV12' ? 'NV12' : 'I420';
+      this.#run(layout, style, 'process');
+      return { data: this.#takeFrame(output), layout };
+    }
+    if (format in RGBA_ORDERS) {
+      const bytes = luma * 4;
+      const staging = new Uint8Array(bytes);
+      await frame.copyTo(staging, { layout: [{ offset: 0, stride: width * 4 }] });
+      this.#live('process');
+      if (!this.#rgba) this.#rgba = core.malloc(bytes);
+      core.heap.set(staging, this.#rgba);
+      this.#rgbaToI420(RGBA_ORDERS[format]);
+      this.#run('I420', style, 'process');
+      return { data: this.#takeFrame(output), layout: 'I420' };
+    }
+    throw new StylizeError(Status.BAD_OPTIONS, `${core.statusText(Status.BAD_OPTIONS)} (${format})`,
+                           'process');
+  }
+
+  /** Forgets the previous frames: the next one comes out as the first of a new stylizer. */
+  reset() {
+    this.#live('reset').c._sty_reset(this.#ctx);
+  }
+
+  /** Releases the context and its buffers; the stylizer cannot be used afterwards. Idempotent. */
+  free() {
+    const c = this.#core.c;
+    if (this.#ctx) c._sty_destroy(this.#ctx);
+    for (const ptr of [this.#block, this.#frame, this.#rgba]) if (ptr) c._free(ptr);
+    this.#ctx = this.#block = this.#frame = this.#rgba = 0;
+  }
+}
