@@ -13,6 +13,15 @@ if(EMSCRIPTEN)
   if(STY_WASM_SIMD128)
     add_compile_options(-msimd128)
   endif()
+  # Threads need shared memory, which browsers grant only to cross-origin isolated pages: the web
+  # module is built without them, the test programs (whose tests start threads) with them.
+  option(STY_WASM_THREADS "Build with threads and shared memory" OFF)
+  if(STY_WASM_THREADS)
+    add_compile_options(-pthread)
+    # A thread can start while its creator blocks only on a worker made in advance: enough for a
+    # context's most threads (16) beside a test's own.
+    add_link_options(-pthread -sPTHREAD_POOL_SIZE=20 -Wno-pthreads-mem-growth)
+  endif()
 endif()
 
 if(STY_SANITIZE)
