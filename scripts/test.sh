@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs the whole suite on every target: native, AddressSanitizer + UndefinedBehaviorSanitizer,
-# ThreadSanitizer, 32-bit ARM (armhf) and 64-bit ARM (aarch64) under qemu, then each fuzzer for a
-# bounded time. Installs what it needs first.
+# ThreadSanitizer, 32-bit ARM (armhf) and 64-bit ARM (aarch64) under qemu and WebAssembly (SIMD128)
+# under node, then each fuzzer for a bounded time, then the web package under node and in headless
+# Chromium (scripts/web-test.sh). Installs what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh test
+scripts/install-deps.sh test web
 
 jobs=$(nproc)
 passed=0
@@ -35,8 +36,16 @@ run_suite sanitize -DSTY_SANITIZE="address;undefined"
 run_suite tsan -DSTY_SANITIZE=thread
 run_suite armhf -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake
 run_suite aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
+run_suite wasm -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake -DSTY_WASM_SIMD128=ON -DSTY_WASM_THREADS=ON
 CC=clang CXX=clang++ run_suite fuzz -DSTY_BUILD_FUZZERS=ON -DSTY_BUILD_TESTS=OFF -DSTY_BUILD_TOOLS=OFF \
   -DSTY_SANITIZE="address;undefined"
+
+echo "==== web"
+if STY_JOBS=$jobs scripts/web-test.sh; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
 
 echo "suites: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,0 +1,125 @@
+// The module's contract under node: errors carry the library's reason, contexts are independent,
+// reset starts afresh, the layouts agree, and output buffers are used as given.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { dataPath, digest, readY4m } from './frames.mjs';
+import { stylize } from './package.mjs';
+
+const clip = readY4m(dataPath('walkers_320x240.y4m'));
+const { width, height } = clip;
+const library = await stylize.loadStylize({ simd: false });
+
+function i420ToNv12(i420) {
+  const n = width * height, q = n / 4;
+  const out = new Uint8Array(i420.subarray(0, n + 2 * q));
+  for (let i = 0; i < q; ++i) {
+    out[n + 2 * i] = i420[n + i];
+    out[n + 2 * i + 1] = i420[n + q + i];
+  }
+  return out;
+}
+
+function throwsStatus(fn, status) {
+  assert.throws(fn, (e) => {
+    assert.ok(e instanceof stylize.StylizeError, String(e));
+    assert.equal(e.status, status);
+    assert.equal(e.reason, library.statusText(status));
+    assert.ok(e.message.includes(e.reason));
+    return true;
+  });
+}
+
+test('failures throw StylizeError with the library\'s reason', () => {
+  const { Status } = stylize;
+  for (const [w, h] of [[0, 240], [322, 240], [320, 242], [-8, 4]])
+    throwsStatus(() => library.createStylizer(w, h), Status.BAD_SIZE);
+  const s = library.createStylizer(width, height);
+  throwsStatus(() => s.processI420(clip.frames[0], 9), Status.BAD_STYLE);
+  throwsStatus(() => s.processI420(clip.frames[0], -1), Status.BAD_STYLE);
+  throwsStatus(() => s.processI420(clip.frames[0].subarray(1), 0), Status.BUFFER_TOO_SMALL);
+  throwsStatus(() => s.processI420(clip.frames[0], 0, new Uint8Array(10)), Status.BUFFER_TOO_SMALL);
+  throwsStatus(() => s.process(clip.frames[0], 0, { layout: 'YUY2' }), Status.BAD_OPTIONS);
+  s.free();
+  s.free();
+  throwsStatus(() => s.processI420(clip.frames[0], 0), Status.NOT_INITIALISED);
+  throwsStatus(() => s.reset(), Status.NOT_INITIALISED);
+  assert.equal(typeof library.statusText(-9), 'string');
+  assert.notEqual(library.statusText(-9), library.statusText(-10));
+});
+
+test('a failed frame leaves the stylizer as it was', () => {
+  const a = library.createStylizer(width, height);
+  const b = library.createStylizer(width, height);
+  a.processI420(clip.frames[0], 1);
+  b.processI420(clip.frames[0], 1);
+  assert.throws(() => a.processI420(clip.frames[1], 12));
+  assert.equal(digest(a.processI420(clip.frames[1], 1)), digest(b.processI420(clip.frames[1], 1)));
+  a.free();
+  b.free();
+});
+
+test('stylizers keep their own memory of the previous frames', () => {
+  const alone = library.createStylizer(width, height);
+  const expected = clip.frames.slice(0, 6).map((f) => digest(alone.processI420(f, 4)));
+  alone.free();
+  const a = library.createStylizer(width, height);
+  const b = library.createStylizer(width, height);
+  const got = [];
+  clip.frames.slice(0, 6).forEach((f, k) => {
+    got.push(digest(a.processI420(f, 4)));
+    b.processI420(clip.frames[29 - k], 7);  // another stream between every two frames
+  });
+  assert.deepEqual(got, expected);
+  a.free();
+  b.free();
+});
+
+test('reset makes the next frame come out as a fresh stylizer\'s first', () => {
+  const s = library.createStylizer(width, height);
+  const first = digest(s.processI420(clip.frames[5], 2));
+  const carried = digest(s.processI420(clip.frames[6], 2));
+  s.reset();
+  assert.equal(digest(s.processI420(clip.frames[5], 2)), first);
+  const fresh = library.createStylizer(width, height);
+  fresh.processI420(clip.frames[5], 2);
+  assert.equal(digest(fresh.processI420(clip.frames[6], 2)), carried);
+  s.free();
+  fresh.free();
+});
+
+test('I420 and NV12 give the same picture, the input untouched, the output where asked', () => {
+  const i420 = library.createStylizer(width, height);
+  const nv12 = library.createStylizer(width, height);
+  for (const frame of clip.frames.slice(0, 3)) {
+    const before = digest(frame);
+    const output = new Uint8Array(frame.length + 16);
+    const fromI420 = i420.processI420(frame, 6, output);
+    assert.equal(fromI420, output);
+    assert.equal(digest(frame), before);
+    const fromNv12 = nv12.processNV12(i420ToNv12(frame), 6);
+    assert.equal(digest(fromNv12), digest(i420ToNv12(fromI420.subarray(0, frame.length))));
+  }
+  i420.free();
+  nv12.free();
+});
+
+test('RGBA in, RGBA out: opaque, of the same size, a changed picture', () => {
+  const s = library.createStylizer(64, 48);
+  const rgba = new Uint8ClampedArray(64 * 48 * 4);
+  for (let i = 0; i < rgba.length; ++i) rgba[i] = (i * 37) % 251;
+  const out = s.processRGBA(rgba, 3);
+  assert.ok(out instanceof Uint8ClampedArray);
+  assert.equal(out.length, rgba.length);
+  for (let i = 3; i < out.length; i += 4) assert.equal(out[i], 255);
+  assert.notEqual(digest(out), digest(rgba));
+  s.free();
+});
+
+test('the SIMD128 build is chosen where the engine has it', async () => {
+  assert.equal(stylize.simdSupported(), true);  // node 16 and later
+  assert.equal((await stylize.loadStylize()).simd, true);
+  const s = await stylize.createStylizer(width, height, { simd: false });
+  assert.equal(s.simd, false);
+  s.free();
+});
