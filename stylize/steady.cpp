@@ -98,8 +98,9 @@ void block_masks(const BlockRow& in, const BlockRow& anchor, const BlockRow& pai
     };
     // Bitwise ands: no branch per block.
     const uint16_t input =
-        static_cast<uint16_t>((sum(load_pair(input_luma + 2 * b)) <= kStillLuma) &
-                              (most(load_pair(input_chroma + 2 * b)) <= kStillChroma));
+        static_cast<uint16_t>(
+            static_cast<int>(sum(load_pair(input_luma + 2 * b)) <= kStillLuma) &
+            static_cast<int>(most(load_pair(input_chroma + 2 * b)) <= kStillChroma));
     const uint16_t quiet = static_cast<uint16_t>(sum(load_pair(input_luma + 2 * b)) <= kCalmLuma);
     const uint16_t colour =
         static_cast<uint16_t>(input & (most(load_pair(colour_luma + 2 * b)) <= kHeldLuma) &
