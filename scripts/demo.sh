@@ -28,3 +28,6 @@ fi
 
 echo "Nine styles of the photo, and the clip in style 3:"
 printf '  %s\n' "${results[@]}"
+# The README's examples call the tool by its name.
+echo "The stylize tool is $stylize; to run the README's examples as they stand:"
+echo "  export PATH=\"${stylize%/*}:\$PATH\""

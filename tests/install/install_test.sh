@@ -1,4 +1,6 @@
 # bash install_test.sh BUILD_DIR CONSUMER_DIR WORK_DIR C_COMPILER CONFIG SANITIZERS
+# Installs the build into a fresh prefix and builds the consumer against it with CMake and with
+# pkg-config, each the way the README shows, and runs them.
 set -euo pipefail
 build=$1 consumer=$2 work=$3 cc=$4 config=$5 sanitizers=$6
 rm -rf "$work"
@@ -30,10 +32,14 @@ fi
 pc=$(find "$prefix" -name stylizeTamro.pc)
 [[ -n $pc ]] || fail "no stylizeTamro.pc installed"
 export PKG_CONFIG_PATH=${pc%/*}
-read -ra pc_flags <<< "$(pkg-config --cflags --libs stylizeTamro)"
-"$cc" $flags -std=c99 -Wall -Wextra -pedantic -Werror "$consumer/consumer.c" "${pc_flags[@]}" -o "$work/consumer_pc"
-LD_LIBRARY_PATH=$(pkg-config --variable=libdir stylizeTamro) "$work/consumer_pc" ||
-  fail "the pkg-config consumer failed"
+# As the README builds it: the library's directory as the program's run path, and then the
+# program runs as it is, without LD_LIBRARY_PATH.
+cc_readme() {
+  "$cc" $flags -std=c99 -Wall -Wextra -pedantic -Werror "$@" $(pkg-config --cflags --libs stylizeTamro) \
+    -Wl,-rpath,"$(pkg-config --variable=libdir stylizeTamro)"
+}
+cc_readme "$consumer/consumer.c" -o "$work/consumer_pc"
+env -u LD_LIBRARY_PATH "$work/consumer_pc" || fail "the pkg-config consumer failed"
 
 # The installed tool, when built, finds the installed library by itself.
 if [[ -e $prefix/bin/stylize ]]; then

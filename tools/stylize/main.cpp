@@ -56,13 +56,13 @@ Options:
 Styles: each keeps the regions and restyles their colours by its own hue map, saturation
 target and spread, and brightening.
   0  bright; moderate saturation, hues close to the original
-  1  bright and muted; among the steadiest colours in video
+  1  bright and muted; among the steadiest in video
   2  vivid: strong saturation with a wide spread, little brightening
   3  soft: muted, evenly saturated colours, moderately brighter
   4  bright; reds lean to crimson, oranges to red, yellows to lime
-  5  pale: the most muted colours, bright; among the steadiest colours in video
+  5  pale: the most muted colours, bright
   6  high key: the strongest brightening, muted colours
-  7  warm and saturated: reds lean to orange, oranges to yellow
+  7  warm and saturated: reds lean to orange, oranges to yellow; among the steadiest in video
   8  false colour: hues mirrored about cyan (greens turn blue, blues lime, yellows pink)
 
 Pictures of any size work: sides that are not multiples of 8 x 4 are padded by repeating the
