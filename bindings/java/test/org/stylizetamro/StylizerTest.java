@@ -16,6 +16,8 @@ import java.util.concurrent.atomic.AtomicInteger;
 import java.util.concurrent.atomic.AtomicReference;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.ValueSource;
 
 /** A stylizer's memory of earlier frames, its options, and the thread rules. */
 class StylizerTest {
@@ -126,18 +128,11 @@ class StylizerTest {
     assertNull(failure.get(), "the worker failed otherwise");
   }
 
-  @Test
-  void moreThreadsGiveTheSameFramesOrAreRefusedUntilSupported() {
+  @ParameterizedTest(name = "{0} threads")
+  @ValueSource(ints = {2, 3, 4, Stylizer.MAX_THREADS})
+  void moreThreadsGiveTheSameFrames(int threads) {
     List<byte[]> expected = fresh(0, 3);
-    Stylizer.Options options = new Stylizer.Options().threads(Stylizer.MAX_THREADS);
-    Stylizer stylizer;
-    try {
-      stylizer = new Stylizer(w, h, options);
-    } catch (StylizerException e) {
-      assertEquals(StylizerException.BAD_OPTIONS, e.status());
-      return;
-    }
-    try (Stylizer s = stylizer) {
+    try (Stylizer s = new Stylizer(w, h, new Stylizer.Options().threads(threads))) {
       assertSameFrames(expected, run(s, 0, 3));
     }
   }
