@@ -9,35 +9,47 @@ y4m_head "$clip" 1 $frame_bytes > one_frame.y4m
 header_length=$(y4m_header_length one_frame.y4m)
 
 # The tool reads a Y4M header from a pipe and then waits for its first frame with the output
-# file open: the moment a signal is most likely to find it.
+# file open: the moment a signal is most likely to find it. run_signals NAME PRELOAD KEPT: sends
+# every signal in turn; only the signal KEPT may leave a file (none: "-").
 mkfifo pipe
-failures=0
-for signal in HUP INT QUIT TERM USR1 USR2 ALRM PIPE XCPU XFSZ VTALRM PROF KILL; do
-  dir=$work/signal_$signal
-  mkdir "$dir"
-  { bytes_at one_frame.y4m 0 "$header_length"; exec sleep 60; } > pipe &
-  writer=$!
-  "$tool" - -o "$dir/out.y4m" < pipe 2> "$dir.err" &
-  pid=$!
-  # Wait until the tool holds a file in the output directory.
-  for ((tries = 0; tries < 500; ++tries)); do
-    ls -l /proc/$pid/fd 2> /dev/null | grep -q -- "-> $dir/" && break
-    sleep 0.01
+run_signals() {
+  local name=$1 preload=$2 kept=$3 failures=0 signal dir writer pid tries status
+  for signal in HUP INT QUIT TERM USR1 USR2 ALRM PIPE XCPU XFSZ VTALRM PROF KILL; do
+    dir=$work/${name}_$signal
+    mkdir "$dir"
+    { bytes_at one_frame.y4m 0 "$header_length"; exec sleep 60; } > pipe &
+    writer=$!
+    LD_PRELOAD=$preload "$tool" - -o "$dir/out.y4m" < pipe 2> "$dir.err" &
+    pid=$!
+    # Wait until the tool holds a file in the output directory.
+    for ((tries = 0; tries < 500; ++tries)); do
+      ls -l /proc/$pid/fd 2> /dev/null | grep -q -- "-> $dir/" && break
+      sleep 0.01
+    done
+    kill -s "$signal" $pid
+    kill $writer  # a signal the tool ignores: it then sees the end of its input
+    wait $writer 2> /dev/null || true
+    status=0
+    wait $pid || status=$?
+    if ((tries == 500)); then
+      echo "FAIL $name SIG$signal: the tool never opened its output" >&2
+      failures=$((failures + 1))
+    elif [[ -n $(ls -A "$dir") && $signal != "$kept" ]]; then
+      echo "FAIL $name SIG$signal (exit $status): left $(ls -A "$dir") behind" >&2
+      failures=$((failures + 1))
+    fi
   done
-  kill -s "$signal" $pid
-  kill $writer  # a signal the tool ignores: it then sees the end of its input
-  wait $writer 2> /dev/null || true
-  status=0
-  wait $pid || status=$?
-  if ((tries == 500)); then
-    echo "FAIL SIG$signal: the tool never opened its output" >&2
-    failures=$((failures + 1))
-  elif [[ -n $(ls -A "$dir") ]]; then
-    echo "FAIL SIG$signal (exit $status): left $(ls -A "$dir") behind" >&2
-    failures=$((failures + 1))
-  fi
-done
-((failures == 0)) || fail "$failures signals left files behind"
+  ((failures == 0)) || fail "$failures signals left files behind ($name)"
+}
+run_signals signal "" -
+# Where unnamed files are refused, a hidden name is removed on every signal that can be caught.
+if [[ -n ${STY_NO_TMPFILE:-} ]]; then
+  run_signals hidden_name_signal "$STY_NO_TMPFILE" KILL
+  ls -A hidden_name_signal_KILL | grep -q '^\.stylize-' ||
+    fail "the fallback did not use a hidden name: $(ls -A hidden_name_signal_KILL)"
+  LD_PRELOAD=$STY_NO_TMPFILE "$tool" one_frame.y4m -o hidden_name.y4m
+  cmp -s hidden_name.y4m <("$tool" one_frame.y4m -o - | cat) || fail "the fallback wrote another file"
+fi
 
 # Past a file-size limit (8 kB), writing fails with a message and nothing stays.
 mkdir limited
