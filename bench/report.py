@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Markdown tables from the benchmark JSON (out/bench.json) and the peak-memory lines.
 
-usage: report.py BENCH_JSON [MEMORY_JSON] [--machine TEXT]
+usage: report.py BENCH_JSON [MEMORY_JSON] [--machine TEXT] [--context CONTEXT_JSON]
+                 [--photo PHOTO_JSON] [--peer PEER_JSON]
 """
 import json
 import sys
@@ -129,26 +130,105 @@ def stage_table(runs):
 
 def memory_table(path):
     with open(path) as f:
-        rows = {(r["size"], r["format"]): r for r in json.load(f)}
+        rows = {(r["size"], r.get("scene", "steady")): r for r in json.load(f)}
     frames = next(iter(rows.values()))["frames"] if rows else 0
-    lines = [header(f"peak memory after Init_Stylization and {frames} frames")]
-    for fmt in ("nv21", "i420"):
-        for key, label in [("peak_growth", "resident peak"), ("heap", "heap in use")]:
+    lines = [header(f"memory of a context after {frames} frames")]
+    for scene, what in (("steady", "a steady clip"), ("cut", "a run of cuts")):
+        for key, label in [("heap", "heap in use"), ("peak_growth", "resident peak")]:
             cells = []
             for s in SIZES:
-                r = rows.get((s, fmt))
+                r = rows.get((s, scene))
                 cells.append(f"{r[key + '_bytes'] / 2**20:.1f} MiB ({r[key + '_bytes_per_pixel']:.1f} B/px)"
                              if r else "–")
-            lines.append(f"| {fmt.upper()}: {label} | " + " | ".join(cells) + " |")
+            lines.append(f"| {what}: {label} | " + " | ".join(cells) + " |")
     return "\n".join(lines)
 
 
+def median(values):
+    values = sorted(values)
+    return values[len(values) // 2] if values else None
+
+
+def context_table(path):
+    _, runs = load_runs(path)
+    lines = [header("ms per frame (× steady, × 1 thread)")]
+    for scene in ("steady", "cut", "photo"):
+        for threads in (1, 2, 4):
+            cells = []
+            for s in SIZES:
+                run = runs.get(f"Context/{scene}/threads_{threads}/{s}")
+                steady = runs.get(f"Context/steady/threads_{threads}/{s}")
+                single = runs.get(f"Context/{scene}/threads_1/{s}")
+                if run is None:
+                    cells.append("–")
+                    continue
+                notes = []
+                if scene != "steady" and steady:
+                    notes.append(f"{run[0] / steady[0]:.1f}× steady")
+                if threads > 1 and single:
+                    notes.append(f"{single[0] / run[0]:.2f}× faster")
+                cells.append(ms(run[0]) + (f" ({', '.join(notes)})" if notes else ""))
+            label = {"steady": "steady video", "cut": "scene cuts", "photo": "photo after a reset"}[scene]
+            lines.append(f"| {label}, {threads} thread{'s' if threads > 1 else ''} | " +
+                         " | ".join(cells) + " |")
+    return "\n".join(lines)
+
+
+def photo_table(path, context_path):
+    with open(path) as f:
+        rows = json.load(f)
+    steady = load_runs(context_path)[1] if context_path else {}
+    sizes = [s for s in SIZES if any(r["size"] == s for r in rows)]
+    lines = ["| photo, first frame of a fresh process | " +
+             " | ".join(s.replace("x", " × ") for s in sizes) + " |",
+             "|---|" + "---:|" * len(sizes)]
+    for threads in (1, 2, 4):
+        cells = []
+        for s in sizes:
+            value = median([r["frame_ms"][0] for r in rows if r["size"] == s and r["threads"] == threads])
+            reference = steady.get(f"Context/steady/threads_{threads}/{s}")
+            ratio = f" ({value / reference[0]:.1f}× steady)" if reference and value else ""
+            cells.append((ms(value) + ratio) if value is not None else "–")
+        lines.append(f"| {threads} thread{'s' if threads > 1 else ''} | " + " | ".join(cells) + " |")
+    return "\n".join(lines)
+
+
+def peer_table(path):
+    with open(path) as f:
+        rows = json.load(f)
+    sizes = [s for s in SIZES if any(r["size"] == s for r in rows)]
+    lines = ["| steady frames, same run | " + " | ".join(s.replace("x", " × ") for s in sizes) + " |",
+             "|---|" + "---:|" * len(sizes)]
+    peer = {s: median([1000 * r["seconds"] / r["frames"] for r in rows
+                       if r["size"] == s and "peer" in r]) for s in sizes}
+    lines.append("| ffmpeg + frei0r cartoon, 1 thread, with its RGB conversions | " +
+                 " | ".join(ms(peer[s]) if peer[s] else "–" for s in sizes) + " |")
+    for threads in (1, 4):
+        cells = []
+        for s in sizes:
+            # Each run's median frame after the first few, then the median of the runs.
+            ours = median([median(r["frame_ms"][4:]) for r in rows if r["size"] == s and
+                           r.get("scene") == "steady" and r.get("threads") == threads])
+            cells.append(f"{ms(ours)} ({peer[s] / ours:.1f}× faster)" if ours and peer[s] else "–")
+        lines.append(f"| this library, {threads} thread{'s' if threads > 1 else ''} | " +
+                     " | ".join(cells) + " |")
+    return "\n".join(lines)
+
+
+def take_option(argv, name):
+    if name not in argv:
+        return None
+    i = argv.index(name)
+    value = argv[i + 1]
+    del argv[i:i + 2]
+    return value
+
+
 def main(argv):
-    machine = None
-    if "--machine" in argv:
-        i = argv.index("--machine")
-        machine = argv[i + 1]
-        del argv[i:i + 2]
+    machine = take_option(argv, "--machine")
+    context_path = take_option(argv, "--context")
+    photo_path = take_option(argv, "--photo")
+    peer_path = take_option(argv, "--peer")
     context, runs = load_runs(argv[1])
     out = []
     if machine:
@@ -156,6 +236,15 @@ def main(argv):
     out.append(frame_table(runs))
     out.append("")
     out.append(stage_table(runs))
+    if context_path:
+        out.append("")
+        out.append(context_table(context_path))
+    if photo_path:
+        out.append("")
+        out.append(photo_table(photo_path, context_path))
+    if peer_path:
+        out.append("")
+        out.append(peer_table(peer_path))
     if len(argv) > 2:
         out.append("")
         out.append(memory_table(argv[2]))
