@@ -20,8 +20,8 @@ struct SteadyState {
   uint8_t* painted;       // reduced NV21 frame of the painted colours shown
   uint8_t* anchor;        // reduced NV21 input each shown 2 x 2 block was painted from
   uint8_t* strength;      // full-size edge strengths shown
-  uint8_t* calm;          // per 2 x 2 block of the half-size frame a byte pair, 0xFF if calm
-  uint8_t* calm_row;      // one full-size row of calm, widened
+  uint8_t* calm;          // per 2 x 2 block of the half-size frame, 0xFF over its 4 full-size
+                          // columns if calm: one row of full width per block row
 };
 
 // Allocates the buffers for frames of width x height (the StylizationModel's sizes, reduced by
@@ -35,7 +35,8 @@ void release(SteadyState* state);
 inline void reset(SteadyState* state) { state->primed = false; }
 
 // After painting: gives every 2 x 2 block of style->paintedFrame whose input has stayed still, and
-// whose new colour is close to the one shown, the colour shown. Returns true when the frame starts
+// whose new colour is close to the one shown, the colour shown; its V/U pair alone also where
+// only its luma moved, by a little. Returns true when the frame starts
 // afresh instead (the first frame, a new style, or a scene cut): paintedFrame is then untouched.
 bool hold_colours(SteadyState* state, StylizationModel* style, int32_t style_index);
 

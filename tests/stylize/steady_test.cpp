@@ -156,23 +156,39 @@ TEST(Steady, MovingContentKeepsUp) {
             3.0);
 }
 
-// Counts 8 x 8 blocks whose input luma moved by less than 1 level on average, and of those the
-// ones whose output luma moved by more than 4.
+// Sum of absolute differences over the 4 x 4 U and V samples under 8 x 8 luma block (bx, by).
+int64_t chroma_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w,
+                          int h, int bx, int by) {
+  int64_t sum = 0;
+  const size_t luma = static_cast<size_t>(w) * h;
+  for (size_t plane : {luma, luma + luma / 4})
+    for (int y = by * 4; y < by * 4 + 4; ++y)
+      for (int x = bx * 4; x < bx * 4 + 4; ++x) {
+        const size_t i = plane + static_cast<size_t>(y) * (w / 2) + x;
+        sum += a[i] > b[i] ? a[i] - b[i] : b[i] - a[i];
+      }
+  return sum;
+}
+
+// Counts 8 x 8 blocks whose input luma and chroma moved by less than 1 level on average, and of
+// those the ones whose output luma or chroma moved by more than 4.
 struct StillCount {
   int64_t still = 0;
   int64_t flicker = 0;
 };
 
 StillCount count_still_flicker(const Video& v, const Frames& out) {
-  const int side = 8;
+  const int side = 8, w = v.width, h = v.height;
   StillCount c;
   for (size_t k = 1; k < v.frames.size(); ++k)
-    for (int by = 0; by < v.height / side; ++by)
-      for (int bx = 0; bx < v.width / side; ++bx) {
-        if (luma_difference(v.frames[k], v.frames[k - 1], v.width, bx, by, side) >= side * side)
+    for (int by = 0; by < h / side; ++by)
+      for (int bx = 0; bx < w / side; ++bx) {
+        if (luma_difference(v.frames[k], v.frames[k - 1], w, bx, by, side) >= side * side ||
+            chroma_difference(v.frames[k], v.frames[k - 1], w, h, bx, by) >= 32)
           continue;
         ++c.still;
-        c.flicker += luma_difference(out[k], out[k - 1], v.width, bx, by, side) > 4 * side * side;
+        c.flicker += luma_difference(out[k], out[k - 1], w, bx, by, side) > 4 * side * side ||
+                     chroma_difference(out[k], out[k - 1], w, h, bx, by) > 4 * 32;
       }
   return c;
 }
@@ -203,7 +219,7 @@ TEST(Steady, SameBytesWithEveryKernelSet) {
     EXPECT_EQ(simd[k], scalar[k]) << "frame " << k;
     all.insert(all.end(), simd[k].begin(), simd[k].end());
   }
-  EXPECT_EQ(sty::test::digest(all), "90c3fe99fc20aa81");
+  EXPECT_EQ(sty::test::digest(all), "f11c9b4fc7d99c92");
 }
 
 }  // namespace
