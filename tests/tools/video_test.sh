@@ -64,4 +64,10 @@ cmp -s out.i420 <(y4m_frames piped.y4m $frames $frame_bytes) || fail "raw I420 o
 "$tool" out.i420 --size 320x240 -o again_i420.y4m
 "$tool" out.nv21 --size 320x240 -o again_nv21.y4m
 cmp -s again_i420.y4m again_nv21.y4m || fail "raw NV21 and I420 output differ"
+# --steady: the first frame as without it, later frames held where the input holds still.
+"$tool" clip.y4m --steady -o steady.y4m
+[[ $(stat -c %s steady.y4m) == $(stat -c %s piped.y4m) ]] || fail "--steady changed the frame count or size"
+cmp -s <(bytes_at steady.y4m 0 $((header + 6 + frame_bytes))) <(bytes_at piped.y4m 0 $((header + 6 + frame_bytes))) ||
+  fail "--steady changed the first frame"
+! cmp -s steady.y4m piped.y4m || fail "--steady held nothing"
 echo "video tests passed"

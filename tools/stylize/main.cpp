@@ -49,6 +49,8 @@ Options:
       --size WxH          frame size of raw input
       --fps RATE          frame rate of Y4M output, such as 30 or 30000/1001 (default: the
                           input's, 25 for raw frames and photos)
+      --steady            steady video: still areas keep their colours and outlines while
+                          the input holds still (the library's steady mode)
   -q, --quiet             no progress line for video
   -h, --help              show this text
       --version           show the version
@@ -70,7 +72,8 @@ last column and row for the library and cropped back, so the output has the inpu
 RGB and YUV are converted with the full-range BT.601 matrix of camera frames; Y4M video is
 studio range unless its header says XCOLORRANGE=FULL. The frames of a video share the
 library's frame-to-frame memory, which keeps regions in their place where the picture holds
-still; colours and outlines still change from frame to frame more than the input does.
+still; colours and outlines still change from frame to frame more than the input does, unless
+--steady is given.
 
 Video shows its progress on standard error when that is a terminal. Output appears only when
 complete: a failed or interrupted run leaves no output file, and an existing one keeps its mode.
@@ -82,6 +85,7 @@ Examples:
   stylize photo.png --all-styles -o styles.png
   cat photo.jpg | stylize - -o cartoon.png
   ffmpeg -i in.mp4 -pix_fmt yuv420p -f yuv4mpegpipe - | stylize - -o out.y4m
+  stylize clip.y4m --steady --style 3 -o steady.y4m
   ffmpeg -i in.mp4 -pix_fmt yuv420p -f yuv4mpegpipe - | stylize - -o - | ffmpeg -y -i - out.mp4
   stylize camera.nv21 --size 640x480 --fps 30 --format i420 -o cartoon.y4m
 )";
@@ -94,6 +98,7 @@ struct Options {
   Layout layout = Layout::kNv21;
   std::optional<Size> raw_size;
   std::optional<std::string> frame_rate;  // N:D
+  bool steady = false;
   bool quiet = false;
   bool help = false;
   bool version = false;
@@ -165,6 +170,7 @@ const OptionSpec kOptionSpecs[] = {
     {"format", 'f', true, [](Options& o, std::string_view v) { o.layout = parse_layout(v); }},
     {"size", 0, true, [](Options& o, std::string_view v) { o.raw_size = parse_size(v); }},
     {"fps", 0, true, [](Options& o, std::string_view v) { o.frame_rate = parse_frame_rate(v); }},
+    {"steady", 0, false, [](Options& o, std::string_view) { o.steady = true; }},
     {"quiet", 'q', false, [](Options& o, std::string_view) { o.quiet = true; }},
     {"help", 'h', false, [](Options& o, std::string_view) { o.help = true; }},
     {"version", 0, false, [](Options& o, std::string_view) { o.version = true; }},
@@ -224,7 +230,7 @@ void stylize_all(FrameSource& source, const Options& options, OutputFile& out) {
   Frame frame;
   if (!source.next(frame)) throw Error(options.input + ": no frames");
   Progress progress(source.is_video() && !options.quiet, source.frame_count());
-  Stylizer stylizer(source.width(), source.height(), options.layout);
+  Stylizer stylizer(source.width(), source.height(), options.layout, options.steady);
   const std::unique_ptr<FrameSink> sink =
       open_sink(output_kind(options.output), out, y4m_params(source, options));
   int frames = 0;

@@ -12,15 +12,17 @@ int round_up(int value, int multiple) { return (value + multiple - 1) / multiple
 
 }  // namespace
 
-Stylizer::Stylizer(int width, int height, Layout layout)
+Stylizer::Stylizer(int width, int height, Layout layout, bool steady)
     : width_(width),
       height_(height),
       padded_width_(round_up(width, 8)),
       padded_height_(round_up(height, 4)),
       layout_(layout) {
   if (!picture_size_ok(width, height)) throw Error(picture_size_error(width, height));
+  StyOptions options = STY_OPTIONS_INIT;
+  options.steady = steady ? 1 : 0;
   int status = STY_OK;
-  context_ = sty_create(padded_width_, padded_height_, nullptr, &status);
+  context_ = sty_create(padded_width_, padded_height_, &options, &status);
   if (!context_) {
     throw Error("the library cannot process " + std::to_string(padded_width_) + "x" +
                 std::to_string(padded_height_) + " frames: " + sty_status_text(status));

@@ -15,10 +15,10 @@ constexpr int kStyleCount = 9;
 
 // One library context for one stream of pictures of one size. Frames whose sides are not
 // multiples of 8 x 4 are padded by edge replication for the library and cropped back, so every
-// result has its input's size.
+// result has its input's size. steady turns on the library's steady video mode.
 class Stylizer {
  public:
-  Stylizer(int width, int height, Layout layout);
+  Stylizer(int width, int height, Layout layout, bool steady = false);
   ~Stylizer();
   Stylizer(const Stylizer&) = delete;
   Stylizer& operator=(const Stylizer&) = delete;
