@@ -33,9 +33,10 @@ struct ContextDeleter {
 };
 using ContextPtr = std::unique_ptr<StyContext, ContextDeleter>;
 
-ContextPtr create(int w, int h, bool steady) {
+ContextPtr create(int w, int h, bool steady, int threads = 1) {
   StyOptions options = STY_OPTIONS_INIT;
   options.steady = steady ? 1 : 0;
+  options.threads = threads;
   int status = 1;
   ContextPtr c(sty_create(w, h, &options, &status));
   EXPECT_EQ(status, STY_OK);
@@ -56,9 +57,9 @@ std::vector<uint8_t> process(StyContext* c, const std::vector<uint8_t>& frame, i
 // Frames first ... first + count - 1 of a clip through one context; styles[k] for frame k, or the
 // last style given.
 Frames run(const Video& v, bool steady, const std::vector<int>& styles, int first = 0,
-           int count = -1) {
+           int count = -1, int threads = 1) {
   if (count < 0) count = static_cast<int>(v.frames.size()) - first;
-  ContextPtr c = create(v.width, v.height, steady);
+  ContextPtr c = create(v.width, v.height, steady, threads);
   Frames out;
   for (int k = 0; k < count; ++k) {
     const int style = styles[k < static_cast<int>(styles.size()) ? k : styles.size() - 1];
@@ -201,6 +202,15 @@ TEST(Steady, StillAreasFlickerFarLess) {
     ASSERT_GT(standard.still, 1000);
     EXPECT_GT(standard.flicker, 40) << "style " << style;
     EXPECT_LE(steady.flicker * 4, standard.flicker) << "style " << style;
+  }
+}
+
+TEST(Steady, ThreadsChangeNoByte) {
+  const Video& v = city_cut();
+  const std::vector<int> styles = {4};
+  const Frames one = run(v, true, styles);
+  for (int threads : {2, 3}) {
+    EXPECT_EQ(run(v, true, styles, 0, -1, threads), one) << threads << " threads";
   }
 }
 
