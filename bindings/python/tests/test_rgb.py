@@ -117,19 +117,20 @@ def test_photo_comes_out_as_the_tool_makes_it(tool, tmp_path, name, style):
                               np.fromfile(tmp_path / "out.i420", np.uint8))
 
 
-def test_odd_sized_video_comes_out_as_the_tool_makes_it(tool, tmp_path, clip):
+@pytest.mark.parametrize("steady", [False, True])
+def test_odd_sized_video_comes_out_as_the_tool_makes_it(tool, tmp_path, clip, steady):
     # A crop of the clip whose sides are neither multiples of 8 x 4 nor even.
     width, height = 317, 233
     frames = []
-    for frame in clip[:5]:
+    for frame in clip[:8]:
         y, u, v = planes(frame, 320, 240)
         frames.append(np.concatenate([y[:height, :width].reshape(-1),
                                       u[:117, :159].reshape(-1), v[:117, :159].reshape(-1)]))
     write_y4m(tmp_path / "in.y4m", width, height, frames)
     subprocess.run([tool, str(tmp_path / "in.y4m"), "--quiet", "--style", "6", "-o",
-                    str(tmp_path / "out.y4m")], check=True)
+                    str(tmp_path / "out.y4m")] + (["--steady"] if steady else []), check=True)
     _, _, expected = read_y4m(tmp_path / "out.y4m")
-    with stylizetamro.Stylizer(width, height, 6) as stylizer:
+    with stylizetamro.Stylizer(width, height, 6, steady=steady) as stylizer:
         outputs = [stylizer.process(frame, "i420") for frame in frames]
     assert len(expected) == len(outputs)
     for k, (a, b) in enumerate(zip(outputs, expected)):
