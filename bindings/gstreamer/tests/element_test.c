@@ -567,8 +567,10 @@ static GError* posted_error(GstBus* bus) {
 
 /* Caps the element may refuse: pushed without asserting that they were taken. */
 static void offer_caps(GstHarness* harness, const gchar* caps_string) {
+  GstCaps* caps = gst_caps_from_string(caps_string);
   GstSegment segment;
-  gst_harness_push_event(harness, gst_event_new_caps(gst_caps_from_string(caps_string)));
+  gst_harness_push_event(harness, gst_event_new_caps(caps));
+  gst_caps_unref(caps);
   gst_segment_init(&segment, GST_FORMAT_TIME);
   gst_harness_push_event(harness, gst_event_new_segment(&segment));
 }
@@ -577,6 +579,13 @@ static GstBus* watch_bus(GstHarness* harness) {
   GstBus* bus = gst_bus_new();
   gst_element_set_bus(harness->element, bus);
   return bus;
+}
+
+/* Drops the messages left on the bus: each holds the element that posted it, which holds the
+ * bus. */
+static void release_bus(GstBus* bus) {
+  gst_bus_set_flushing(bus, TRUE);
+  gst_object_unref(bus);
 }
 
 static void assert_error_says(GstBus* bus, int status) {
@@ -624,7 +633,7 @@ GST_START_TEST(test_options_reach_the_context) {
                  description);
       reference_free(&reference);
     }
-    gst_object_unref(bus);
+    release_bus(bus);
     gst_harness_teardown(harness);
     g_free(description);
   }
@@ -639,7 +648,7 @@ GST_START_TEST(test_too_large_is_an_error) {
   fail_unless_equals_int(gst_harness_push(harness, gst_buffer_new_allocate(NULL, 16, NULL)),
                          GST_FLOW_NOT_NEGOTIATED);
   assert_error_says(bus, STY_ERR_BAD_SIZE);
-  gst_object_unref(bus);
+  release_bus(bus);
   gst_harness_teardown(harness);
 }
 GST_END_TEST;
@@ -667,7 +676,7 @@ GST_START_TEST(test_buffer_too_small_for_its_strides) {
     assert_error_says(bus, STY_ERR_BUFFER_TOO_SMALL);
     fail_unless_equals_int(gst_harness_buffers_received(harness), 0);
     picture_free(&picture);
-    gst_object_unref(bus);
+    release_bus(bus);
     gst_harness_teardown(harness);
   }
 }
