@@ -56,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
   const uint8_t pick = in.byte();
   const int32_t width = kWidths[pick % 4], height = kHeights[(pick / 4) % 4];
-  StyContext* ctx = sty_create(width, height, nullptr, nullptr);
+  StyOptions options = STY_OPTIONS_INIT;
+  options.steady = (pick / 16) % 2;  // the steady mode's state must stay inside its buffers too
+  StyContext* ctx = sty_create(width, height, &options, nullptr);
   if (!ctx) abort();
   std::vector<uint8_t> a(kArenaBytes), b(kArenaBytes);
   for (size_t i = 0; i < kArenaBytes; ++i) {
