@@ -1,10 +1,10 @@
 # The plugin in gst-launch-1.0 against the stylize tool: the sample clip through
 #   filesrc ! y4mdec ! stylizetamro style=3 ! y4menc ! filesink
-# must give, frame for frame, what `stylize --style 3` writes for the same file; likewise a clip cut
-# from it to a height the library takes only padded, which both pad the same way. (Widths to pad
-# are left to the harness suite: y4menc of GStreamer 1.22 writes frames whose rows are not
-# multiples of 4 bytes with GStreamer's row padding in them.) A failing element stops the
-# pipeline with the library's reason.
+# must give, frame for frame, what `stylize --style 3` writes for the same file, and with
+# steady=true what `stylize --steady` writes; likewise a clip cut from it to a height the library
+# takes only padded, which both pad the same way. (Widths to pad are left to the harness suite:
+# y4menc of GStreamer 1.22 writes frames whose rows are not multiples of 4 bytes with GStreamer's
+# row padding in them.) A failing element stops the pipeline with the library's reason.
 #   bash launch_test.sh GST_LAUNCH TOOL PLUGIN_DIR SOURCE_DIR WORK_DIR
 launch=$1
 plugin_dir=$3
@@ -43,13 +43,17 @@ crop_y4m() {
     }' "$@"
 }
 
-# Stylizes INPUT both ways and compares the FRAMES frames of WIDTH x HEIGHT one by one.
+# Stylizes INPUT both ways and compares the FRAMES frames of WIDTH x HEIGHT one by one; STEADY
+# (true or false) turns the steady mode on in both.
 compare_with_tool() {
-  local input=$1 width=$2 height=$3 frames=$4 style=$5 name=$6
+  local input=$1 width=$2 height=$3 frames=$4 style=$5 steady=$6 name=$7
   local frame_bytes=$((width * height + 2 * ((width + 1) / 2) * ((height + 1) / 2)))
-  "$launch" -q filesrc location="$input" ! y4mdec ! stylizetamro style="$style" ! y4menc ! \
-    filesink location="$name.gst.y4m" > "$name.log" 2>&1 || fail "$name: gst-launch failed: $(cat "$name.log")"
-  "$tool" --quiet --style "$style" "$input" -o "$name.tool.y4m"
+  local tool_options=(--quiet --style "$style")
+  [[ $steady == false ]] || tool_options+=(--steady)
+  "$launch" -q filesrc location="$input" ! y4mdec ! stylizetamro style="$style" steady="$steady" ! \
+    y4menc ! filesink location="$name.gst.y4m" > "$name.log" 2>&1 ||
+    fail "$name: gst-launch failed: $(cat "$name.log")"
+  "$tool" "${tool_options[@]}" "$input" -o "$name.tool.y4m"
   local header
   header=$(head -c 100 "$name.gst.y4m" | head -n 1)
   [[ $header == *" W$width H$height "* ]] || fail "$name: the pipeline wrote '$header'"
@@ -63,11 +67,13 @@ compare_with_tool() {
     fail "$name: the frames came back unchanged"
 }
 
-compare_with_tool "$clip" 320 240 30 3 walkers
+compare_with_tool "$clip" 320 240 30 3 false walkers
+compare_with_tool "$clip" 320 240 30 3 true walkers_steady
+! cmp -s walkers.gst.y4m walkers_steady.gst.y4m || fail "steady=true gives the default frames"
 
 # 320 x 237: padded to 320 x 240 by both, an odd number of chroma rows.
 crop_y4m "$clip" odd.y4m 320 237
-compare_with_tool odd.y4m 320 237 30 5 odd
+compare_with_tool odd.y4m 320 237 30 5 false odd
 
 # Too large for the library: the pipeline fails with the element's error and the library's reason.
 if "$launch" videotestsrc num-buffers=1 ! video/x-raw,format=I420,width=6000,height=6000 ! \
