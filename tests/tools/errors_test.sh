@@ -37,8 +37,16 @@ y4m_frame sheet_wide.y4m 21840 4
 "$STY_MAKE_DAMAGED_INPUTS" inputs
 
 # Resident memory a failing run may take beyond what the tool needs to start.
-/usr/bin/time -f %M -o baseline.rss "$tool" --version > /dev/null
-rss_limit=$(($(cat baseline.rss) + 64 * 1024))
+# measured FILE COMMAND...: runs COMMAND, writing its peak resident kilobytes to FILE (GNU time,
+# Debian: time; without it nothing is measured and 0 written).
+if [[ -x /usr/bin/time ]]; then
+  measured() { /usr/bin/time -f %M -o "$@"; }
+else
+  echo "note: /usr/bin/time missing (Debian: time), resident memory not checked" >&2
+  measured() { echo 0 > "$1"; shift; "$@"; }
+fi
+measured baseline.rss "$tool" --version > /dev/null
+rss_limit=$(($(tail -n 1 baseline.rss) + 64 * 1024))
 
 # case_ NAME STATUS MESSAGE_PATTERN OUTPUT_NAME STDIN ARGUMENTS...: runs the tool in an empty
 # directory with -o there/OUTPUT_NAME (none for "-") and standard input from STDIN ("closed" for
@@ -55,10 +63,10 @@ case_() {
   [[ $output == - ]] || out_args=(-o "$dir/$output")
   local actual=0
   if [[ $stdin == closed ]]; then  # closed for the tool alone, not for time, which opens a file
-    /usr/bin/time -f %M -o "$dir.rss" bash -c 'exec <&- "$@"' - "$tool" "$@" "${out_args[@]}" \
+    measured "$dir.rss" bash -c 'exec <&- "$@"' - "$tool" "$@" "${out_args[@]}" \
       > "$dir.stdout" 2> "$dir.stderr" || actual=$?
   else
-    /usr/bin/time -f %M -o "$dir.rss" "$tool" "$@" "${out_args[@]}" > "$dir.stdout" 2> "$dir.stderr" < "$stdin" || actual=$?
+    measured "$dir.rss" "$tool" "$@" "${out_args[@]}" > "$dir.stdout" 2> "$dir.stderr" < "$stdin" || actual=$?
   fi
   local rss
   rss=$(tail -n 1 "$dir.rss")
