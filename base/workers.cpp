@@ -1,8 +1,8 @@
-// Worker threads over pthreads: the job's fields change only under the mutex, and a new job is
-// posted only once every worker that joined the last one has left it, so a late worker never takes
-// a part of the next job with the last one's function. Workers spin a little before they sleep:
-// the jobs of one frame come in quick succession, and a wake-up from sleep costs more than a small
-// part.
+// Worker threads over pthreads: the job's fields change only under the mutex, and parts are taken
+// from a ticket that carries the job's number, so a worker that joined a job late can never take a
+// part of the next one with the last one's function; nobody waits for it to leave. Workers spin a
+// little before they sleep: the jobs of one frame come in quick succession, and a wake-up from
+// sleep costs more than a small part.
 #include "base/workers.h"
 
 #include <pthread.h>
@@ -29,9 +29,9 @@ struct WorkerState {
   PartFn part = nullptr;
   void* arg = nullptr;
   int32_t parts = 0;
-  uint32_t job = 0;     // number of the current job, 0 before the first
-  int32_t joined = 0;   // workers inside the current job
-  std::atomic<int32_t> next_part{0};
+  uint32_t job = 0;  // number of the current job, 0 before the first
+  // The job's number in the high bits, its next part in the low kPartBits.
+  std::atomic<uint32_t> ticket{0};
   std::atomic<int32_t> parts_done{0};
 
   // The aside job; under the mutex.
@@ -53,17 +53,28 @@ inline void relax() {
 #endif
 }
 
-constexpr int kSpins = 20000;
+constexpr int kSpins = 2000;
+constexpr uint32_t kPartBits = 10;
+constexpr int32_t kMaxParts = 1 << kPartBits;
 
-// Takes parts of the job until none is left; returns how many it ran.
-int32_t take_parts(WorkerState* s, PartFn part, void* arg, int32_t parts) {
+// Takes parts of job number job until none is left or a later job has begun; returns how many it
+// ran.
+int32_t take_parts(WorkerState* s, uint32_t job, PartFn part, void* arg, int32_t parts) {
   int32_t ran = 0;
-  for (int32_t p = s->next_part.fetch_add(1, std::memory_order_relaxed); p < parts;
-       p = s->next_part.fetch_add(1, std::memory_order_relaxed)) {
+  const uint32_t tag = job << kPartBits;
+  uint32_t ticket = s->ticket.load(std::memory_order_relaxed);
+  for (;;) {
+    if ((ticket & ~uint32_t{kMaxParts - 1}) != tag) return ran;
+    const auto p = static_cast<int32_t>(ticket & (kMaxParts - 1));
+    if (p >= parts) return ran;
+    if (!s->ticket.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acquire,
+                                         std::memory_order_relaxed)) {
+      continue;  // ticket now holds the current value
+    }
     part(arg, p);
     ++ran;
+    ticket = s->ticket.load(std::memory_order_relaxed);
   }
-  return ran;
 }
 
 void* worker_main(void* raw) {
@@ -100,13 +111,15 @@ void* worker_main(void* raw) {
     const PartFn part = s->part;
     void* arg = s->arg;
     const int32_t parts = s->parts;
-    ++s->joined;
     pthread_mutex_unlock(&s->mutex);
-    const int32_t ran = take_parts(s, part, arg, parts);
-    s->parts_done.fetch_add(ran, std::memory_order_release);
+    const int32_t ran = take_parts(s, seen_job, part, arg, parts);
+    if (ran == 0) continue;
+    // The job's last part done: wake the caller if it sleeps. Counting under the mutex keeps the
+    // wake-up from falling between its test and its wait.
     pthread_mutex_lock(&s->mutex);
-    --s->joined;
-    pthread_cond_broadcast(&s->done);
+    if (s->parts_done.fetch_add(ran, std::memory_order_release) + ran == parts) {
+      pthread_cond_broadcast(&s->done);
+    }
     pthread_mutex_unlock(&s->mutex);
   }
 }
@@ -166,22 +179,23 @@ void stop_workers(Workers* workers) {
 
 void run_parts(Workers* workers, int32_t parts, PartFn part, void* arg) {
   WorkerState* s = workers->state;
-  if (!s || parts <= 1) {
+  if (!s || parts <= 1 || parts > kMaxParts) {
     for (int32_t p = 0; p < parts; ++p) part(arg, p);
     return;
   }
   pthread_mutex_lock(&s->mutex);
-  while (s->joined > 0) pthread_cond_wait(&s->done, &s->mutex);  // late leavers of the last job
   s->part = part;
   s->arg = arg;
   s->parts = parts;
-  s->next_part.store(0, std::memory_order_relaxed);
+  s->job = (s->job + 1) & ((1u << (32 - kPartBits)) - 1);  // wraps, never back to a live job
+  if (s->job == 0) s->job = 1;
   s->parts_done.store(0, std::memory_order_relaxed);
-  ++s->job;
+  s->ticket.store(s->job << kPartBits, std::memory_order_release);
+  const uint32_t job = s->job;
   post(s);
   pthread_mutex_unlock(&s->mutex);
 
-  const int32_t ran = take_parts(s, part, arg, parts);
+  const int32_t ran = take_parts(s, job, part, arg, parts);
   if (s->parts_done.fetch_add(ran, std::memory_order_acq_rel) + ran == parts) return;
   for (int i = 0; i < kSpins; ++i) {
     if (s->parts_done.load(std::memory_order_acquire) == parts) return;
