@@ -41,8 +41,15 @@ inline uint64_t make_offer(int32_t key, uint32_t payload) {
 inline int32_t offer_key(uint64_t entry) { return static_cast<int32_t>(entry >> 32); }
 inline uint32_t offer_payload(uint64_t entry) { return static_cast<uint32_t>(entry); }
 
-// Key of a below key of b, whatever their payloads (keys are not negative).
-inline bool key_below(uint64_t a, uint64_t b) { return a < (b & kOfferKeyMask); }
+// Key of a below key of b, whatever their payloads (keys are not negative). Where a word is two
+// registers, the high ones alone compare; elsewhere one mask and one compare of whole words.
+inline bool key_below(uint64_t a, uint64_t b) {
+#if UINTPTR_MAX == 0xFFFFFFFFu
+  return static_cast<uint32_t>(a >> 32) < static_cast<uint32_t>(b >> 32);
+#else
+  return a < (b & kOfferKeyMask);
+#endif
+}
 
 // Makes room for at least count waiting offers; false (heap untouched) when it cannot be had.
 bool reserve_offers(OfferHeap* heap, int64_t count);
