@@ -123,16 +123,25 @@ inline bool has_zero_half(uint64_t v) {
   return ((v - 0x0000000100000001u) & ~v & 0x8000000080000000u) != 0;
 }
 
-// The first x in x ... end - 1 whose label is 0, or end; labels run past end by nothing. Labelled
-// stretches, most of a frame whose labels carried over, go by four labels to a test.
-inline int32_t next_unlabelled(const int32_t* row_labels, int32_t x, int32_t end) {
+// The first x in x ... end - 1 whose label is 0, or end, passing by four at a time the stretches
+// that cannot seed: four labelled pixels (most of a frame whose labels carried over), or four
+// unlabelled ones with no label beside, above or below them (most of a frame after a scene cut).
+// row holds the labels of an interior row, whose neighbours row - w and row + w and whose columns
+// x - 1 and end lie inside the frame.
+inline int32_t next_unlabelled(const int32_t* row, int32_t w, int32_t x, int32_t end) {
+  const int32_t* above = row - w;
+  const int32_t* below = row + w;
   for (; x + 4 <= end; x += 4) {
     uint64_t pair0, pair1;
-    std::memcpy(&pair0, row_labels + x, sizeof pair0);
-    std::memcpy(&pair1, row_labels + x + 2, sizeof pair1);
-    if (has_zero_half(pair0) || has_zero_half(pair1)) break;
+    std::memcpy(&pair0, row + x, sizeof pair0);
+    std::memcpy(&pair1, row + x + 2, sizeof pair1);
+    if (!has_zero_half(pair0) && !has_zero_half(pair1)) continue;
+    const int32_t around = row[x - 1] | row[x] | row[x + 1] | row[x + 2] | row[x + 3] | row[x + 4] |
+                           above[x] | above[x + 1] | above[x + 2] | above[x + 3] | below[x] |
+                           below[x + 1] | below[x + 2] | below[x + 3];
+    if (around != 0) break;
   }
-  while (x < end && row_labels[x] != 0) ++x;
+  while (x < end && row[x] != 0) ++x;
   return x;
 }
 
@@ -148,7 +157,7 @@ void seed(SegmentationModel* seg, GrowRules<kFirstPass> rules, Queue& queue) {
   for (int32_t y = 1; y < h - 1; ++y) {
     const int32_t* row_labels = labels + y * w;
     for (int32_t x = 1;; ++x) {
-      x = next_unlabelled(row_labels, x, w - 1);
+      x = next_unlabelled(row_labels, w, x, w - 1);
       if (x >= w - 1) break;
       const int32_t i = y * w + x;
       if (kFirstPass && seg->edgeMask[i] != 0) continue;
