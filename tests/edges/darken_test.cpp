@@ -168,8 +168,8 @@ TEST(AdaptiveEdge, RealFrameGolden) {
       sty::test::i420_to_nv21(video.frames[0], video.width, video.height);
   std::vector<uint8_t> out = frame;
   CS_AdapativeEdge(&e.m, frame.data(), out.data());
-  EXPECT_EQ(sty::test::digest(out), "0a2475073b26a510");
-  EXPECT_EQ(sty::test::digest(e.strength), "d8a23b2e455e6888");
+  EXPECT_EQ(sty::test::digest(out), "3e31f4afd0f7c67a");
+  EXPECT_EQ(sty::test::digest(e.strength), "b146f0a1c0daa39a");
 }
 
 TEST(EdgeTables, MaxDistIsTheReciprocalOf256) {

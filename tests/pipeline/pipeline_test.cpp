@@ -60,6 +60,17 @@ void expect_golden_digests(int threads = 0) {
   }
 }
 
+// The digest is the standard 64-bit FNV-1a, so that a host in another language can check golden.txt:
+// the published test vectors.
+TEST(Digest, IsTheStandardFnv1a) {
+  const auto of = [](const char* text) {
+    return digest(reinterpret_cast<const uint8_t*>(text), std::char_traits<char>::length(text));
+  };
+  EXPECT_EQ(of(""), "cbf29ce484222325");
+  EXPECT_EQ(of("a"), "af63dc4c8601ec8c");
+  EXPECT_EQ(of("foobar"), "85944171f73967e8");
+}
+
 TEST(Pipeline, EveryOutputFrameMatchesItsGoldenDigest) { expect_golden_digests(); }
 
 // The scalar reference kernels alone give the same bytes as the SIMD kernels of this machine.

@@ -229,7 +229,7 @@ TEST(Steady, SameBytesWithEveryKernelSet) {
     EXPECT_EQ(simd[k], scalar[k]) << "frame " << k;
     all.insert(all.end(), simd[k].begin(), simd[k].end());
   }
-  EXPECT_EQ(sty::test::digest(all), "f11c9b4fc7d99c92");
+  EXPECT_EQ(sty::test::digest(all), "28505bd0d925c1a0");
 }
 
 }  // namespace

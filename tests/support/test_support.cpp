@@ -89,7 +89,7 @@ std::vector<uint8_t> resize_i420_nearest(const std::vector<uint8_t>& i420, int w
 }
 
 std::string digest(const uint8_t* data, size_t size) {
-  uint64_t h = 1469598103934665603ull;
+  uint64_t h = 14695981039346656037ull;  // the standard 64-bit offset basis
   for (size_t i = 0; i < size; ++i) {
     h ^= data[i];
     h *= 1099511628211ull;

@@ -32,7 +32,8 @@ std::vector<uint8_t> nv21_to_i420(const std::vector<uint8_t>& nv21, int width, i
 std::vector<uint8_t> resize_i420_nearest(const std::vector<uint8_t>& i420, int width, int height,
                                          int new_width, int new_height);
 
-// 64-bit FNV-1a digest of a byte range, as 16 hex digits.
+// 64-bit FNV-1a digest of a byte range, as 16 hex digits: the standard function, which hosts in any
+// language reproduce.
 std::string digest(const uint8_t* data, size_t size);
 inline std::string digest(const std::vector<uint8_t>& v) { return digest(v.data(), v.size()); }
 

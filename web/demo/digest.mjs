@@ -1,7 +1,7 @@
 // 64-bit FNV-1a of a byte array as 16 hex digits, the digest the native tests print
 // (tests/support/test_support.cpp), in 32-bit halves so that it runs at camera rate.
-const OFFSET_HIGH = 0x14650fb0;
-const OFFSET_LOW = 0x739d0383;
+const OFFSET_HIGH = 0xcbf29ce4;
+const OFFSET_LOW = 0x84222325;
 const TWO_32 = 4294967296;
 
 export function digest(bytes) {
