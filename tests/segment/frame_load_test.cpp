@@ -147,14 +147,13 @@ TEST_P(LoadFrame, ClearsLabelsAndBuildsMaskOfTheLuma) {
     EXPECT_EQ(m.seg.edgeMask[corner], 0) << corner;
   }
 
-  if (!sty::test::color_conversions_ready()) GTEST_SKIP() << "colour conversions not built yet";
   std::vector<uint8_t> rgb(n * 3);
-  CS_YUV2RGB(frame.data(), rgb.data(), c.w, c.h);
+  ASSERT_EQ(CS_YUV2RGB(frame.data(), rgb.data(), c.w, c.h), 1);
   EXPECT_EQ(std::vector<uint8_t>(m.seg.color, m.seg.color + n * 3), rgb);
   // Lab stays packed, 3 bytes a pixel, whatever the width.
   for (size_t i = 0; i < n; ++i) {
     uint8_t lab[3];
-    CS_RGB2Lab(rgb.data() + 3 * i, lab, 1, 1);
+    ASSERT_EQ(CS_RGB2Lab(rgb.data() + 3 * i, lab, 1, 1), 1);
     ASSERT_EQ(std::vector<uint8_t>(m.seg.lab + 3 * i, m.seg.lab + 3 * i + 3),
               std::vector<uint8_t>(lab, lab + 3))
         << "pixel " << i;

@@ -7,20 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "stylizeTamro/color.h"
 #include "stylizeTamro/models.h"
 #include "stylizeTamro/segment.h"
 #include "stylizeTamro/stylize.h"
 
 namespace sty::test {
-
-// True once the colour conversions the loader calls are built (their placeholders return 0).
-inline bool color_conversions_ready() {
-  const uint8_t frame[6] = {16, 16, 16, 16, 128, 128};
-  uint8_t rgb[12] = {};
-  uint8_t lab[4] = {};
-  return CS_YUV2RGB(frame, rgb, 2, 2) == 1 && CS_RGB2Lab(rgb, lab, 1, 1) == 1;
-}
 
 struct Lab {
   uint8_t L, a, b;

@@ -10,7 +10,6 @@
 #include "segment/segmenter.h"
 #include "segment_model.h"
 #include "segment/label_capacity.h"
-#include "stylizeTamro/color.h"
 #include "stylizeTamro/segment.h"
 #include "support/test_support.h"
 
@@ -239,7 +238,6 @@ std::vector<uint8_t> half_size_nv21(const std::vector<uint8_t>& i420, int w, int
 }
 
 TEST(TrappedBallSegmentRealFrames, WalkersClipWithCarriedLabels) {
-  if (!sty::test::color_conversions_ready()) GTEST_SKIP() << "colour conversions not built yet";
   const sty::test::Video clip = sty::test::read_y4m(sty::test::data_path("walkers_320x240.y4m"));
   ASSERT_FALSE(clip.frames.empty());
   const int w = clip.width / 2, h = clip.height / 2;
@@ -268,7 +266,6 @@ TEST(TrappedBallSegmentRealFrames, WalkersClipWithCarriedLabels) {
 }
 
 TEST(TrappedBallSegmentRealFrames, CoffeePhoto) {
-  if (!sty::test::color_conversions_ready()) GTEST_SKIP() << "colour conversions not built yet";
   const std::vector<uint8_t> photo = sty::test::read_file(sty::test::data_path("coffee_600x400.i420"));
   ASSERT_EQ(photo.size(), 600u * 400 * 3 / 2);
   SegmentModel m(300, 200);
@@ -284,7 +281,6 @@ TEST(TrappedBallSegmentRealFrames, CoffeePhoto) {
 // one: the same labels and the same bytes in every record and table entry. Both start out alike
 // and dirty; frames 0 and 3 carry nothing, so their records are not cleared.
 TEST(TrappedBallSegmentRealFrames, SkippingCleanRecordsChangesNothing) {
-  if (!sty::test::color_conversions_ready()) GTEST_SKIP() << "colour conversions not built yet";
   const sty::test::Video clip = sty::test::read_y4m(sty::test::data_path("walkers_320x240.y4m"));
   ASSERT_FALSE(clip.frames.empty());
   const int w = clip.width / 2, h = clip.height / 2;

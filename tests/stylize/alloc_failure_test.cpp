@@ -1,5 +1,6 @@
 // Failed allocations: Init_Stylization cleans up after any of them, a frame allocates nothing but
-// queue growth, and a queue that cannot grow fails the frame instead of degrading it.
+// queue growth, and a queue that cannot grow fails the frame instead of degrading it. And what the
+// clears of the working records release.
 //
 // This binary is linked with --wrap for the allocation functions, so every allocation the library
 // makes passes through the counters below and can be made to fail.
@@ -7,11 +8,13 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "segment/queues.h"
 #include "stylize/context.h"
 #include "stylizeTamro/context.h"
+#include "stylizeTamro/models.h"
 #include "stylizeTamro/stylize.h"
 #include "stylizeTamro/types.h"
 #include "support/test_support.h"
@@ -33,6 +36,7 @@ int g_allocations = 0;      // allocations counted since the last arm()
 int g_fail_at = -1;         // fail the allocation with this number (1-based); -1: none
 bool g_fail_realloc = false;
 long g_live = 0;            // blocks allocated and not yet freed
+int g_frees = 0;            // blocks freed (free of a null pointer not counted)
 
 void arm(int fail_at) {
   g_allocations = 0;
@@ -63,7 +67,10 @@ void* __wrap_realloc(void* p, size_t size) {
   return q;
 }
 void __wrap_free(void* p) {
-  if (p) --g_live;
+  if (p) {
+    --g_live;
+    ++g_frees;
+  }
   __real_free(p);
 }
 }
@@ -154,6 +161,35 @@ TEST(AllocationFailure, QueuesThatCannotGrowFailTheFrameAndLeaveItUntouched) {
   ASSERT_EQ(process(context, &fresh), STY_OK);
   EXPECT_EQ(after_failure, fresh);
   sty_destroy(context);
+}
+
+// Records that own no buffer (zeroed, as a host declares them) may be cleared: nothing is freed and
+// the records stay as they were.
+TEST(Release, ClearOfRecordsWithoutBuffersFreesNothing) {
+  StylizationModel style = {};
+  SegmentationModel seg = {};
+  const int frees_before = g_frees;
+  CS_ClearStyModel(&style);
+  CS_ClearSegmentationModel(&seg);
+  EXPECT_EQ(g_frees, frees_before);
+  const StylizationModel zero_style = {};
+  const SegmentationModel zero_seg = {};
+  EXPECT_EQ(std::memcmp(&style, &zero_style, sizeof style), 0);
+  EXPECT_EQ(std::memcmp(&seg, &zero_seg, sizeof seg), 0);
+}
+
+// A created record owns its buffers and its clear releases every one of them.
+TEST(Release, ClearOfACreatedRecordFreesEveryBufferItAllocated) {
+  arm(-1);
+  const long live_before = g_live;
+  StylizationModel style;
+  CS_CreateStylizationModel(&style, 64, 32, 1);
+  SegmentationModel seg;
+  CS_CreateTrappedballSegmentation(&seg, 32, 16);
+  ASSERT_GT(g_live, live_before);
+  CS_ClearStyModel(&style);
+  CS_ClearSegmentationModel(&seg);
+  EXPECT_EQ(g_live, live_before);
 }
 
 }  // namespace

@@ -49,13 +49,6 @@ INSTANTIATE_TEST_SUITE_P(Models, StyleModelSizes,
                            return std::string(p.param.name);
                          });
 
-TEST(Models, ClearOfRecordsWithoutBuffersReleasesNothing) {
-  StylizationModel style = {};
-  CS_ClearStyModel(&style);
-  SegmentationModel seg = {};
-  CS_ClearSegmentationModel(&seg);
-}
-
 TEST(Models, SegmentationModelHasRoomForTwiceAsManyLabelsAsPixels) {
   SegmentationModel seg;
   CS_CreateTrappedballSegmentation(&seg, 88, 72);
