@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "segment/region_record.h"
+
 namespace sty::segment {
 
 void clear_lab_sums(RegionColorModel* records, size_t count) {
@@ -20,8 +22,7 @@ void clear_lab_sums(RegionColorModel* records, size_t count) {
     }
     if (any == 0) continue;
     for (size_t r = 0; r < size; ++r) {
-      block[r].labSum[0] = block[r].labSum[1] = block[r].labSum[2] = 0;
-      block[r].pixelCount = 0;
+      clear_lab_statistics(&block[r]);
     }
   }
 }

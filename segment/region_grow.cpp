@@ -5,6 +5,7 @@
 #include "segment/queues.h"
 #include "segment/region_grow.h"
 #include "segment/region_mean.h"
+#include "segment/region_record.h"
 #include "base/float_convert.h"
 #include "stylizeTamro/segment.h"
 #include "stylizeTamro/stylize.h"
@@ -202,10 +203,7 @@ void grow(SegmentationModel* seg, GrowRules<kFirstPass> rules, Queue& queue) {
     const int32_t label = queue.label(offer);
     labels[i] = label;
     RegionColorModel& region = seg->regions[label];
-    region.labSum[0] += lab[3 * i];
-    region.labSum[1] += lab[3 * i + 1];
-    region.labSum[2] += lab[3 * i + 2];
-    ++region.pixelCount;
+    sty::segment::add_lab_color(&region, lab + 3 * i);
     // The mean changes only here, so one per labelled pixel serves all its neighbours.
     bool mean_ready = false;
     LabMean mean{0, 0, 0};

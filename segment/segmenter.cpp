@@ -9,6 +9,7 @@
 #include "segment/plane.h"
 #include "segment/region_grow.h"
 #include "segment/region_mean.h"
+#include "segment/region_record.h"
 #include "segment/label_capacity.h"
 #include "stylizeTamro/segment.h"
 #include "stylizeTamro/stylize.h"
@@ -92,9 +93,7 @@ void reindex(SegmentationModel* seg, int64_t table_clear_from, int64_t capacity)
       int32_t label = table[old_label];
       if (label == 0) {
         label = table[old_label] = ++count;
-        RegionColorModel& fresh = regions[label];
-        fresh.colorSum[0] = fresh.colorSum[1] = fresh.colorSum[2] = 0;
-        fresh.pixelCount = 0;
+        sty::segment::clear_color_statistics(&regions[label]);
       }
       const int32_t start = i;
       int32_t s0 = 0, s1 = 0, s2 = 0;

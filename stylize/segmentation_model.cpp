@@ -4,6 +4,7 @@
 
 #include "base/alloc.h"
 #include "segment/label_capacity.h"
+#include "segment/region_record.h"
 #include "stylizeTamro/models.h"
 #include "stylizeTamro/segment.h"
 #include "stylizeTamro/stylize.h"
@@ -63,26 +64,14 @@ void CS_ClearSegmentationModel(SegmentationModel* seg) {
   std::free(seg->regionStyled);
 }
 
-void CS_InitLabmodel(RegionColorModel* record) {
-  record->labSum[0] = record->labSum[1] = record->labSum[2] = 0;
-  record->pixelCount = 0;
-}
+void CS_InitLabmodel(RegionColorModel* record) { sty::segment::clear_lab_statistics(record); }
 
-void CS_Initrgbmodel(RegionColorModel* record) {
-  record->colorSum[0] = record->colorSum[1] = record->colorSum[2] = 0;
-  record->pixelCount = 0;
-}
+void CS_Initrgbmodel(RegionColorModel* record) { sty::segment::clear_color_statistics(record); }
 
 void CS_AddLabColor(RegionColorModel* record, const uint8_t* pixel) {
-  record->labSum[0] += pixel[0];
-  record->labSum[1] += pixel[1];
-  record->labSum[2] += pixel[2];
-  ++record->pixelCount;
+  sty::segment::add_lab_color(record, pixel);
 }
 
 void CS_AddRGBColor(RegionColorModel* record, const uint8_t* pixel) {
-  record->colorSum[0] += pixel[0];
-  record->colorSum[1] += pixel[1];
-  record->colorSum[2] += pixel[2];
-  ++record->pixelCount;
+  sty::segment::add_color(record, pixel);
 }
