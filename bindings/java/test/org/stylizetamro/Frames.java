@@ -124,20 +124,7 @@ final class Frames {
 
   /** 64-bit FNV-1a of the bytes as 16 hex digits, the digest of tests/pipeline/golden.txt. */
   static String fnv1a64(byte[] bytes) {
-    return fnv1a64(bytes, 0xcbf29ce484222325L);
-  }
-
-  /**
-   * The same with the offset basis that golden.txt was first written with, one digit short of the
-   * standard one; the file is being regenerated with the standard basis, and until it is, either
-   * digest of a frame identifies it.
-   */
-  static String legacyDigest(byte[] bytes) {
-    return fnv1a64(bytes, 1469598103934665603L);
-  }
-
-  private static String fnv1a64(byte[] bytes, long basis) {
-    long h = basis;
+    long h = 0xcbf29ce484222325L;
     for (byte b : bytes) {
       h ^= b & 0xff;
       h *= 0x100000001b3L;

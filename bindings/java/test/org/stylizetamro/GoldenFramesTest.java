@@ -152,11 +152,8 @@ class GoldenFramesTest {
         byte[] layout = scenario.i420() ? out
             : Frames.i420ToNv21(out, scenario.width(), scenario.height());
         String key = scenario.name() + " " + k;
-        String expected = golden.get(key);
-        assertNotNull(expected, "no golden digest for " + key);
-        if (!expected.equals(Frames.legacyDigest(layout))) {
-          assertEquals(expected, Frames.fnv1a64(layout), key);
-        }
+        assertNotNull(golden.get(key), "no golden digest for " + key);
+        assertEquals(golden.get(key), Frames.fnv1a64(layout), key);
       }
     }
   }
