@@ -11,7 +11,9 @@ endif()
 if(EMSCRIPTEN)
   option(STY_WASM_SIMD128 "Build with WebAssembly SIMD128 (the module then needs an engine with it)" OFF)
   if(STY_WASM_SIMD128)
-    add_compile_options(-msimd128)
+    # In the flags rather than the options, so that cmake/simd.cmake's compiler check sees it too.
+    string(APPEND CMAKE_C_FLAGS " -msimd128")
+    string(APPEND CMAKE_CXX_FLAGS " -msimd128")
   endif()
   # Threads need shared memory, which browsers grant only to cross-origin isolated pages: the web
   # module is built without them, the test programs (whose tests start threads) with them.

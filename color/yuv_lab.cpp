@@ -76,6 +76,9 @@ void init_yuv_lab_kernels(YuvLabKernels* k, uint32_t cpu_flags) {
 #if STY_HAVE_NEON
   if (cpu_flags & kCpuNeon) init_yuv_lab_kernels_neon(k);
 #endif
+#if STY_HAVE_SIMD128
+  if (cpu_flags & kCpuSimd128) init_yuv_lab_kernels_simd128(k);
+#endif
   (void)cpu_flags;
 }
 

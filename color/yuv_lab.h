@@ -37,6 +37,9 @@ void init_yuv_lab_kernels_avx2(YuvLabKernels* k);
 #if STY_HAVE_NEON
 void init_yuv_lab_kernels_neon(YuvLabKernels* k);
 #endif
+#if STY_HAVE_SIMD128
+void init_yuv_lab_kernels_simd128(YuvLabKernels* k);
+#endif
 
 // The table the library uses, filled once for cpu_flags() (base/kernel_table.h).
 const YuvLabKernels& yuv_lab_kernels();

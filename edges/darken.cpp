@@ -79,6 +79,9 @@ void init_edge_kernels(EdgeKernels* k, uint32_t cpu_flags) {
 #if STY_HAVE_NEON
   if (cpu_flags & kCpuNeon) init_edge_kernels_neon(k);
 #endif
+#if STY_HAVE_SIMD128
+  if (cpu_flags & kCpuSimd128) init_edge_kernels_simd128(k);
+#endif
   (void)cpu_flags;
 }
 

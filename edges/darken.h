@@ -67,6 +67,9 @@ void init_edge_kernels_avx2(EdgeKernels* k);
 #if STY_HAVE_NEON
 void init_edge_kernels_neon(EdgeKernels* k);
 #endif
+#if STY_HAVE_SIMD128
+void init_edge_kernels_simd128(EdgeKernels* k);
+#endif
 
 // The table the library uses, filled once for cpu_flags() (base/kernel_table.h).
 const EdgeKernels& edge_kernels();

@@ -38,6 +38,9 @@ void init_label_memory_kernels_avx2(LabelMemoryKernels* k);
 #if STY_HAVE_NEON
 void init_label_memory_kernels_neon(LabelMemoryKernels* k);
 #endif
+#if STY_HAVE_SIMD128
+void init_label_memory_kernels_simd128(LabelMemoryKernels* k);
+#endif
 
 // The table the library uses, filled once for cpu_flags() (base/kernel_table.h).
 const LabelMemoryKernels& label_memory_kernels();

@@ -32,6 +32,9 @@ void init_chroma_layout_kernels(ChromaLayoutKernels* k, uint32_t cpu_flags) {
 #if STY_HAVE_NEON
   if (cpu_flags & kCpuNeon) init_chroma_layout_kernels_neon(k);
 #endif
+#if STY_HAVE_SIMD128
+  if (cpu_flags & kCpuSimd128) init_chroma_layout_kernels_simd128(k);
+#endif
   (void)cpu_flags;
 }
 

@@ -30,6 +30,9 @@ void init_chroma_layout_kernels_sse2(ChromaLayoutKernels* k);
 #if STY_HAVE_NEON
 void init_chroma_layout_kernels_neon(ChromaLayoutKernels* k);
 #endif
+#if STY_HAVE_SIMD128
+void init_chroma_layout_kernels_simd128(ChromaLayoutKernels* k);
+#endif
 
 // The table the library uses, filled once for cpu_flags() (base/kernel_table.h).
 const ChromaLayoutKernels& chroma_layout_kernels();

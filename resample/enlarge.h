@@ -42,6 +42,9 @@ void init_enlarge_kernels_sse2(EnlargeKernels* k);
 #if STY_HAVE_NEON
 void init_enlarge_kernels_neon(EnlargeKernels* k);
 #endif
+#if STY_HAVE_SIMD128
+void init_enlarge_kernels_simd128(EnlargeKernels* k);
+#endif
 
 // The table the library uses, filled once for cpu_flags() (base/kernel_table.h).
 const EnlargeKernels& enlarge_kernels();

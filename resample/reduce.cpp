@@ -31,6 +31,9 @@ void init_reduce_kernels(ReduceKernels* k, uint32_t cpu_flags) {
 #if STY_HAVE_NEON
   if (cpu_flags & kCpuNeon) init_reduce_kernels_neon(k);
 #endif
+#if STY_HAVE_SIMD128
+  if (cpu_flags & kCpuSimd128) init_reduce_kernels_simd128(k);
+#endif
   (void)cpu_flags;
 }
 

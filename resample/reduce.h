@@ -31,6 +31,9 @@ void init_reduce_kernels_sse2(ReduceKernels* k);
 #if STY_HAVE_NEON
 void init_reduce_kernels_neon(ReduceKernels* k);
 #endif
+#if STY_HAVE_SIMD128
+void init_reduce_kernels_simd128(ReduceKernels* k);
+#endif
 
 // The table the library uses, filled once for cpu_flags() (base/kernel_table.h).
 const ReduceKernels& reduce_kernels();

@@ -72,6 +72,9 @@ void init_ball_fill_kernels_avx2(BallFillKernels* k);
 #if STY_HAVE_NEON
 void init_ball_fill_kernels_neon(BallFillKernels* k);
 #endif
+#if STY_HAVE_SIMD128
+void init_ball_fill_kernels_simd128(BallFillKernels* k);
+#endif
 
 // The table the library uses, filled once for cpu_flags() (base/kernel_table.h).
 const BallFillKernels& ball_fill_kernels();

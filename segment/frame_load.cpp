@@ -127,6 +127,9 @@ void init_frame_load_kernels(FrameLoadKernels* k, uint32_t cpu_flags) {
 #if STY_HAVE_NEON
   if (cpu_flags & kCpuNeon) init_frame_load_kernels_neon(k);
 #endif
+#if STY_HAVE_SIMD128
+  if (cpu_flags & kCpuSimd128) init_frame_load_kernels_simd128(k);
+#endif
   (void)cpu_flags;
 }
 

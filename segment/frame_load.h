@@ -36,6 +36,9 @@ void init_frame_load_kernels_avx2(FrameLoadKernels* k);
 #if STY_HAVE_NEON
 void init_frame_load_kernels_neon(FrameLoadKernels* k);
 #endif
+#if STY_HAVE_SIMD128
+void init_frame_load_kernels_simd128(FrameLoadKernels* k);
+#endif
 
 // The table the library uses, filled once for cpu_flags() (base/kernel_table.h).
 const FrameLoadKernels& frame_load_kernels();
