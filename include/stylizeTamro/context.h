@@ -28,7 +28,8 @@ typedef struct StyContext StyContext;
  * added at the end without breaking existing callers. */
 typedef struct StyOptions {
   uint32_t size;   /* sizeof(StyOptions) */
-  int32_t threads; /* threads working on one frame, 1 ... STY_MAX_THREADS; 1 (default) starts none */
+  int32_t threads; /* threads working on one frame, 1 ... STY_MAX_THREADS; 1 (default; 0 counts as
+                    * 1) starts none */
   int32_t steady;  /* 1: steady video mode, 0 (default): the exact default output */
 } StyOptions;
 
