@@ -71,31 +71,21 @@ def to_i420(frame, width, height, layout):
     return np.concatenate([y, u, v])
 
 
-# FNV-1a with 64 bits, the digest of tests/pipeline/golden.txt: the standard offset basis, and the
-# one that golden.txt was written with before it (a digit short), while both may be on the way.
-FNV_OFFSETS = (14695981039346656037, 1469598103934665603)
+# FNV-1a with 64 bits, the digest of tests/pipeline/golden.txt.
+FNV_OFFSET = 14695981039346656037
 FNV_PRIME = 1099511628211
 
 
-def digests(frames, offset=FNV_OFFSETS[0]):
+def digests(frames):
     """The FNV-1a digests (16 hex digits) of equally long frames, computed side by side: the loop
     runs over byte positions, each step over all frames at once."""
     data = np.stack(frames).astype(np.uint64)
-    h = np.full(len(frames), offset, np.uint64)
+    h = np.full(len(frames), FNV_OFFSET, np.uint64)
     prime = np.uint64(FNV_PRIME)
     for column in data.T:
         h ^= column
         h *= prime
     return [f"{int(value):016x}" for value in h]
-
-
-def golden_digests(frames, expected):
-    """The frames' digests with the offset basis that gives expected, or with the standard one."""
-    for offset in FNV_OFFSETS:
-        found = digests(frames, offset)
-        if found == expected:
-            return found
-    return digests(frames)
 
 
 @pytest.fixture(scope="session")

@@ -3,7 +3,7 @@ import numpy as np
 import pytest
 
 import stylizetamro
-from conftest import CLIP_SIZE, digests, from_i420, golden_digests, to_i420
+from conftest import CLIP_SIZE, digests, from_i420, to_i420
 
 LAYOUTS = ["i420", "yv12", "nv12", "nv21"]
 
@@ -28,8 +28,7 @@ def run(frames, styles, width, height, layout, shape="flat", in_place=False):
 def check(outputs, expected, layout):
     """Compares with the golden digests, which are of frames in the scenario's layout."""
     frames = [from_i420(frame, *CLIP_SIZE, layout) for frame in outputs]
-    expected = [expected[k] for k in range(len(frames))]
-    assert golden_digests(frames, expected) == expected
+    assert digests(frames) == [expected[k] for k in range(len(frames))]
 
 
 @pytest.fixture(scope="module")
@@ -74,8 +73,7 @@ def test_styles_changing_from_frame_to_frame_match_the_golden_frames(clip, cycli
 
 def test_photo_in_every_style_matches_the_golden_frames(coffee, golden):
     outputs = run([coffee] * 9, range(9), 600, 400, "i420")
-    expected = [golden["photo_i420_styles"][k] for k in range(9)]
-    assert golden_digests(outputs, expected) == expected
+    assert digests(outputs) == [golden["photo_i420_styles"][k] for k in range(9)]
 
 
 def test_a_frame_given_as_input_and_out_stays_untouched_as_input(clip):
