@@ -1,10 +1,9 @@
 # The plugin in gst-launch-1.0 against the stylize tool: the sample clip through
 #   filesrc ! y4mdec ! stylizetamro style=3 ! y4menc ! filesink
 # must give, frame for frame, what `stylize --style 3` writes for the same file, and with
-# steady=true what `stylize --steady` writes; likewise a clip cut from it to a height the library
-# takes only padded, which both pad the same way. (Widths to pad are left to the harness suite:
-# y4menc of GStreamer 1.22 writes frames whose rows are not multiples of 4 bytes with GStreamer's
-# row padding in them.) A failing element stops the pipeline with the library's reason.
+# steady=true what `stylize --steady` writes; likewise a clip cut from it to a size the library
+# takes only padded, which both pad the same way. A failing element stops the pipeline with the
+# library's reason.
 #   bash launch_test.sh GST_LAUNCH TOOL PLUGIN_DIR SOURCE_DIR WORK_DIR
 launch=$1
 plugin_dir=$3
@@ -55,10 +54,12 @@ compare_with_tool() {
     fail "$name: gst-launch failed: $(cat "$name.log")"
   "$tool" "${tool_options[@]}" "$input" -o "$name.tool.y4m"
   local header
-  header=$(head -c 100 "$name.gst.y4m" | head -n 1)
+  header=$(head -n 1 "$name.gst.y4m")
   [[ $header == *" W$width H$height "* ]] || fail "$name: the pipeline wrote '$header'"
+  # y4menc writes each buffer as it is: packed rows here, since y4mdec's buffers describe their
+  # packed rows in a video meta and the element works on them in place.
   [[ $(stat -c %s "$name.gst.y4m") == $(($(y4m_header_length "$name.gst.y4m") + frames * (6 + frame_bytes))) ]] ||
-    fail "$name: the pipeline did not write $frames frames of ${width}x$height"
+    fail "$name: the pipeline did not write $frames packed frames of ${width}x$height"
   for ((k = 0; k < frames; ++k)); do
     cmp -s <(y4m_frame "$name.gst.y4m" $k $frame_bytes) <(y4m_frame "$name.tool.y4m" $k $frame_bytes) ||
       fail "$name: frame $k differs from the stylize tool's"
@@ -71,9 +72,11 @@ compare_with_tool "$clip" 320 240 30 3 false walkers
 compare_with_tool "$clip" 320 240 30 3 true walkers_steady
 ! cmp -s walkers.gst.y4m walkers_steady.gst.y4m || fail "steady=true gives the default frames"
 
-# 320 x 237: padded to 320 x 240 by both, an odd number of chroma rows.
-crop_y4m "$clip" odd.y4m 320 237
-compare_with_tool odd.y4m 320 237 30 5 false odd
+# Padded to 320 x 240 by both: 317 x 237 (odd sides, odd chroma sides) and 314 x 238.
+crop_y4m "$clip" odd.y4m 317 237
+compare_with_tool odd.y4m 317 237 30 5 false odd
+crop_y4m "$clip" even.y4m 314 238
+compare_with_tool even.y4m 314 238 30 8 false even
 
 # Too large for the library: the pipeline fails with the element's error and the library's reason.
 if "$launch" videotestsrc num-buffers=1 ! video/x-raw,format=I420,width=6000,height=6000 ! \
