@@ -134,7 +134,9 @@ def memory_table(path):
     frames = next(iter(rows.values()))["frames"] if rows else 0
     lines = [header(f"memory of a context after {frames} frames")]
     for scene, what in (("steady", "a steady clip"), ("cut", "a run of cuts")):
-        for key, label in [("heap", "heap in use"), ("peak_growth", "resident peak")]:
+        # The resident peak says little here: the clips scaled before the context leave freed pages
+        # that its buffers take over.
+        for key, label in [("heap", "heap in use")]:
             cells = []
             for s in SIZES:
                 r = rows.get((s, scene))
