@@ -1,12 +1,11 @@
-/* The stylizetamro element over the context API: every element owns one context, and a frame goes to
- * the library as the planes GStreamer mapped, at their strides, in place. Only a frame whose size
- * the library does not take (sides not multiples of 8 x 4), or whose two chroma planes differ in
- * stride, goes through a padded copy. */
+/* The stylizetamro element over the context API: every element owns one context, and a frame goes
+ * to the library as the planes GStreamer mapped, at their strides, in place. Only a frame whose
+ * size the library does not take (sides not multiples of 8 x 4), or whose two chroma planes differ
+ * in stride, goes through a padded copy. */
 #include "gststylizetamro.h"
 
-#include <string.h>
-
 #include <gst/video/video.h>
+#include <string.h>
 
 #include "stylizeTamro/status.h"
 
@@ -21,10 +20,10 @@ enum { PROP_0, PROP_STYLE, PROP_STEADY, PROP_THREADS };
 
 #define STYLIZE_TAMRO_CAPS GST_VIDEO_CAPS_MAKE("{ I420, YV12, NV12, NV21 }")
 
-static GstStaticPadTemplate sink_template =
-    GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS(STYLIZE_TAMRO_CAPS));
-static GstStaticPadTemplate src_template =
-    GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS(STYLIZE_TAMRO_CAPS));
+static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE(
+    "sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS(STYLIZE_TAMRO_CAPS));
+static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE(
+    "src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS(STYLIZE_TAMRO_CAPS));
 
 G_DEFINE_TYPE(GstStylizeTamro, gst_stylize_tamro, GST_TYPE_VIDEO_FILTER);
 GST_ELEMENT_REGISTER_DEFINE(stylizetamro, "stylizetamro", GST_RANK_NONE, GST_TYPE_STYLIZE_TAMRO);
@@ -102,8 +101,8 @@ static void gst_stylize_tamro_before_transform(GstBaseTransform* trans, GstBuffe
   if (GST_CLOCK_TIME_IS_VALID(stream_time)) gst_object_sync_values(GST_OBJECT(trans), stream_time);
 }
 
-/* Bytes that may be accessed from p on, p inside the given plane of the frame: up to the end of the
- * memory mapped for it (one mapping of the whole buffer without a video meta, one per plane with). */
+/* Bytes that may be accessed from p on, p inside the given plane of the frame: up to the end of
+ * the memory mapped for it (the whole buffer without a video meta, the plane's memory with one). */
 static gsize bytes_to_map_end(const GstVideoFrame* frame, gint plane, const guint8* p) {
   const GstMapInfo* map = frame->meta != NULL ? &frame->map[plane] : &frame->map[0];
   return (gsize)(map->data + map->size - p);
@@ -126,8 +125,7 @@ static Plane frame_plane(const GstVideoFrame* frame, const GstVideoInfo* info, g
   plane.pixel_stride = GST_VIDEO_FRAME_COMP_PSTRIDE(frame, component);
   plane.width = GST_VIDEO_INFO_COMP_WIDTH(info, component);
   plane.height = GST_VIDEO_INFO_COMP_HEIGHT(info, component);
-  plane.length =
-      bytes_to_map_end(frame, GST_VIDEO_FRAME_COMP_PLANE(frame, component), plane.data);
+  plane.length = bytes_to_map_end(frame, GST_VIDEO_FRAME_COMP_PLANE(frame, component), plane.data);
   return plane;
 }
 
@@ -235,8 +233,7 @@ static GstFlowReturn gst_stylize_tamro_transform_frame_ip(GstVideoFilter* filter
   }
 
   if (status != STY_OK) {
-    GST_ELEMENT_ERROR(self, STREAM, FAILED,
-                      ("Cannot stylize a frame: %s", sty_status_text(status)),
+    GST_ELEMENT_ERROR(self, STREAM, FAILED, ("Cannot stylize a frame: %s", sty_status_text(status)),
                       ("sty_process returned %d for a %dx%d %s frame, strides %d, %d, %d, chroma "
                        "pixel stride %d",
                        status, width, height, GST_VIDEO_INFO_NAME(info), planes[0].stride,

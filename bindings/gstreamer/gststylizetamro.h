@@ -22,10 +22,10 @@ struct _GstStylizeTamro {
 
   /* Streaming state, touched only from set_info, the streaming thread and stop. */
   StyContext* context;
-  gint padded_width;   /* the context's size: the caps' size rounded up to multiples of 8 x 4 */
+  gint padded_width; /* the context's size: the caps' size rounded up to multiples of 8 x 4 */
   gint padded_height;
-  guint8* work;        /* an I420 frame of the context's size, for frames the library cannot take
-                          as they are; NULL until one comes */
+  guint8* work; /* an I420 frame of the context's size, for frames the library cannot take
+                   as they are; NULL until one comes */
 };
 
 GST_ELEMENT_REGISTER_DECLARE(stylizetamro);

@@ -45,8 +45,8 @@ static void picture_free(Picture* picture) {
 }
 
 static gboolean pictures_equal(const Picture* a, const Picture* b) {
-  const gsize bytes = (gsize)a->width * a->height +
-                      2 * (gsize)chroma_side(a->width) * chroma_side(a->height);
+  const gsize bytes =
+      (gsize)a->width * a->height + 2 * (gsize)chroma_side(a->width) * chroma_side(a->height);
   return a->width == b->width && a->height == b->height && memcmp(a->y, b->y, bytes) == 0;
 }
 
@@ -87,7 +87,8 @@ static Picture clip_picture(gint k, gint width, gint height) {
     const gint w = p == 0 ? width : chroma_side(width);
     const gint h = p == 0 ? height : chroma_side(height);
     const gint stride = p == 0 ? CLIP_WIDTH : CLIP_WIDTH / 2;
-    for (gint row = 0; row < h; ++row) memcpy(out[p] + (gsize)row * w, planes[p] + (gsize)row * stride, w);
+    for (gint row = 0; row < h; ++row)
+      memcpy(out[p] + (gsize)row * w, planes[p] + (gsize)row * stride, w);
   }
   return picture;
 }
@@ -129,7 +130,8 @@ static void pad_plane(const guint8* src, gint width, gint height, guint8* dst, g
 }
 
 static void crop_plane(const guint8* src, gint padded_width, guint8* dst, gint width, gint height) {
-  for (gint y = 0; y < height; ++y) memcpy(dst + (gsize)y * width, src + (gsize)y * padded_width, width);
+  for (gint y = 0; y < height; ++y)
+    memcpy(dst + (gsize)y * width, src + (gsize)y * padded_width, width);
 }
 
 /* Stylizes picture in place, as the next frame of the reference's context. */
@@ -141,8 +143,9 @@ static void reference_stylize(Reference* reference, Picture* picture, int style)
   pad_plane(picture->y, picture->width, picture->height, padded->y, padded->width, padded->height);
   pad_plane(picture->u, cw, ch, padded->u, padded->width / 2, padded->height / 2);
   pad_plane(picture->v, cw, ch, padded->v, padded->width / 2, padded->height / 2);
-  fail_unless_equals_int(sty_image_packed(&image, padded->y, 0, padded->width, padded->height,
-                                          STY_LAYOUT_I420), STY_OK);
+  fail_unless_equals_int(
+      sty_image_packed(&image, padded->y, 0, padded->width, padded->height, STY_LAYOUT_I420),
+      STY_OK);
   status = sty_process(reference->context, &image, &image, style);
   fail_unless(status == STY_OK, "sty_process: %s", sty_status_text(status));
   crop_plane(padded->y, padded->width, picture->y, picture->width, picture->height);
@@ -196,7 +199,10 @@ static void copy_components(GstVideoFrame* frame, Picture* picture, gboolean int
       for (gint x = 0; x < w; ++x) {
         guint8* sample = data + (gsize)y * stride + (gsize)x * pixel_stride;
         guint8* packed = planes[c] + (gsize)y * w + x;
-        if (into_frame) *sample = *packed; else *packed = *sample;
+        if (into_frame)
+          *sample = *packed;
+        else
+          *packed = *sample;
       }
     }
   }
@@ -235,15 +241,16 @@ static Picture read_picture(GstBuffer* buffer, GstVideoFormat format, gint width
 }
 
 /* Byte for byte over the whole buffer: the planes and everything around them. */
-static void assert_same_bytes(GstBuffer* actual, GstBuffer* expected, const gchar* what, gint frame) {
+static void assert_same_bytes(GstBuffer* actual, GstBuffer* expected, const gchar* what,
+                              gint frame) {
   GstMapInfo a, e;
   gsize i = 0;
   fail_unless(gst_buffer_map(actual, &a, GST_MAP_READ));
   fail_unless(gst_buffer_map(expected, &e, GST_MAP_READ));
   fail_unless_equals_uint64(a.size, e.size);
   while (i < a.size && a.data[i] == e.data[i]) ++i;
-  fail_unless(i == a.size, "%s, frame %d: byte %" G_GSIZE_FORMAT " is %u, expected %u", what,
-              frame, i, i < a.size ? a.data[i] : 0, i < a.size ? e.data[i] : 0);
+  fail_unless(i == a.size, "%s, frame %d: byte %" G_GSIZE_FORMAT " is %u, expected %u", what, frame,
+              i, i < a.size ? a.data[i] : 0, i < a.size ? e.data[i] : 0);
   gst_buffer_unmap(actual, &a);
   gst_buffer_unmap(expected, &e);
 }
@@ -381,7 +388,8 @@ GST_START_TEST(test_two_elements_in_a_row) {
     reference_stylize(&second, &picture, 5);
     output = gst_harness_push_and_pull(harness, input);
     result = read_picture(output, GST_VIDEO_FORMAT_NV21, 320, 240);
-    fail_unless(pictures_equal(&result, &picture), "frame %d differs from two contexts in a row", k);
+    fail_unless(pictures_equal(&result, &picture), "frame %d differs from two contexts in a row",
+                k);
     picture_free(&result);
     picture_free(&picture);
     gst_buffer_unref(output);
@@ -406,8 +414,8 @@ static gpointer run_stream(gpointer data) {
     Picture picture = clip_picture(k, stream->frame.width, stream->frame.height);
     GstBuffer* output = gst_harness_push_and_pull(
         stream->harness, make_buffer(&picture, stream->frame.format, &stream->frame.layout));
-    stream->outputs[k] = read_picture(output, stream->frame.format, stream->frame.width,
-                                      stream->frame.height);
+    stream->outputs[k] =
+        read_picture(output, stream->frame.format, stream->frame.width, stream->frame.height);
     gst_buffer_unref(output);
     picture_free(&picture);
   }
@@ -427,7 +435,8 @@ GST_START_TEST(test_elements_on_threads) {
                                      streams[i].frame.height);
     g_free(description);
   }
-  for (gsize i = 0; i < G_N_ELEMENTS(streams); ++i) threads[i] = g_thread_new("stream", run_stream, &streams[i]);
+  for (gsize i = 0; i < G_N_ELEMENTS(streams); ++i)
+    threads[i] = g_thread_new("stream", run_stream, &streams[i]);
   for (gsize i = 0; i < G_N_ELEMENTS(streams); ++i) g_thread_join(threads[i]);
 
   for (gsize i = 0; i < G_N_ELEMENTS(streams); ++i) {
@@ -478,8 +487,8 @@ GST_START_TEST(test_style_from_control_source) {
   gst_timed_value_control_source_set(steps, 2 * FRAME_DURATION, 7.0);
   gst_timed_value_control_source_set(steps, 4 * FRAME_DURATION, 5.0);
   fail_unless(gst_object_add_control_binding(
-      GST_OBJECT(element), gst_direct_control_binding_new_absolute(GST_OBJECT(element), "style",
-                                                                    source)));
+      GST_OBJECT(element),
+      gst_direct_control_binding_new_absolute(GST_OBJECT(element), "style", source)));
   for (gint k = 0; k < 6; ++k) {
     static const gint expected_styles[] = {2, 2, 7, 7, 5, 5};
     Picture picture = clip_picture(k, 320, 240);
@@ -662,7 +671,8 @@ GST_START_TEST(test_buffer_too_small_for_its_strides) {
     gint height;
   } cases[] = {{GST_VIDEO_FORMAT_I420, 320, 240}, {GST_VIDEO_FORMAT_NV12, 317, 237}};
   for (gsize i = 0; i < G_N_ELEMENTS(cases); ++i) {
-    GstHarness* harness = harness_for("stylizetamro", cases[i].format, cases[i].width, cases[i].height);
+    GstHarness* harness =
+        harness_for("stylizetamro", cases[i].format, cases[i].width, cases[i].height);
     GstBus* bus = watch_bus(harness);
     Picture picture = clip_picture(0, cases[i].width, cases[i].height);
     GstBuffer* buffer = make_buffer(&picture, cases[i].format, &kDefaultLayout);

@@ -58,7 +58,8 @@ compare_with_tool() {
   [[ $header == *" W$width H$height "* ]] || fail "$name: the pipeline wrote '$header'"
   # y4menc writes each buffer as it is: packed rows here, since y4mdec's buffers describe their
   # packed rows in a video meta and the element works on them in place.
-  [[ $(stat -c %s "$name.gst.y4m") == $(($(y4m_header_length "$name.gst.y4m") + frames * (6 + frame_bytes))) ]] ||
+  local expected_size=$(($(y4m_header_length "$name.gst.y4m") + frames * (6 + frame_bytes)))
+  [[ $(stat -c %s "$name.gst.y4m") == "$expected_size" ]] ||
     fail "$name: the pipeline did not write $frames packed frames of ${width}x$height"
   for ((k = 0; k < frames; ++k)); do
     cmp -s <(y4m_frame "$name.gst.y4m" $k $frame_bytes) <(y4m_frame "$name.tool.y4m" $k $frame_bytes) ||
