@@ -21,6 +21,12 @@ set(_sty_isa_neon __ARM_NEON arm_neon.h "")
 set(_sty_isa_simd128 __wasm_simd128__ wasm_simd128.h "")
 set(STY_ISAS sse2 avx2 neon simd128)
 
+# The probes compile with the options every target gets (-msimd128 among them when the build asks
+# for it), and only compile: nothing needs linking to tell what the compiler targets.
+get_directory_property(_sty_build_options COMPILE_OPTIONS)
+list(JOIN _sty_build_options " " _sty_build_options)
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
 set(STY_ENABLED_ISAS "")
 foreach(isa ${STY_ISAS})
   string(TOUPPER ${isa} _upper)
@@ -29,14 +35,14 @@ foreach(isa ${STY_ISAS})
   list(GET _sty_isa_${isa} 2 _options)
   set(_enabled OFF)
   if(NOT STY_DISABLE_SIMD)
-    set(CMAKE_REQUIRED_FLAGS "${_options}")
+    set(CMAKE_REQUIRED_FLAGS "${_sty_build_options} ${_options}")
     set(CMAKE_REQUIRED_QUIET ON)
     check_cxx_source_compiles("
 #if !defined(${_macro})
 #error not targeted
 #endif
 #include <${_header}>
-int main() { return 0; }" STY_TARGETS_${_upper})
+int sty_probe;" STY_TARGETS_${_upper})
     unset(CMAKE_REQUIRED_FLAGS)
     set(_enabled ${STY_TARGETS_${_upper}})
   endif()
@@ -47,6 +53,7 @@ int main() { return 0; }" STY_TARGETS_${_upper})
     set(STY_HAVE_${_upper} 0)
   endif()
 endforeach()
+unset(CMAKE_TRY_COMPILE_TARGET_TYPE)
 message(STATUS "SIMD kernels: ${STY_ENABLED_ISAS}")
 
 # The macros, for the library's objects and for the tests and benchmarks that reach its kernels.
