@@ -1,6 +1,7 @@
 """Stylizer: one context of the library, fed with numpy arrays."""
 import ctypes
 import operator
+import os
 import threading
 
 import numpy as np
@@ -121,7 +122,8 @@ class Stylizer:
     Pictures of any size work: sides that are not multiples of 8 x 4 are padded by repeating the
     last column and row for the library, and cut back afterwards (a copy of the frame, only then).
     One Stylizer serves one thread at a time (calls from several threads take turns); different
-    Stylizers run on different threads at the same time.
+    Stylizers run on different threads at the same time. A Stylizer belongs to the process that
+    created it: a child made by fork (multiprocessing's default on Linux) creates its own.
     """
 
     def __init__(self, width, height, style=0, *, steady=False, threads=1):
@@ -143,6 +145,7 @@ class Stylizer:
         options.steady = 1 if steady else 0
         self._steady, self._threads = bool(steady), options.threads
         self._lock = threading.Lock()
+        self._pid = os.getpid()
         self._work = None  # the padded frame, when the size needs one
         status = ctypes.c_int(_native.OK)
         self._context = lib.sty_create(self._padded_width, self._padded_height,
@@ -235,6 +238,7 @@ class Stylizer:
 
     def _run(self, frame, out, layout, style):
         """Stylizes frame into out (which may be frame itself), padding when the size needs it."""
+        self._check_process()
         with self._lock:
             if self._context is None:
                 raise ValueError("the stylizer is closed")
@@ -264,13 +268,26 @@ class Stylizer:
 
     def reset(self):
         """Forgets the previous frames: the next frame comes out as the first of a new Stylizer."""
+        self._check_process()
         with self._lock:
             if self._context is None:
                 raise ValueError("the stylizer is closed")
             lib.sty_reset(self._context)
 
+    def _check_process(self):
+        # A forked child has a copy of the context's memory but none of its worker threads, which
+        # stayed in the parent: a frame there would wait for them for ever.
+        if os.getpid() != self._pid:
+            raise RuntimeError("this Stylizer belongs to the process that created it, not to a "
+                               "child forked from it; create one in the child")
+
     def close(self):
         """Releases the library's context; a second call does nothing."""
+        if os.getpid() != self._pid:
+            # Only the copy is dropped, without waiting for threads that are not here (nor for a
+            # lock that another thread may have held at the fork).
+            self._context = None
+            return
         with self._lock:
             if self._context is not None:
                 lib.sty_destroy(self._context)

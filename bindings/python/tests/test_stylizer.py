@@ -2,7 +2,9 @@
 import os
 import pathlib
 import pickle
+import signal
 import threading
+import time
 
 import numpy as np
 import pytest
@@ -276,6 +278,42 @@ def test_nv_frames_with_a_row_stride_are_taken_as_they_are(clip, layout, width, 
             assert result is target and np.array_equal(result, want)
             assert (wide[:, :16] == 7).all() and (wide[:, 16 + width:] == 7).all()
             assert (target.base[:, :16] == (7 if in_place else 9)).all()
+
+
+@pytest.mark.skipif(not hasattr(os, "fork"), reason="needs fork")
+def test_a_forked_child_is_told_to_create_its_own_stylizer():
+    frame = np.zeros(320 * 240 * 3 // 2, np.uint8)
+    with stylizetamro.Stylizer(*CLIP_SIZE, threads=4) as stylizer:
+        stylizer.process(frame, "nv21")
+        child = os.fork()
+        if child == 0:
+            # In the child: report through the exit status, and never return into pytest.
+            code = 1
+            try:
+                stylizer.process(frame, "nv21")
+            except RuntimeError as error:
+                code = 0 if "create one in the child" in str(error) else 2
+            try:
+                stylizer.reset()
+                code = 3
+            except RuntimeError:
+                pass
+            stylizer.close()
+            with stylizetamro.Stylizer(*CLIP_SIZE, threads=4) as own:
+                own.process(frame, "nv21")
+            os._exit(code)
+        for _ in range(600):  # a child stuck waiting for threads fails the test within a minute
+            done, status = os.waitpid(child, os.WNOHANG)
+            if done:
+                break
+            time.sleep(0.1)
+        else:
+            os.kill(child, signal.SIGKILL)
+            os.waitpid(child, 0)
+            pytest.fail("the forked child hung")
+        assert os.waitstatus_to_exitcode(status) == 0
+        # The parent's Stylizer is untouched by the child's close().
+        stylizer.process(frame, "nv21")
 
 
 def test_a_closed_stylizer_refuses_work_and_closes_again_quietly():
