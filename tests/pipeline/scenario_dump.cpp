@@ -24,7 +24,10 @@ int main(int argc, char** argv) {
   for (const sty::test::Scenario& s : sty::test::scenarios()) {
     const bool i420 = s.format == 1;
     std::string styles;
-    for (int style : s.styles) styles += (styles.empty() ? "" : ",") + std::to_string(style);
+    for (int style : s.styles) {
+      if (!styles.empty()) styles += ',';
+      styles += std::to_string(style);
+    }
     std::fprintf(index, "%s %d %d %s %s\n", s.name.c_str(), s.width, s.height, i420 ? "I420" : "NV21",
                  styles.c_str());
     FILE* frames = std::fopen((dir + "/" + s.name + ".yuv").c_str(), "wb");
