@@ -28,6 +28,8 @@ const state = {
   times: [],            // processing ms of recent frames
   stamps: [],           // when recent frames were shown
   thumbsDue: true,
+  camera: false,        // the camera is the source
+  restyle: null,        // redoes a still picture in the new style
 };
 
 // What tests read: the processed sequence and what came of it.
@@ -149,6 +151,7 @@ worker.onerror = (e) => {
 function stopSource() {
   state.stop?.();
   state.stop = null;
+  $('camera').textContent = 'Start camera';
   state.busy = false;
   state.thumbsDue = true;
   worker.postMessage({ type: 'reset' });
@@ -204,12 +207,19 @@ function runVideoElement() {
   step();
 }
 
-async function startCamera() {
+async function toggleCamera() {
+  if (state.camera) {
+    state.camera = false;
+    stopSource();
+    return;
+  }
   stopSource();
   try {
     const stream = await navigator.mediaDevices.getUserMedia({ video: true, audio: false });
     const [track] = stream.getVideoTracks();
     $('source-caption').textContent = `camera: ${track.label || 'default'}`;
+    state.camera = true;
+    $('camera').textContent = 'Stop camera';
     $('snapshot').disabled = false;
     if (!forceRgba && typeof MediaStreamTrackProcessor === 'function') {
       runTrackFrames(track);
@@ -258,6 +268,7 @@ async function showVideoFile(file) {
 
 async function openFile(file) {
   if (!file) return;
+  state.camera = false;
   stopSource();
   state.restyle = null;
   try {
@@ -280,7 +291,7 @@ function snapshot() {
 
 function wireUp() {
   buildStyleButtons();
-  $('camera').addEventListener('click', startCamera);
+  $('camera').addEventListener('click', toggleCamera);
   $('snapshot').addEventListener('click', snapshot);
   $('steady').addEventListener('change', (e) => {
     state.steady = e.target.checked;
@@ -301,7 +312,7 @@ function wireUp() {
   $('file').addEventListener('change', (e) => openFile(e.target.files[0]));
   message('loading the library…');
   worker.postMessage({ type: 'hello' });
-  if (params.has('camera')) startCamera();
+  if (params.has('camera')) toggleCamera();
 }
 
 wireUp();

@@ -200,3 +200,17 @@ test('a dropped photo comes out as the stylize tool makes it', { skip }, async (
   assert.deepEqual(result.page, result.tool);
   assert.equal(result.differing, 0);
 });
+
+test('where frames cannot be had as VideoFrames, the camera goes through a canvas', { skip },
+     async () => {
+  const { page, problems } = await openDemo('camera&path=rgba&style=4');
+  await page.waitForFunction(() => window.stylizeDemo.shown() >= 10, { timeout: 60000 });
+  const stats = await screenshotStats(page);
+  const text = await page.$eval('#stats', (e) => e.textContent);
+  const errors = await page.evaluate(() => window.stylizeDemo.errors);
+  await page.close();
+  assert.deepEqual([...problems, ...errors], []);
+  assert.match(text, /RGBA canvas/);
+  assert.ok(stats.cartoonSpread > 10, `cartoon canvas spread ${stats.cartoonSpread}`);
+  assert.ok(stats.meanDifference > 4, `cartoon differs from the camera by ${stats.meanDifference}`);
+});

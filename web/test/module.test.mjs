@@ -30,6 +30,13 @@ function throwsStatus(fn, status) {
   });
 }
 
+test('the digest is the standard 64-bit FNV-1a', () => {
+  const text = (t) => new TextEncoder().encode(t);
+  assert.equal(digest(text('')), 'cbf29ce484222325');
+  assert.equal(digest(text('a')), 'af63dc4c8601ec8c');
+  assert.equal(digest(text('foobar')), '85944171f73967e8');
+});
+
 test('failures throw StylizeError with the library\'s reason', () => {
   const { Status } = stylize;
   for (const [w, h] of [[0, 240], [322, 240], [320, 242], [-8, 4]])
