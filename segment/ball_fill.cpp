@@ -11,7 +11,6 @@
 #include "segment/plane.h"
 #include "segment/queues.h"
 #include "stylizeTamro/segment.h"
-#include "stylizeTamro/stylize.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "segment/region_record.h"
 #include "base/float_convert.h"
 #include "stylizeTamro/segment.h"
-#include "stylizeTamro/stylize.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "segment/region_record.h"
 #include "segment/label_capacity.h"
 #include "stylizeTamro/segment.h"
-#include "stylizeTamro/stylize.h"
 
 const int32_t RadiusArray[2] = {4, 1};
 

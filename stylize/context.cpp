@@ -12,7 +12,6 @@
 #include "segment/queues.h"
 #include "stylize/pipeline.h"
 #include "stylizeTamro/models.h"
-#include "stylizeTamro/stylize.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "segment/region_record.h"
 #include "stylizeTamro/models.h"
 #include "stylizeTamro/segment.h"
-#include "stylizeTamro/stylize.h"
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(SegmentationModel) == 76);

@@ -4,7 +4,6 @@
 
 #include "base/alloc.h"
 #include "stylizeTamro/models.h"
-#include "stylizeTamro/stylize.h"
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
 // On 32-bit targets every field is 32 bits wide: hosts rely on this layout.
