@@ -52,6 +52,9 @@ export interface Library {
   createStylizer(width: number, height: number, options?: StylizerOptions): Stylizer;
 }
 
+/** The stylizer size for a picture: width rounded up to a multiple of 8, height of 4. */
+export declare function frameSize(width: number, height: number): { width: number; height: number };
+
 /** True when this engine runs WebAssembly SIMD128. */
 export declare function simdSupported(): boolean;
 
@@ -93,12 +96,14 @@ export declare class Stylizer {
   processNV12(frame: Uint8Array, style: number, output?: Uint8Array): Uint8Array;
 
   /**
-   * width * height pixels of 4 bytes (ImageData.data), converted to YUV and back with full-range
-   * BT.601 like the stylize tool; alpha is ignored and comes out 255.
+   * A picture of width x height pixels of 4 bytes (ImageData.data), by default the stylizer's size
+   * and at most that: a smaller one is padded by repeating its last column and row and the cartoon
+   * cut back to it. Converted to YUV and back with full-range BT.601 like the stylize tool; alpha
+   * is ignored and comes out 255.
    */
   processRGBA<T extends Uint8Array | Uint8ClampedArray = Uint8ClampedArray>(
       rgba: Uint8Array | Uint8ClampedArray, style: number, output?: T,
-      options?: { order?: 'RGBA' | 'BGRA' }): T;
+      options?: { order?: 'RGBA' | 'BGRA'; width?: number; height?: number }): T;
 
   /** A VideoFrame of the stylizer's size: I420, I420A, NV12 exactly; RGBA, RGBX, BGRA, BGRX converted. */
   processVideoFrame(frame: VideoFrame, style: number, output?: Uint8Array): Promise<VideoFrameResult>;

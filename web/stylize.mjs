@@ -27,6 +27,14 @@ const LAYOUTS = Object.freeze({ I420: 0, YV12: 1, NV12: 2, NV21: 3 });
 const IMAGE_BYTES = 44;
 const OPTIONS_BYTES = 12;
 
+/**
+ * The frame size for a picture of width x height: each side rounded up to what the library takes
+ * (a multiple of 8 wide, of 4 high). processRGBA pads a picture to its stylizer's size.
+ */
+export function frameSize(width, height) {
+  return { width: Math.ceil(width / 8) * 8, height: Math.ceil(height / 4) * 4 };
+}
+
 /** A failure of the library, with its status code and its own reason. */
 export class StylizeError extends Error {
   constructor(status, reason, operation) {
@@ -259,29 +267,37 @@ export class Stylizer {
   }
 
   /**
-   * Stylizes width * height RGBA pixels (ImageData.data, or any byte array in that order), through
-   * full-range BT.601 YUV both ways, and returns RGBA (alpha 255) in output or a new
+   * Stylizes an RGBA picture (ImageData.data, or any byte array in that order; BGRA with order) of
+   * width x height pixels, by default the stylizer's size, at most that: a smaller picture is padded
+   * to it by repeating its last column and row, and the cartoon cut back, as the stylize tool does.
+   * Converted through full-range BT.601 YUV both ways; returns RGBA (alpha 255) in output or a new
    * Uint8ClampedArray.
    */
-  processRGBA(rgba, style, output, { order = 'RGBA' } = {}) {
+  processRGBA(rgba, style, output, { order = 'RGBA', width = this.width, height = this.height } = {}) {
     const core = this.#live('process');
-    const bytes = this.width * this.height * 4;
-    if (!rgba || rgba.length < bytes)
+    if (!Number.isInteger(width) || !Number.isInteger(height) || width < 1 || height < 1 ||
+        width > this.width || height > this.height)
+      throw new StylizeError(Status.SIZE_MISMATCH, core.statusText(Status.SIZE_MISMATCH), 'process');
+    const bytes = width * height * 4;
+    if (!rgba || rgba.length < bytes || (output && output.length < bytes))
       throw new StylizeError(Status.BUFFER_TOO_SMALL, core.statusText(Status.BUFFER_TOO_SMALL),
                              'process');
-    if (!this.#rgba) this.#rgba = core.malloc(bytes);
-    core.heap.set(rgba.subarray(0, bytes), this.#rgba);
-    this.#rgbaToI420(RGBA_ORDERS[order] ?? 0);
+    this.#rgbaIn(rgba.subarray(0, bytes), width, height, RGBA_ORDERS[order] ?? 0);
     this.#run('I420', style, 'process');
-    core.c._styweb_i420_to_rgba(this.#frame, this.#rgba, this.width, this.height);
+    core.c._styweb_i420_to_rgba(this.#frame, this.width, this.height, this.#rgba, width, height);
     const view = core.heap.subarray(this.#rgba, this.#rgba + bytes);
     if (output === undefined) return new Uint8ClampedArray(view);
     output.set(view);
     return output;
   }
 
-  #rgbaToI420(order) {
-    this.#core.c._styweb_rgba_to_i420(this.#rgba, this.#frame, this.width, this.height, order);
+  // Converts a picture of at most the stylizer's size into the heap frame, padded.
+  #rgbaIn(pixels, width, height, order) {
+    const core = this.#core;
+    if (!this.#rgba) this.#rgba = core.malloc(this.width * this.height * 4);
+    core.heap.set(pixels, this.#rgba);
+    core.c._styweb_rgba_to_i420(this.#rgba, width, height, order, this.#frame, this.width,
+                                this.height);
   }
 
   /**
@@ -320,9 +336,7 @@ export class Stylizer {
       const staging = new Uint8Array(bytes);
       await frame.copyTo(staging, { layout: [{ offset: 0, stride: width * 4 }] });
       this.#live('process');
-      if (!this.#rgba) this.#rgba = core.malloc(bytes);
-      core.heap.set(staging, this.#rgba);
-      this.#rgbaToI420(RGBA_ORDERS[format]);
+      this.#rgbaIn(staging, width, height, RGBA_ORDERS[format]);
       this.#run('I420', style, 'process');
       return { data: this.#takeFrame(output), layout: 'I420' };
     }

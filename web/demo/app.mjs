@@ -77,10 +77,10 @@ function recordTiming(ms) {
   $('stats').textContent = `${fps.toFixed(1)} fps · ${mean.toFixed(1)} ms/frame · ${state.path}`;
 }
 
-// Sides the library takes: width a multiple of 8, height of 4 (the picture is cropped to them).
-function librarySize(width, height, limit = 1280) {
+// The picture's size on the page: scaled down to at most limit pixels wide.
+function pictureSize(width, height, limit = 1280) {
   const scale = Math.min(1, limit / width);
-  return [Math.floor((width * scale) / 8) * 8, Math.floor((height * scale) / 4) * 4];
+  return [Math.max(1, Math.round(width * scale)), Math.max(1, Math.round(height * scale))];
 }
 
 function resizeViews(width, height) {
@@ -192,7 +192,7 @@ function runVideoElement() {
     running = false;
   };
   state.path = 'RGBA canvas';
-  const [width, height] = librarySize(video.videoWidth, video.videoHeight);
+  const [width, height] = pictureSize(video.videoWidth, video.videoHeight);
   resizeViews(width, height);
   const step = () => {
     if (!running) return;
@@ -240,7 +240,7 @@ async function toggleCamera() {
 
 async function showPhoto(file) {
   const bitmap = await createImageBitmap(file);
-  const [width, height] = librarySize(bitmap.width, bitmap.height);
+  const [width, height] = pictureSize(bitmap.width, bitmap.height);
   resizeViews(width, height);
   sourceCtx.drawImage(bitmap, 0, 0, width, height);
   bitmap.close();

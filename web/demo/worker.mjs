@@ -1,6 +1,6 @@
 // The demo's processing: one stylizer for the live picture, one for the style thumbnails, both in
 // this worker so that the page stays responsive.
-import { loadStylize, STYLE_COUNT } from '../stylize.mjs';
+import { frameSize, loadStylize, STYLE_COUNT } from '../stylize.mjs';
 import { digest } from './digest.mjs';
 
 const params = new URLSearchParams(self.location.search);
@@ -62,12 +62,14 @@ const handlers = {
     }
   },
 
-  // RGBA pixels (a photo, or a camera where frames cannot be had as YUV).
+  // RGBA pixels (a photo, or a camera where frames cannot be had as YUV), of any size: padded to
+  // the library's sides as the stylize tool does.
   async rgba({ image, style, steady }) {
     const lib = await library;
-    const s = stylizerFor(lib, image.width, image.height, steady);
+    const frame = frameSize(image.width, image.height);
+    const s = stylizerFor(lib, frame.width, frame.height, steady);
     const start = performance.now();
-    const out = s.processRGBA(image.data, style);
+    const out = s.processRGBA(image.data, style, undefined, { width: image.width, height: image.height });
     const ms = performance.now() - start;
     const result = new ImageData(out, image.width, image.height);
     post({ type: 'rgba', image: result, ms, style }, [result.data.buffer]);

@@ -4,7 +4,7 @@
 // picture. Needs STY_WEB_PACKAGE and STY_WEB_NATIVE (scripts/web-test.sh sets both).
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -172,34 +172,35 @@ test('the style thumbnails differ from each other', { skip }, async () => {
   await page.close();
 });
 
-test('a dropped photo comes out as the stylize tool makes it', { skip }, async () => {
-  const style = 5;
-  const expectedPng = join(scratch, 'coffee-tool.png');
-  execFileSync(`${native}/tools/stylize`,
-               [`${repoRoot}samples/coffee.png`, '--style', String(style), '-q', '-o', expectedPng]);
-  const { page, problems } = await openDemo(`style=${style}`);
-  const input = await page.$('#file');
-  await input.uploadFile(`${repoRoot}samples/coffee.png`);
-  await page.waitForFunction(() => window.stylizeDemo.shown() >= 1, { timeout: 30000 });
-  const { readFileSync } = await import('node:fs');
-  const result = await page.evaluate(async (b64) => {
-    const image = new Image();
-    image.src = `data:image/png;base64,${b64}`;
-    await image.decode();
-    const canvas = document.getElementById('cartoon');
-    const c = new OffscreenCanvas(image.width, image.height).getContext('2d');
-    c.drawImage(image, 0, 0);
-    const tool = c.getImageData(0, 0, image.width, image.height).data;
-    const page = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let differing = 0;
-    for (let i = 0; i < tool.length; ++i) if (tool[i] !== page[i]) ++differing;
-    return { tool: [image.width, image.height], page: [canvas.width, canvas.height], differing };
-  }, readFileSync(expectedPng).toString('base64'));
-  await page.close();
-  assert.deepEqual(problems, []);
-  assert.deepEqual(result.page, result.tool);
-  assert.equal(result.differing, 0);
-});
+// coffee.png has sides the library takes; chelsea.png (451 x 300) is padded on the way in.
+for (const [photo, style] of [['coffee.png', 5], ['chelsea.png', 2]]) {
+  test(`a dropped photo comes out as the stylize tool makes it: ${photo}`, { skip }, async () => {
+    const expectedPng = join(scratch, `tool-${photo}`);
+    execFileSync(`${native}/tools/stylize`,
+                 [`${repoRoot}samples/${photo}`, '--style', String(style), '-q', '-o', expectedPng]);
+    const { page, problems } = await openDemo(`style=${style}`);
+    const input = await page.$('#file');
+    await input.uploadFile(`${repoRoot}samples/${photo}`);
+    await page.waitForFunction(() => window.stylizeDemo.shown() >= 1, { timeout: 30000 });
+    const result = await page.evaluate(async (b64) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${b64}`;
+      await image.decode();
+      const canvas = document.getElementById('cartoon');
+      const c = new OffscreenCanvas(image.width, image.height).getContext('2d');
+      c.drawImage(image, 0, 0);
+      const tool = c.getImageData(0, 0, image.width, image.height).data;
+      const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      let differing = 0;
+      for (let i = 0; i < tool.length; ++i) if (tool[i] !== shown[i]) ++differing;
+      return { tool: [image.width, image.height], page: [canvas.width, canvas.height], differing };
+    }, readFileSync(expectedPng).toString('base64'));
+    await page.close();
+    assert.deepEqual(problems, []);
+    assert.deepEqual(result.page, result.tool);
+    assert.equal(result.differing, 0);
+  });
+}
 
 test('where frames cannot be had as VideoFrames, the camera goes through a canvas', { skip },
      async () => {

@@ -123,6 +123,18 @@ test('RGBA in, RGBA out: opaque, of the same size, a changed picture', () => {
   s.free();
 });
 
+test('a picture smaller than the stylizer is padded and cut back', () => {
+  assert.deepEqual(stylize.frameSize(451, 301), { width: 456, height: 304 });
+  const s = library.createStylizer(64, 48);
+  const picture = new Uint8ClampedArray(61 * 45 * 4);
+  for (let i = 0; i < picture.length; ++i) picture[i] = (i * 29) % 253;
+  const out = s.processRGBA(picture, 1, undefined, { width: 61, height: 45 });
+  assert.equal(out.length, picture.length);
+  assert.throws(() => s.processRGBA(new Uint8ClampedArray(72 * 48 * 4), 1, undefined, { width: 72, height: 48 }),
+                (e) => e.status === stylize.Status.SIZE_MISMATCH);
+  s.free();
+});
+
 test('the SIMD128 build is chosen where the engine has it', async () => {
   assert.equal(stylize.simdSupported(), true);  // node 16 and later
   assert.equal((await stylize.loadStylize()).simd, true);
