@@ -175,7 +175,13 @@ async function runTrackFrames(track) {
     resizeViews(width, height);
     sourceCtx.drawImage(frame, 0, 0, width, height);
     if (state.thumbsDue) requestThumbs();
-    if (state.busy || width % 8 || height % 4) {
+    if (width % 8 || height % 4) {
+      // Sides the library does not take: the picture drawn above goes as RGBA, padded.
+      frame.close();
+      if (!state.busy) sendRgba();
+      continue;
+    }
+    if (state.busy) {
       frame.close();
       continue;
     }

@@ -1,10 +1,11 @@
 // The demo page in headless Chromium, the sample clip as its camera: every cartoon frame the page
 // made must be the native library's output for the same sequence of input frames; the page must show
 // the cartoon; switching the style must change it; a dropped photo must give the stylize tool's
-// picture. Needs STY_WEB_PACKAGE and STY_WEB_NATIVE (scripts/web-test.sh sets both).
+// picture, and so must its snapshot. Needs STY_WEB_PACKAGE and STY_WEB_NATIVE (scripts/web-test.sh
+// sets both).
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -195,10 +196,32 @@ for (const [photo, style] of [['coffee.png', 5], ['chelsea.png', 2]]) {
       for (let i = 0; i < tool.length; ++i) if (tool[i] !== shown[i]) ++differing;
       return { tool: [image.width, image.height], page: [canvas.width, canvas.height], differing };
     }, readFileSync(expectedPng).toString('base64'));
+
+    // The snapshot button saves the cartoon as a PNG: the same pixels again.
+    const downloads = join(scratch, `downloads-${photo}`);
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await page.click('#snapshot');
+    const saved = join(downloads, `cartoon-style${style}.png`);
+    for (let waited = 0; !existsSync(saved) && waited < 10000; waited += 100)
+      await new Promise((done) => setTimeout(done, 100));
+    const snapshot = await page.evaluate(async (b64, toolB64) => {
+      const pixels = async (data) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${data}`;
+        await image.decode();
+        const c = new OffscreenCanvas(image.width, image.height).getContext('2d');
+        c.drawImage(image, 0, 0);
+        return c.getImageData(0, 0, image.width, image.height).data;
+      };
+      const a = await pixels(b64), b = await pixels(toolB64);
+      return a.length === b.length && a.every((v, i) => v === b[i]);
+    }, readFileSync(saved).toString('base64'), readFileSync(expectedPng).toString('base64'));
     await page.close();
     assert.deepEqual(problems, []);
     assert.deepEqual(result.page, result.tool);
     assert.equal(result.differing, 0);
+    assert.ok(snapshot, 'the snapshot PNG holds the cartoon');
   });
 }
 
