@@ -5,7 +5,6 @@
 
 #include "base/cpu.h"
 #include "base/kernel_table.h"
-#include "base/workers.h"
 #include "segment/lab_records.h"
 #include "segment/label_capacity.h"
 #include "segment/plane.h"
@@ -17,44 +16,27 @@ namespace {
 // A pixel blocks a ball if it is an edge, or it or its left or upper neighbour is labelled: a region
 // thus keeps balls off its own pixels and off the pixels to its right and below it. Border pixels
 // never block. The summed-area table of the mask is built in the same pass.
-void block_mask_row(SegmentationModel* seg, const sty::segment::BallFillKernels& k, int32_t y) {
-  const int32_t w = seg->width;
-  const int32_t row = y * w;
-  uint8_t* b = seg->blockMask + row;
-  if (y == 0 || y == seg->height - 1) {
-    std::memset(b, 0, static_cast<size_t>(w));
-    return;
-  }
-  b[0] = b[w - 1] = 0;
-  if (w > 2) {
-    k.block_mask_row(seg->edgeMask + row + 1, seg->labels + row + 1, seg->labels + row - w + 1,
-                     b + 1, w - 2);
-  }
-}
-
-// On one thread the table row follows its mask row while that is in cache; with workers the mask
-// rows go in bands first, and the table, whose rows each add to the one above, after them.
-void build_block_mask_and_table(SegmentationModel* seg, const sty::segment::BallFillKernels& k,
-                                sty::Workers* workers) {
+void build_block_mask_and_table(SegmentationModel* seg, const sty::segment::BallFillKernels& k) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
-  const uint8_t* block = seg->blockMask;
+  const int32_t* labels = seg->labels;
+  const uint8_t* edges = seg->edgeMask;
+  uint8_t* block = seg->blockMask;
   uint32_t* table = seg->integral;
-  const bool banded = workers && workers->threads > 1;
-  if (banded) {
-    const int32_t parts = 4 * workers->threads;
-    sty::for_each_part(workers, parts, [&](int32_t p) {
-      const sty::Band rows = sty::band_of(h, parts, p);
-      for (int32_t y = rows.first; y < rows.last; ++y) block_mask_row(seg, k, y);
-    });
-  } else {
-    block_mask_row(seg, k, 0);
-  }
-  std::memset(table, 0, static_cast<size_t>(w) * sizeof(uint32_t));  // a table row of zeros
+  std::memset(block, 0, static_cast<size_t>(w));  // row 0, and a table row of zeros
+  std::memset(table, 0, static_cast<size_t>(w) * sizeof(uint32_t));
   for (int32_t y = 1; y < h; ++y) {
     const int32_t row = y * w;
-    if (!banded) block_mask_row(seg, k, y);
-    k.integral_row(block + row, table + row - w, table + row, w);
+    uint8_t* b = block + row;
+    if (y == h - 1) {
+      std::memset(b, 0, static_cast<size_t>(w));
+    } else {
+      b[0] = b[w - 1] = 0;
+      if (w > 2) {
+        k.block_mask_row(edges + row + 1, labels + row + 1, labels + row - w + 1, b + 1, w - 2);
+      }
+    }
+    k.integral_row(b, table + row - w, table + row, w);
   }
 }
 
@@ -66,8 +48,7 @@ void build_block_mask_and_table(SegmentationModel* seg, const sty::segment::Ball
 // The mask is the dilation of the clear windows by the ball: each clear window sets the ball's
 // right column in its top row, a forward OR over 2r + 1 columns spreads it over the ball's width,
 // and a backward OR over 2r + 1 rows over its height. Each OR doubles its reach per pass.
-void mark_balls(SegmentationModel* seg, int32_t r, const sty::segment::BallFillKernels& k,
-                sty::Workers* workers) {
+void mark_balls(SegmentationModel* seg, int32_t r, const sty::segment::BallFillKernels& k) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   uint8_t* ball = seg->ballMask;
@@ -80,44 +61,23 @@ void mark_balls(SegmentationModel* seg, int32_t r, const sty::segment::BallFillK
   const uint32_t* s = seg->integral;
   const int32_t window_rows = h - side;
   // The window tests write each window row from column side on; the rest of the mask starts clear.
-  // Each row depends on the table alone, and the vertical passes on their own columns alone, so
-  // workers take bands of rows, then bands of columns.
-  const int32_t parts = workers && workers->threads > 1 ? 4 * workers->threads : 1;
   std::memset(ball + window_rows * w, 0, static_cast<size_t>(side) * static_cast<size_t>(w));
-  const auto window_band = [&](int32_t p) {
-    const sty::Band rows = sty::band_of(window_rows, parts, p);
-    for (int32_t j = rows.first; j < rows.last; ++j) {
-      uint8_t* row = ball + j * w;
-      std::memset(row, 0, static_cast<size_t>(side));
-      k.clear_windows_row(s + j * w, s + (j + side) * w, row + side, w - side, side);
-      int32_t reach = 1;
-      for (; 2 * reach <= extent; reach *= 2) k.or_ahead_row(row, w, reach);
-      if (reach < extent) k.or_ahead_row(row, w, extent - reach);
-    }
-  };
+  for (int32_t j = 0; j < window_rows; ++j) {
+    uint8_t* row = ball + j * w;
+    std::memset(row, 0, static_cast<size_t>(side));
+    k.clear_windows_row(s + j * w, s + (j + side) * w, row + side, w - side, side);
+    int32_t reach = 1;
+    for (; 2 * reach <= extent; reach *= 2) k.or_ahead_row(row, w, reach);
+    if (reach < extent) k.or_ahead_row(row, w, extent - reach);
+  }
   // Rows from window_rows on hold no window yet; rows are rewritten from the bottom up so that
   // every row read is still as the previous pass left it.
-  const auto column_band = [&](int32_t p) {
-    const sty::Band columns = sty::band_of(w, parts, p);
-    const int32_t count = columns.last - columns.first;
-    if (count == 0) return;
-    uint8_t* first = ball + columns.first;
-    const auto or_from_above = [&](int32_t distance) {
-      for (int32_t y = h - 1; y >= distance; --y) {
-        k.or_row(first + y * w, first + (y - distance) * w, count);
-      }
-    };
-    int32_t reach = 1;
-    for (; 2 * reach <= extent; reach *= 2) or_from_above(reach);
-    if (reach < extent) or_from_above(extent - reach);
+  const auto or_from_above = [&](int32_t distance) {
+    for (int32_t y = h - 1; y >= distance; --y) k.or_row(ball + y * w, ball + (y - distance) * w, w);
   };
-  if (parts == 1) {
-    window_band(0);
-    column_band(0);
-    return;
-  }
-  sty::for_each_part(workers, parts, window_band);
-  sty::for_each_part(workers, parts, column_band);
+  int32_t reach = 1;
+  for (; 2 * reach <= extent; reach *= 2) or_from_above(reach);
+  if (reach < extent) or_from_above(extent - reach);
 }
 
 // Labels the 4-connected area of ball pixels around (x, y) with label; a pixel is labelled when it
@@ -254,14 +214,14 @@ void CS_ComputeIntegralData(uint32_t* table, const uint8_t* mask, int32_t width,
 // and the ball pixels not yet labelled stay unlabelled for the final growing pass to claim.
 namespace sty::segment {
 
-bool fill_balls(SegmentationModel* seg, int32_t radius, LabelRoom* room, Workers* workers) {
+bool fill_balls(SegmentationModel* seg, int32_t radius, LabelRoom* room) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   const size_t n = plane_size(w, h);
   const BallFillKernels& kernels = ball_fill_kernels();
   if (n > 0) {
-    build_block_mask_and_table(seg, kernels, workers);
-    mark_balls(seg, radius, kernels, workers);
+    build_block_mask_and_table(seg, kernels);
+    mark_balls(seg, radius, kernels);
   }
 
   LabelRoom full = full_label_room(w, h);
@@ -290,5 +250,5 @@ bool fill_balls(SegmentationModel* seg, int32_t radius, LabelRoom* room, Workers
 }  // namespace sty::segment
 
 void CS_SegmentFillball(SegmentationModel* seg, int32_t radius) {
-  sty::segment::fill_balls(seg, radius, nullptr, nullptr);
+  sty::segment::fill_balls(seg, radius, nullptr);
 }

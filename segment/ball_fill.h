@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "base/workers.h"
 #include "segment/label_capacity.h"
 #include "stylizeTamro/types.h"
 
@@ -80,10 +79,9 @@ void init_ball_fill_kernels_simd128(BallFillKernels* k);
 // The table the library uses, filled once for cpu_flags() (base/kernel_table.h).
 const BallFillKernels& ball_fill_kernels();
 
-// CS_SegmentFillball with the labels' room (null: the model's full arrays), its masks shared out
-// among the workers when there are any (null: none); false when the flood-fill queue or the
-// label-indexed arrays could not grow and pixels went unvisited.
-bool fill_balls(SegmentationModel* seg, int32_t radius, LabelRoom* room, Workers* workers);
+// CS_SegmentFillball with the labels' room (null: the model's full arrays); false when the
+// flood-fill queue or the label-indexed arrays could not grow and pixels went unvisited.
+bool fill_balls(SegmentationModel* seg, int32_t radius, LabelRoom* room);
 
 }  // namespace sty::segment
 

@@ -1,7 +1,6 @@
 // Region growing by Lab colour: regions take their closest unlabelled neighbours first.
 #include <cstring>
 
-#include "base/workers.h"
 #include "segment/plane.h"
 #include "segment/queues.h"
 #include "segment/region_grow.h"
@@ -247,20 +246,9 @@ PackedQueue packed_queue(SegmentationModel* seg, sty::segment::OfferHeap* heap) 
           {dx[0] + dy[0] * w, dx[1] + dy[1] * w, dx[2] + dy[2] * w, dx[3] + dy[3] * w}};
 }
 
-// Every word 0x0F0F0F0F = 252645135, above any distance of two Lab pixels (at most 138178); in
-// bands when there are workers.
-void clear_best_distances(SegmentationModel* seg, sty::Workers* workers) {
-  const size_t n = sty::segment::plane_size(seg->width, seg->height);
-  if (!workers || workers->threads <= 1) {
-    std::memset(seg->bestDistance, 0x0F, n * 4);
-    return;
-  }
-  const int32_t parts = 4 * workers->threads;
-  sty::for_each_part(workers, parts, [&](int32_t p) {
-    const size_t first = n * static_cast<size_t>(p) / static_cast<size_t>(parts);
-    const size_t last = n * static_cast<size_t>(p + 1) / static_cast<size_t>(parts);
-    std::memset(seg->bestDistance + first, 0x0F, (last - first) * 4);
-  });
+// Every word 0x0F0F0F0F = 252645135, above any distance of two Lab pixels (at most 138178).
+void clear_best_distances(SegmentationModel* seg) {
+  std::memset(seg->bestDistance, 0x0F, sty::segment::plane_size(seg->width, seg->height) * 4);
 }
 
 }  // namespace
@@ -277,8 +265,8 @@ int32_t CS_DistanceLab(int32_t L, int32_t a, int32_t b, const uint8_t* pixel) {
 
 namespace sty::segment {
 
-bool grow_by_color(SegmentationModel* seg, OfferHeap* heap, int32_t threshold, Workers* workers) {
-  clear_best_distances(seg, workers);
+bool grow_by_color(SegmentationModel* seg, OfferHeap* heap, int32_t threshold) {
+  clear_best_distances(seg);
   const GrowRules<true> rules{threshold};
   return heap ? run_pass(seg, rules, packed_queue(seg, heap))
               : run_pass(seg, rules, exported_queue(seg));
@@ -295,7 +283,7 @@ bool grow_by_color_final(SegmentationModel* seg, OfferHeap* heap) {
 }  // namespace sty::segment
 
 void CS_GrowByColor(SegmentationModel* seg, int32_t threshold) {
-  sty::segment::grow_by_color(seg, nullptr, threshold, nullptr);
+  sty::segment::grow_by_color(seg, nullptr, threshold);
 }
 
 void CS_GrowByColorFinal(SegmentationModel* seg) {

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "base/workers.h"
 #include "segment/queues.h"
 #include "segment/region_mean.h"
 #include "stylizeTamro/types.h"
@@ -24,10 +23,8 @@ inline int32_t growing_mean_scale(int32_t n) {
 // CS_GrowByColor and CS_GrowByColorFinal on the caller's offer heap, with the same result; with a
 // null heap, on the model's PQ as the exported passes use it. False when the queue could not grow:
 // offers were lost. A heap's positions must fit 30 bits, as every frame of the pipeline's sizes
-// does (the half-size frame has at most 2^24 pixels). Workers, when given, share the first pass's
-// clear of the best distances.
-bool grow_by_color(SegmentationModel* seg, OfferHeap* heap, int32_t threshold,
-                   Workers* workers = nullptr);
+// does (the half-size frame has at most 2^24 pixels).
+bool grow_by_color(SegmentationModel* seg, OfferHeap* heap, int32_t threshold);
 bool grow_by_color_final(SegmentationModel* seg, OfferHeap* heap);
 
 }  // namespace sty::segment

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "base/workers.h"
 #include "segment/label_capacity.h"
 #include "segment/queues.h"
 #include "stylizeTamro/segment.h"
@@ -28,9 +27,8 @@ constexpr int32_t kGrowThreshold = 90;
 // full arrays), and skips clearing what *clear says is clear, and leaves there the same bounds for
 // the next call on this segmentation. False when a queue or the label room could not grow: the
 // labels are then incomplete, though every array stays consistent with the bounds left in *clear.
-// Workers, when given (null: none), share the passes over whole planes.
 bool trapped_ball_segment(SegmentationModel* seg, OfferHeap* heap, ClearFrom* clear,
-                          LabelRoom* room, Workers* workers);
+                          LabelRoom* room);
 
 }  // namespace sty::segment
 
