@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_input.h"
 #include "stylizeTamro/context.h"
 
 namespace {
@@ -14,22 +15,12 @@ constexpr int32_t kWidths[] = {16, 24, 40, 8};
 constexpr int32_t kHeights[] = {8, 12, 20, 4};
 constexpr size_t kArenaBytes = 4096;
 
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool empty() const { return pos_ >= size_; }
-  uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  int32_t small_signed() { return static_cast<int8_t>(byte()); }
-  size_t offset() { return (static_cast<size_t>(byte()) << 8 | byte()) % kArenaBytes; }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
+// An offset into an arena.
+size_t offset(sty::fuzz::Input& in) { return in.word() % kArenaBytes; }
 
 // A description drawn from the input, near the shape of a real frame of width x height.
-StyImage describe(Input& in, std::vector<uint8_t>& arena, int32_t width, int32_t height) {
+StyImage describe(sty::fuzz::Input& in, std::vector<uint8_t>& arena, int32_t width,
+                  int32_t height) {
   StyImage d{};
   d.width = width + (in.byte() % 16 == 0 ? in.small_signed() : 0);
   d.height = height + (in.byte() % 16 == 0 ? in.small_signed() : 0);
@@ -37,9 +28,9 @@ StyImage describe(Input& in, std::vector<uint8_t>& arena, int32_t width, int32_t
   const auto length_from = [&](const uint8_t* p) {
     return static_cast<size_t>(base + arena.size() - p);  // the true room left: never 0
   };
-  d.y = base + in.offset();
-  d.v = base + in.offset();
-  d.u = in.byte() % 2 ? d.v + 1 : base + in.offset();
+  d.y = base + offset(in);
+  d.v = base + offset(in);
+  d.u = in.byte() % 2 ? d.v + 1 : base + offset(in);
   if (d.u >= base + arena.size()) d.u = base;
   d.y_stride = width + in.small_signed();
   d.uv_pixel_stride = in.byte() % 4;
@@ -53,7 +44,7 @@ StyImage describe(Input& in, std::vector<uint8_t>& arena, int32_t width, int32_t
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Input in(data, size);
+  sty::fuzz::Input in(data, size);
   const uint8_t pick = in.byte();
   const int32_t width = kWidths[pick % 4], height = kHeights[(pick / 4) % 4];
   StyOptions options = STY_OPTIONS_INIT;
@@ -68,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int frame = 0; frame < 3 && !in.empty(); ++frame) {
     const StyImage input = describe(in, a, width, height);
     const uint8_t where = in.byte();
-    const StyImage output = where % 3 == 0 ? input : describe(in, where % 3 == 1 ? b : a, width, height);
+    const StyImage output =
+        where % 3 == 0 ? input : describe(in, where % 3 == 1 ? b : a, width, height);
     const std::vector<uint8_t> a_before = a, b_before = b;
     const int status = sty_process(ctx, &input, &output, in.byte() % 10);
     if (status != STY_OK && (a != a_before || b != b_before)) abort();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_input.h"
 #include "stylizeTamro/stylize.h"
 
 namespace {
@@ -13,28 +14,10 @@ namespace {
 constexpr int32_t kWidths[] = {8, 16, 24, 40, 176, 0, 12, -8, 20};
 constexpr int32_t kHeights[] = {4, 8, 12, 20, 144, 0, 6, -4, 2};
 
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool empty() const { return pos_ >= size_; }
-  uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  // Fills dst from the input, repeating what is left when it runs short.
-  void fill(uint8_t* dst, size_t n) {
-    const size_t left = size_ - pos_;
-    for (size_t i = 0; i < n; ++i) dst[i] = left ? data_[pos_ + i % left] : static_cast<uint8_t>(i);
-    pos_ += left < 64 ? left : 64;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Input in(data, size);
+  sty::fuzz::Input in(data, size);
   int32_t width = 0, height = 0;
   std::vector<uint8_t> frame;
   for (int op = 0; op < 12 && !in.empty(); ++op) {
