@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Flicker of every style in the default and the steady mode on the real clips in tests/data (Release
-# build in build-bench, pinned to one core), printed as the markdown table of the README. Not part of
-# the test suite: it passes or fails nothing.
+# build in build-bench, pinned to one core), printed as the markdown table of docs/steady-video.md.
+# Not part of the test suite: it passes or fails nothing.
 #
 #   scripts/flicker.sh [sty_flicker flags] [CLIP.y4m ...]   e.g. --detail, --styles 3, --repeat 9
 #

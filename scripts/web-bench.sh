@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Frame time of the WebAssembly library under node (scalar and SIMD128) beside the native library
-# in the same run, at 640 x 480 and 1280 x 720, pinned to one core; prints the README's table. Then
-# the demo page in headless Chromium with a 640 x 480 camera at 30 fps: the frame rate it holds.
+# in the same run, at 640 x 480 and 1280 x 720, pinned to one core; prints the table of
+# docs/performance.md. Then the demo page in headless Chromium with a 640 x 480 camera at 30 fps:
+# the frame rate it holds.
 #   STY_BENCH_CPU=N  the core (default: the last one this process may use)
 #   STY_BENCH_REPETITIONS=N  repetitions whose median is shown (default 3)
 set -euo pipefail
