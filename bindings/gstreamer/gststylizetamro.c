@@ -110,6 +110,7 @@ static gsize bytes_to_map_end(const GstVideoFrame* frame, gint plane, const guin
 
 /* One component of a frame as the library sees a plane. */
 typedef struct {
+  const gchar* name;
   guint8* data;
   gint stride;
   gint pixel_stride;
@@ -119,7 +120,9 @@ typedef struct {
 } Plane;
 
 static Plane frame_plane(const GstVideoFrame* frame, const GstVideoInfo* info, gint component) {
+  static const gchar* const names[] = {"Y", "U", "V"};
   Plane plane;
+  plane.name = names[component];
   plane.data = GST_VIDEO_FRAME_COMP_DATA(frame, component);
   plane.stride = GST_VIDEO_FRAME_COMP_STRIDE(frame, component);
   plane.pixel_stride = GST_VIDEO_FRAME_COMP_PSTRIDE(frame, component);
@@ -129,14 +132,22 @@ static Plane frame_plane(const GstVideoFrame* frame, const GstVideoInfo* info, g
   return plane;
 }
 
-/* The same test the library makes of its planes, for the planes the copy reads and writes. */
-static int check_plane(const Plane* plane) {
+/* The same test the library makes of its planes, made here to say which plane is wrong and how:
+ * NULL when the plane's rows lie inside its memory, else the reason (g_free it). */
+static gchar* plane_fault(const Plane* plane) {
   const gint64 row_bytes = (gint64)(plane->width - 1) * plane->pixel_stride + 1;
-  if (plane->stride < row_bytes) return STY_ERR_BAD_STRIDE;
-  if ((guint64)((gint64)(plane->height - 1) * plane->stride + row_bytes) > plane->length) {
-    return STY_ERR_BUFFER_TOO_SMALL;
+  const guint64 needed = (guint64)((gint64)(plane->height - 1) * plane->stride + row_bytes);
+  if (plane->stride < row_bytes) {
+    return g_strdup_printf(
+        "the %s plane's stride of %d bytes is shorter than its rows of %" G_GINT64_FORMAT,
+        plane->name, plane->stride, row_bytes);
   }
-  return STY_OK;
+  if (needed > plane->length) {
+    return g_strdup_printf("the %s plane's %d rows at a stride of %d need %" G_GUINT64_FORMAT
+                           " bytes, the buffer has %" G_GSIZE_FORMAT " from its start",
+                           plane->name, plane->height, plane->stride, needed, plane->length);
+  }
+  return NULL;
 }
 
 /* Copies a plane into a packed one of padded_width x padded_height, repeating its last column and
@@ -168,10 +179,6 @@ static int stylize_padded(GstStylizeTamro* self, const Plane planes[3], int styl
   StyImage work;
   int status;
 
-  for (int i = 0; i < 3; ++i) {
-    status = check_plane(&planes[i]);
-    if (status != STY_OK) return status;
-  }
   if (self->work == NULL) {
     self->work = g_try_malloc(frame_bytes);
     if (self->work == NULL) return STY_ERR_NO_MEMORY;
@@ -191,14 +198,73 @@ static int stylize_padded(GstStylizeTamro* self, const Plane planes[3], int styl
   return STY_OK;
 }
 
-static GstFlowReturn gst_stylize_tamro_transform_frame_ip(GstVideoFilter* filter,
-                                                          GstVideoFrame* frame) {
-  GstStylizeTamro* self = GST_STYLIZE_TAMRO(filter);
-  /* The caps' size: a video meta may describe a larger frame around it. */
-  const GstVideoInfo* info = &filter->in_info;
+/* Stylizes a mapped frame of the caps in place; the planes have been checked. */
+static int stylize_frame(GstStylizeTamro* self, const GstVideoInfo* info, const Plane planes[3],
+                         int style) {
+  StyImage image;
+  if (GST_VIDEO_INFO_WIDTH(info) != self->padded_width ||
+      GST_VIDEO_INFO_HEIGHT(info) != self->padded_height || planes[1].stride != planes[2].stride) {
+    return stylize_padded(self, planes, style);
+  }
+  image.width = GST_VIDEO_INFO_WIDTH(info);
+  image.height = GST_VIDEO_INFO_HEIGHT(info);
+  image.y = planes[0].data;
+  image.u = planes[1].data;
+  image.v = planes[2].data;
+  image.y_stride = planes[0].stride;
+  image.uv_stride = planes[1].stride;
+  image.uv_pixel_stride = planes[1].pixel_stride;
+  image.y_length = planes[0].length;
+  image.u_length = planes[1].length;
+  image.v_length = planes[2].length;
+  return sty_process(self->context, &image, &image, style);
+}
+
+/* Why the buffer cannot be mapped as a frame of the caps, or NULL when it can (g_free it).
+ * gst_video_frame_map asserts on a video meta unlike the caps, and takes a buffer without one
+ * only when it holds the caps' whole frame. */
+static gchar* buffer_fault(const GstVideoInfo* info, GstBuffer* buffer) {
+  const GstVideoMeta* meta = gst_buffer_get_video_meta(buffer);
   const gint width = GST_VIDEO_INFO_WIDTH(info);
   const gint height = GST_VIDEO_INFO_HEIGHT(info);
+  if (meta == NULL) {
+    const gsize size = gst_buffer_get_size(buffer);
+    if (size >= GST_VIDEO_INFO_SIZE(info)) return NULL;
+    return g_strdup_printf(
+        "the buffer holds %" G_GSIZE_FORMAT " bytes, a %dx%d %s frame needs %" G_GSIZE_FORMAT, size,
+        width, height, GST_VIDEO_INFO_NAME(info), GST_VIDEO_INFO_SIZE(info));
+  }
+  if (meta->format != GST_VIDEO_INFO_FORMAT(info)) {
+    return g_strdup_printf("the buffer's video meta describes a %s frame, the caps %s",
+                           gst_video_format_to_string(meta->format), GST_VIDEO_INFO_NAME(info));
+  }
+  if (meta->width < (guint)width || meta->height < (guint)height) {
+    return g_strdup_printf(
+        "the buffer's video meta describes a %ux%u frame, smaller than the "
+        "caps' %dx%d",
+        meta->width, meta->height, width, height);
+  }
+  if (meta->n_planes != GST_VIDEO_INFO_N_PLANES(info)) {
+    return g_strdup_printf("the buffer's video meta describes %u planes, a %s frame has %u",
+                           meta->n_planes, GST_VIDEO_INFO_NAME(info),
+                           GST_VIDEO_INFO_N_PLANES(info));
+  }
+  return NULL;
+}
+
+/* Fails the stream: a frame that cannot be stylized is never passed on as it came. */
+#define FRAME_ERROR(self, reason, ...) \
+  GST_ELEMENT_ERROR(self, STREAM, FAILED, ("Cannot stylize a frame: %s", reason), (__VA_ARGS__))
+
+/* The frame is mapped here rather than by GstVideoFilter, which passes a buffer it cannot map
+ * on as it came, with a warning. */
+static GstFlowReturn gst_stylize_tamro_transform_ip(GstBaseTransform* trans, GstBuffer* buffer) {
+  GstStylizeTamro* self = GST_STYLIZE_TAMRO(trans);
+  /* The caps' size: a video meta may describe a larger frame around it. */
+  const GstVideoInfo* info = &GST_VIDEO_FILTER(trans)->in_info;
+  GstVideoFrame frame;
   Plane planes[3];
+  gchar* fault;
   int style;
   int status;
 
@@ -206,38 +272,40 @@ static GstFlowReturn gst_stylize_tamro_transform_frame_ip(GstVideoFilter* filter
     GST_ELEMENT_ERROR(self, CORE, NEGOTIATION, (NULL), ("a frame came before the caps"));
     return GST_FLOW_NOT_NEGOTIATED;
   }
+  fault = buffer_fault(info, buffer);
+  if (fault != NULL) {
+    FRAME_ERROR(self, fault, "%s", fault);
+    g_free(fault);
+    return GST_FLOW_ERROR;
+  }
+  if (!gst_video_frame_map(&frame, info, buffer, GST_MAP_READWRITE)) {
+    FRAME_ERROR(self, "a plane of the buffer's video meta lies outside the buffer",
+                "gst_video_frame_map failed on a buffer of %" G_GSIZE_FORMAT " bytes",
+                gst_buffer_get_size(buffer));
+    return GST_FLOW_ERROR;
+  }
+  for (gint c = 0; c < 3; ++c) {
+    planes[c] = frame_plane(&frame, info, c);
+    fault = plane_fault(&planes[c]);
+    if (fault != NULL) {
+      FRAME_ERROR(self, sty_status_text(STY_ERR_BUFFER_TOO_SMALL), "%s", fault);
+      g_free(fault);
+      gst_video_frame_unmap(&frame);
+      return GST_FLOW_ERROR;
+    }
+  }
+
   GST_OBJECT_LOCK(self);
   style = self->style;
   GST_OBJECT_UNLOCK(self);
-
-  planes[0] = frame_plane(frame, info, GST_VIDEO_COMP_Y);
-  planes[1] = frame_plane(frame, info, GST_VIDEO_COMP_U);
-  planes[2] = frame_plane(frame, info, GST_VIDEO_COMP_V);
-  if (width == self->padded_width && height == self->padded_height &&
-      planes[1].stride == planes[2].stride) {
-    StyImage image;
-    image.width = width;
-    image.height = height;
-    image.y = planes[0].data;
-    image.u = planes[1].data;
-    image.v = planes[2].data;
-    image.y_stride = planes[0].stride;
-    image.uv_stride = planes[1].stride;
-    image.uv_pixel_stride = planes[1].pixel_stride;
-    image.y_length = planes[0].length;
-    image.u_length = planes[1].length;
-    image.v_length = planes[2].length;
-    status = sty_process(self->context, &image, &image, style);
-  } else {
-    status = stylize_padded(self, planes, style);
-  }
-
+  status = stylize_frame(self, info, planes, style);
+  gst_video_frame_unmap(&frame);
   if (status != STY_OK) {
-    GST_ELEMENT_ERROR(self, STREAM, FAILED, ("Cannot stylize a frame: %s", sty_status_text(status)),
-                      ("sty_process returned %d for a %dx%d %s frame, strides %d, %d, %d, chroma "
-                       "pixel stride %d",
-                       status, width, height, GST_VIDEO_INFO_NAME(info), planes[0].stride,
-                       planes[1].stride, planes[2].stride, planes[1].pixel_stride));
+    FRAME_ERROR(self, sty_status_text(status),
+                "sty_process: %s, for a %dx%d %s frame, strides %d, %d, %d, chroma pixel stride %d",
+                sty_status_text(status), GST_VIDEO_INFO_WIDTH(info), GST_VIDEO_INFO_HEIGHT(info),
+                GST_VIDEO_INFO_NAME(info), planes[0].stride, planes[1].stride, planes[2].stride,
+                planes[1].pixel_stride);
     return GST_FLOW_ERROR;
   }
   return GST_FLOW_OK;
@@ -334,8 +402,8 @@ static void gst_stylize_tamro_class_init(GstStylizeTamroClass* klass) {
   transform_class->stop = GST_DEBUG_FUNCPTR(gst_stylize_tamro_stop);
   transform_class->sink_event = GST_DEBUG_FUNCPTR(gst_stylize_tamro_sink_event);
   transform_class->before_transform = GST_DEBUG_FUNCPTR(gst_stylize_tamro_before_transform);
+  transform_class->transform_ip = GST_DEBUG_FUNCPTR(gst_stylize_tamro_transform_ip);
   filter_class->set_info = GST_DEBUG_FUNCPTR(gst_stylize_tamro_set_info);
-  filter_class->transform_frame_ip = GST_DEBUG_FUNCPTR(gst_stylize_tamro_transform_frame_ip);
 
   GST_DEBUG_CATEGORY_INIT(gst_stylize_tamro_debug, "stylizetamro", 0, "cartoon stylization");
 }

@@ -564,15 +564,18 @@ GST_END_TEST;
 
 /* ------------------------------------------------------------------ options and failures */
 
-/* The error the element posted, with its message; NULL when none. */
-static GError* posted_error(GstBus* bus) {
+/* The error the element posted, with its message, and its debug text where debug is not NULL;
+ * NULL when none. */
+static GError* posted_error_with_debug(GstBus* bus, gchar** debug) {
   GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
   GError* error = NULL;
   if (message == NULL) return NULL;
-  gst_message_parse_error(message, &error, NULL);
+  gst_message_parse_error(message, &error, debug);
   gst_message_unref(message);
   return error;
 }
+
+static GError* posted_error(GstBus* bus) { return posted_error_with_debug(bus, NULL); }
 
 /* Caps the element may refuse: pushed without asserting that they were taken. */
 static void offer_caps(GstHarness* harness, const gchar* caps_string) {
@@ -677,15 +680,99 @@ GST_START_TEST(test_buffer_too_small_for_its_strides) {
     Picture picture = clip_picture(0, cases[i].width, cases[i].height);
     GstBuffer* buffer = make_buffer(&picture, cases[i].format, &kDefaultLayout);
     GstVideoInfo info;
+    GError* error;
+    gchar* debug = NULL;
     gst_video_info_set_format(&info, cases[i].format, cases[i].width, cases[i].height);
     info.stride[0] *= 2;
     gst_buffer_add_video_meta_full(buffer, GST_VIDEO_FRAME_FLAG_NONE, cases[i].format,
                                    cases[i].width, cases[i].height, GST_VIDEO_INFO_N_PLANES(&info),
                                    info.offset, info.stride);
     fail_unless_equals_int(gst_harness_push(harness, buffer), GST_FLOW_ERROR);
-    assert_error_says(bus, STY_ERR_BUFFER_TOO_SMALL);
+    error = posted_error_with_debug(bus, &debug);
+    fail_unless(error != NULL, "no element error");
+    fail_unless(strstr(error->message, sty_status_text(STY_ERR_BUFFER_TOO_SMALL)) != NULL,
+                "the error \"%s\" does not give the library's reason", error->message);
+    /* The details say which plane and by how much, in words. */
+    fail_unless(debug != NULL && strstr(debug, "Y plane") != NULL && strstr(debug, "bytes") != NULL,
+                "the details \"%s\" do not say what is wrong with the planes", debug);
+    g_error_free(error);
+    g_free(debug);
     fail_unless_equals_int(gst_harness_buffers_received(harness), 0);
     picture_free(&picture);
+    release_bus(bus);
+    gst_harness_teardown(harness);
+  }
+}
+GST_END_TEST;
+
+/* Buffers that do not hold a frame of the caps: each fails the stream with an element error that
+ * says what is wrong, and nothing comes out (neither read past the buffer nor passed on as if
+ * stylized). */
+typedef enum { SHORT_BUFFER, PLANE_BEYOND_BUFFER, META_SMALLER_THAN_CAPS, META_OTHER_FORMAT } Fault;
+
+static GstBuffer* faulty_buffer(Fault fault, GstVideoFormat format, gint width, gint height) {
+  Picture picture = clip_picture(0, width, height);
+  GstBuffer* buffer = make_buffer(&picture, format, &kDefaultLayout);
+  GstVideoInfo info;
+  picture_free(&picture);
+  gst_video_info_set_format(&info, format, width, height);
+  switch (fault) {
+    case SHORT_BUFFER:
+      gst_buffer_resize(buffer, 0, (gssize)info.size - 1);
+      break;
+    case PLANE_BEYOND_BUFFER:
+      info.offset[GST_VIDEO_INFO_N_PLANES(&info) - 1] = info.size + 64;
+      gst_buffer_add_video_meta_full(buffer, GST_VIDEO_FRAME_FLAG_NONE, format, width, height,
+                                     GST_VIDEO_INFO_N_PLANES(&info), info.offset, info.stride);
+      break;
+    case META_SMALLER_THAN_CAPS:
+      gst_buffer_add_video_meta_full(buffer, GST_VIDEO_FRAME_FLAG_NONE, format, width, height - 4,
+                                     GST_VIDEO_INFO_N_PLANES(&info), info.offset, info.stride);
+      break;
+    case META_OTHER_FORMAT:
+      /* YV12 and I420 have the same planes: only the order of the chroma differs. */
+      gst_buffer_add_video_meta_full(
+          buffer, GST_VIDEO_FRAME_FLAG_NONE,
+          format == GST_VIDEO_FORMAT_I420 ? GST_VIDEO_FORMAT_YV12 : GST_VIDEO_FORMAT_I420, width,
+          height, GST_VIDEO_INFO_N_PLANES(&info), info.offset, info.stride);
+      break;
+  }
+  return buffer;
+}
+
+GST_START_TEST(test_buffers_unlike_the_caps) {
+  static const struct {
+    Fault fault;
+    GstVideoFormat format;
+    gint width;
+    gint height;
+    const gchar* says; /* in the error's message */
+  } cases[] = {
+      {SHORT_BUFFER, GST_VIDEO_FORMAT_I420, 320, 240, "115199 bytes"},
+      {SHORT_BUFFER, GST_VIDEO_FORMAT_NV21, 317, 237, "bytes"},
+      {PLANE_BEYOND_BUFFER, GST_VIDEO_FORMAT_I420, 320, 240, "plane"},
+      {PLANE_BEYOND_BUFFER, GST_VIDEO_FORMAT_NV12, 320, 240, "plane"},
+      {META_SMALLER_THAN_CAPS, GST_VIDEO_FORMAT_I420, 320, 240, "320x236"},
+      {META_SMALLER_THAN_CAPS, GST_VIDEO_FORMAT_NV12, 157, 118, "157x114"},
+      {META_OTHER_FORMAT, GST_VIDEO_FORMAT_I420, 320, 240, "YV12"},
+      {META_OTHER_FORMAT, GST_VIDEO_FORMAT_YV12, 320, 240, "I420"},
+  };
+  for (gsize i = 0; i < G_N_ELEMENTS(cases); ++i) {
+    GstHarness* harness =
+        harness_for("stylizetamro", cases[i].format, cases[i].width, cases[i].height);
+    GstBus* bus = watch_bus(harness);
+    GError* error;
+    fail_unless_equals_int(
+        gst_harness_push(harness, faulty_buffer(cases[i].fault, cases[i].format, cases[i].width,
+                                                cases[i].height)),
+        GST_FLOW_ERROR);
+    error = posted_error(bus);
+    fail_unless(error != NULL, "case %d: no element error", (int)i);
+    fail_unless(strstr(error->message, cases[i].says) != NULL,
+                "case %d: the error \"%s\" does not say \"%s\"", (int)i, error->message,
+                cases[i].says);
+    g_error_free(error);
+    fail_unless_equals_int(gst_harness_buffers_received(harness), 0);
     release_bus(bus);
     gst_harness_teardown(harness);
   }
@@ -714,6 +801,7 @@ static Suite* stylizetamro_suite(void) {
   tcase_add_test(errors, test_options_reach_the_context);
   tcase_add_test(errors, test_too_large_is_an_error);
   tcase_add_test(errors, test_buffer_too_small_for_its_strides);
+  tcase_add_test(errors, test_buffers_unlike_the_caps);
   suite_add_tcase(suite, frames);
   suite_add_tcase(suite, playing);
   suite_add_tcase(suite, errors);

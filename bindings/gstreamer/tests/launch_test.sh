@@ -86,4 +86,12 @@ if "$launch" videotestsrc num-buffers=1 ! video/x-raw,format=I420,width=6000,hei
 fi
 grep -q "stylizetamro.*Cannot stylize 6000x6000 video: " large.log ||
   fail "no element error with the library's reason: $(cat large.log)"
+# Buffers smaller than their caps say (here 64x48 frames under caps of 64x52): the pipeline fails
+# with the element's error instead of passing them on unstylized.
+if "$launch" videotestsrc num-buffers=3 ! video/x-raw,format=I420,width=64,height=48 ! \
+  capssetter caps="video/x-raw,height=52" ! stylizetamro ! fakesink > short.log 2>&1; then
+  fail "buffers smaller than the caps played: $(cat short.log)"
+fi
+grep -q "stylizetamro.*Cannot stylize a frame: the buffer holds 4608 bytes, a 64x52 I420 frame needs 4992" \
+  short.log || fail "no element error saying what is wrong with the buffers: $(cat short.log)"
 echo "gst-launch tests passed"
