@@ -294,6 +294,12 @@ class Stylizer:
                 self._context = None
                 self._work = None
 
+    def __reduce__(self):
+        # copy, deepcopy and pickle all come here. A copy would share the context, which closing
+        # either one would free under the other.
+        raise TypeError("a Stylizer cannot be copied or pickled: create another Stylizer of the "
+                        "same size (in the process that uses it)")
+
     def __enter__(self):
         return self
 

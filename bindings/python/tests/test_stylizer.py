@@ -1,4 +1,5 @@
 """The Stylizer's life: options, padding, reset, closing, errors, and several at once."""
+import copy
 import os
 import pathlib
 import pickle
@@ -326,6 +327,20 @@ def test_a_closed_stylizer_refuses_work_and_closes_again_quietly():
     with pytest.raises(ValueError, match="closed"):
         stylizer.reset()
     assert "closed" in repr(stylizer)
+
+
+@pytest.mark.parametrize("duplicate", [copy.copy, copy.deepcopy, pickle.dumps],
+                         ids=["copy", "deepcopy", "pickle"])
+def test_a_stylizer_cannot_be_copied_and_stays_its_own(clip, duplicate):
+    # A copy would share the library's context, which the first close() would free under the
+    # other: a use after free, then a double free.
+    frame = from_i420(clip[0], *CLIP_SIZE, "nv21")
+    with stylizetamro.Stylizer(*CLIP_SIZE) as stylizer:
+        expected = stylizer.process(frame, "nv21")
+        stylizer.reset()
+        with pytest.raises(TypeError, match="cannot be copied"):
+            duplicate(stylizer)
+        assert np.array_equal(stylizer.process(frame, "nv21"), expected)
 
 
 def test_rgb_in_place_and_into_out(clip):
