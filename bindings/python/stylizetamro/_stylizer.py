@@ -206,8 +206,8 @@ class Stylizer:
 
     def _process_rgb(self, frame, layout, out, style):
         if frame.shape != (self._height, self._width, 3):
-            raise ValueError(f"an {layout.upper()} frame must have shape "
-                             f"{(self._height, self._width, 3)}, not {frame.shape}")
+            raise ValueError(f"{layout.upper()} pictures of {self._width}x{self._height} must have "
+                             f"shape {(self._height, self._width, 3)}, not {frame.shape}")
         yuv = _color.rgb_to_i420(frame, layout)
         self._run(yuv, yuv, "i420", style)
         return _color.i420_to_rgb(yuv, self._width, self._height, layout, out)
@@ -218,7 +218,7 @@ class Stylizer:
         if width % 2 == 0 and height % 2 == 0:
             shapes.append((height * 3 // 2, width))
         if frame.shape not in shapes:
-            raise ValueError(f"an {layout.upper()} frame of {width}x{height} must have shape "
+            raise ValueError(f"{layout.upper()} frames of {width}x{height} must have shape "
                              f"{' or '.join(map(str, shapes))}, not {frame.shape}")
         if not frame.flags.c_contiguous and not _row_strided(frame, layout):
             if not copy:
