@@ -1,6 +1,7 @@
 // Worker threads over pthreads: the job's fields change only under the mutex, and parts are taken
 // from a ticket that carries the job's number, so a worker that joined a job late can never take a
-// part of the next one with the last one's function; nobody waits for it to leave. Workers spin a
+// part of a later one with an earlier one's function; nobody waits for it to leave. The number has
+// 54 bits, so it never comes round again however long a worker stalls. Workers spin a
 // little before they sleep: the jobs of one frame come in quick succession, and a wake-up from
 // sleep costs more than a small part.
 #include "base/workers.h"
@@ -8,12 +9,15 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
 namespace sty {
 
 constexpr int32_t kMaxWorkers = 64;
+// The counters every thread polls, each on a cache line of its own, away from the mutex.
+constexpr size_t kCacheLine = 64;
 
 struct WorkerState {
   pthread_mutex_t mutex;
@@ -23,16 +27,16 @@ struct WorkerState {
   int32_t thread_count = 0;
 
   // Bumped, after the fields, at every post: spinning workers watch it without the mutex.
-  std::atomic<uint32_t> posts{0};
+  alignas(kCacheLine) std::atomic<uint32_t> posts{0};
 
   // The shared job; under the mutex, except the part counters.
   PartFn part = nullptr;
   void* arg = nullptr;
   int32_t parts = 0;
-  uint32_t job = 0;  // number of the current job, 0 before the first
+  uint64_t job = 0;  // number of the current job, 0 before the first
   // The job's number in the high bits, its next part in the low kPartBits.
-  std::atomic<uint32_t> ticket{0};
-  std::atomic<int32_t> parts_done{0};
+  alignas(kCacheLine) std::atomic<uint64_t> ticket{0};
+  alignas(kCacheLine) std::atomic<int32_t> parts_done{0};
 
   // The aside job; under the mutex.
   JobFn aside = nullptr;
@@ -56,16 +60,19 @@ inline void relax() {
 constexpr int kSpins = 2000;
 constexpr uint32_t kPartBits = 10;
 constexpr int32_t kMaxParts = 1 << kPartBits;
+constexpr uint64_t kPartMask = kMaxParts - 1;
+// Inline on every target (ARMv7 has ldrexd/strexd): the library links no libatomic.
+static_assert(std::atomic<uint64_t>::is_always_lock_free);
 
 // Takes parts of job number job until none is left or a later job has begun; returns how many it
 // ran.
-int32_t take_parts(WorkerState* s, uint32_t job, PartFn part, void* arg, int32_t parts) {
+int32_t take_parts(WorkerState* s, uint64_t job, PartFn part, void* arg, int32_t parts) {
   int32_t ran = 0;
-  const uint32_t tag = job << kPartBits;
-  uint32_t ticket = s->ticket.load(std::memory_order_relaxed);
+  const uint64_t tag = job << kPartBits;
+  uint64_t ticket = s->ticket.load(std::memory_order_relaxed);
   for (;;) {
-    if ((ticket & ~uint32_t{kMaxParts - 1}) != tag) return ran;
-    const auto p = static_cast<int32_t>(ticket & (kMaxParts - 1));
+    if ((ticket & ~kPartMask) != tag) return ran;
+    const auto p = static_cast<int32_t>(ticket & kPartMask);
     if (p >= parts) return ran;
     if (!s->ticket.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acquire,
                                          std::memory_order_relaxed)) {
@@ -80,7 +87,7 @@ int32_t take_parts(WorkerState* s, uint32_t job, PartFn part, void* arg, int32_t
 void* worker_main(void* raw) {
   auto* s = static_cast<WorkerState*>(raw);
   uint32_t seen_posts = 0;
-  uint32_t seen_job = 0;
+  uint64_t seen_job = 0;
   for (;;) {
     for (int i = 0; i < kSpins && s->posts.load(std::memory_order_acquire) == seen_posts; ++i) {
       relax();
@@ -135,7 +142,9 @@ bool start_workers(Workers* workers, int32_t threads) {
   *workers = Workers{};
   if (threads <= 1) return true;
   if (threads - 1 > kMaxWorkers) return false;
-  void* memory = std::malloc(sizeof(WorkerState));
+  // Rounded up to whole lines, as aligned_alloc asks.
+  const size_t bytes = (sizeof(WorkerState) + kCacheLine - 1) / kCacheLine * kCacheLine;
+  void* memory = std::aligned_alloc(kCacheLine, bytes);
   if (!memory) return false;
   auto* s = new (memory) WorkerState;
   const bool synced = pthread_mutex_init(&s->mutex, nullptr) == 0;
@@ -187,11 +196,10 @@ void run_parts(Workers* workers, int32_t parts, PartFn part, void* arg) {
   s->part = part;
   s->arg = arg;
   s->parts = parts;
-  s->job = (s->job + 1) & ((1u << (32 - kPartBits)) - 1);  // wraps, never back to a live job
-  if (s->job == 0) s->job = 1;
+  ++s->job;
   s->parts_done.store(0, std::memory_order_relaxed);
   s->ticket.store(s->job << kPartBits, std::memory_order_release);
-  const uint32_t job = s->job;
+  const uint64_t job = s->job;
   post(s);
   pthread_mutex_unlock(&s->mutex);
 
