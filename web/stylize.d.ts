@@ -75,7 +75,11 @@ export interface VideoFrameResult {
 /**
  * One stylizer: its own memory of the previous frames (regions and colours carried over), so
  * consecutive frames of a video go through one stylizer in order. Not shared between threads: use
- * one per worker. Every method throws StylizeError with the library's reason.
+ * one per worker. Every method throws StylizeError with the library's reason. Arguments are
+ * checked before the library is called, so a call that throws changes nothing: sizes and styles
+ * must be 32-bit integers (else TypeError or RangeError naming the argument; an integer the
+ * library refuses gives its StylizeError), frames and outputs Uint8Array or Uint8ClampedArray
+ * (else TypeError), layouts and orders one of their names (else RangeError).
  */
 export declare class Stylizer {
   private constructor();

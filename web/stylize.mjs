@@ -37,12 +37,58 @@ export function frameSize(width, height) {
 
 /** A failure of the library, with its status code and its own reason. */
 export class StylizeError extends Error {
-  constructor(status, reason, operation) {
-    super(`${operation}: ${reason}`);
+  constructor(status, reason, operation, detail) {
+    super(`${operation}: ${reason}${detail ? ` (${detail})` : ''}`);
     this.name = 'StylizeError';
     this.status = status;
     this.reason = reason;
   }
+}
+
+// Arguments are checked before anything reaches the library: the C API takes 32-bit integers and
+// bytes, and a value JavaScript would coerce on the way (3.7, '2', NaN, 2 ** 32 + 1, a Float32Array)
+// is refused rather than turned into another one. So a rejected call changes nothing.
+
+function describe(value) {
+  if (value === null) return 'null';
+  if (ArrayBuffer.isView(value)) return value[Symbol.toStringTag] ?? 'DataView';
+  if (typeof value === 'object') return value.constructor?.name ?? 'an object';
+  return typeof value === 'string' ? `the string ${JSON.stringify(value)}` : String(value);
+}
+
+// A 32-bit signed integer, as the C API's int32_t parameters take it.
+function int32(value, name) {
+  if (typeof value !== 'number') throw new TypeError(`${name} must be a number, not ${describe(value)}`);
+  if (!Number.isInteger(value) || value < -0x80000000 || value > 0x7fffffff)
+    throw new RangeError(`${name} must be a 32-bit integer, not ${value}`);
+  return value;
+}
+
+// A byte array: a Uint8Array (a node Buffer too) or a Uint8ClampedArray (ImageData.data).
+function isBytes(value) {
+  if (!ArrayBuffer.isView(value)) return false;
+  const tag = value[Symbol.toStringTag];
+  return tag === 'Uint8Array' || tag === 'Uint8ClampedArray';
+}
+
+// Checks a byte array of at least length bytes; a detached one holds none (engines without
+// ArrayBuffer.prototype.detached cannot tell it from an empty one).
+function bytes(core, value, name, length, operation) {
+  if (!isBytes(value))
+    throw new TypeError(`${name} must be a Uint8Array or a Uint8ClampedArray, not ${describe(value)}`);
+  if (value.length < length) {
+    const held = value.buffer.detached ? 'is detached' : `holds ${value.length} bytes`;
+    core.fail(Status.BUFFER_TOO_SMALL, operation, `${name} ${held}, ${length} needed`);
+  }
+  return value;
+}
+
+// One of the names of an option's own table (never one of Object.prototype's).
+function choice(value, name, table) {
+  if (typeof value !== 'string') throw new TypeError(`${name} must be a string, not ${describe(value)}`);
+  if (!Object.hasOwn(table, value))
+    throw new RangeError(`${name} must be one of ${Object.keys(table).join(', ')}, not ${JSON.stringify(value)}`);
+  return table[value];
 }
 
 const isNode = typeof process === 'object' && typeof process.versions?.node === 'string';
@@ -134,8 +180,12 @@ class Core {
     return this.c.UTF8ToString(this.c._sty_status_text(status));
   }
 
+  fail(status, operation, detail) {
+    throw new StylizeError(status, this.statusText(status), operation, detail);
+  }
+
   check(status, operation) {
-    if (status !== Status.OK) throw new StylizeError(status, this.statusText(status), operation);
+    if (status !== Status.OK) this.fail(status, operation);
   }
 
   malloc(bytes) {
@@ -184,8 +234,8 @@ export class Stylizer {
   #rgba = 0;    // width * height * 4, allocated on first RGBA use
 
   constructor(core, width, height, options) {
-    if (!Number.isInteger(width) || !Number.isInteger(height))
-      throw new StylizeError(Status.BAD_SIZE, core.statusText(Status.BAD_SIZE), 'create');
+    int32(width, 'width');
+    int32(height, 'height');
     this.#core = core;
     this.width = width;
     this.height = height;
@@ -212,9 +262,7 @@ export class Stylizer {
   }
 
   #live(operation) {
-    if (!this.#ctx)
-      throw new StylizeError(Status.NOT_INITIALISED, this.#core.statusText(Status.NOT_INITIALISED),
-                             operation);
+    if (!this.#ctx) this.#core.fail(Status.NOT_INITIALISED, operation);
     return this.#core;
   }
 
@@ -223,7 +271,7 @@ export class Stylizer {
     const core = this.#core;
     const image = this.#block;
     core.check(core.c._sty_image_packed(image, this.#frame, this.frameBytes, this.width, this.height,
-                                        LAYOUTS[layout]), operation);
+                                        layout), operation);
     core.check(core.c._sty_process(this.#ctx, image, image, style), operation);
   }
 
@@ -231,12 +279,15 @@ export class Stylizer {
     return this.#core.heap.subarray(this.#frame, this.#frame + this.frameBytes);
   }
 
+  // The caller's output for a frame, checked; undefined for a new array.
+  #frameOutput(output, operation) {
+    return output === undefined ? undefined
+                                : bytes(this.#core, output, 'output', this.frameBytes, operation);
+  }
+
   #takeFrame(output) {
     const view = this.#frameView();
     if (output === undefined) return view.slice();
-    if (output.length < this.frameBytes)
-      throw new StylizeError(Status.BUFFER_TOO_SMALL, this.#core.statusText(Status.BUFFER_TOO_SMALL),
-                             'process');
     output.set(view);
     return output;
   }
@@ -248,13 +299,12 @@ export class Stylizer {
    */
   process(frame, style, { layout = 'I420', output } = {}) {
     const core = this.#live('process');
-    if (!(layout in LAYOUTS))
-      throw new StylizeError(Status.BAD_OPTIONS, core.statusText(Status.BAD_OPTIONS), 'process');
-    if (!frame || frame.length < this.frameBytes)
-      throw new StylizeError(Status.BUFFER_TOO_SMALL, core.statusText(Status.BUFFER_TOO_SMALL),
-                             'process');
+    const layoutCode = choice(layout, 'layout', LAYOUTS);
+    bytes(core, frame, 'frame', this.frameBytes, 'process');
+    int32(style, 'style');
+    this.#frameOutput(output, 'process');
     this.#frameView().set(frame.subarray(0, this.frameBytes));
-    this.#run(layout, style, 'process');
+    this.#run(layoutCode, style, 'process');
     return this.#takeFrame(output);
   }
 
@@ -275,17 +325,20 @@ export class Stylizer {
    */
   processRGBA(rgba, style, output, { order = 'RGBA', width = this.width, height = this.height } = {}) {
     const core = this.#live('process');
-    if (!Number.isInteger(width) || !Number.isInteger(height) || width < 1 || height < 1 ||
-        width > this.width || height > this.height)
-      throw new StylizeError(Status.SIZE_MISMATCH, core.statusText(Status.SIZE_MISMATCH), 'process');
-    const bytes = width * height * 4;
-    if (!rgba || rgba.length < bytes || (output && output.length < bytes))
-      throw new StylizeError(Status.BUFFER_TOO_SMALL, core.statusText(Status.BUFFER_TOO_SMALL),
-                             'process');
-    this.#rgbaIn(rgba.subarray(0, bytes), width, height, RGBA_ORDERS[order] ?? 0);
-    this.#run('I420', style, 'process');
+    const orderCode = choice(order, 'order', RGBA_ORDERS);
+    int32(width, 'width');
+    int32(height, 'height');
+    if (width < 1 || height < 1 || width > this.width || height > this.height)
+      core.fail(Status.SIZE_MISMATCH, 'process',
+                `a ${width} x ${height} picture for a ${this.width} x ${this.height} stylizer`);
+    const pixelBytes = width * height * 4;
+    bytes(core, rgba, 'rgba', pixelBytes, 'process');
+    int32(style, 'style');
+    if (output !== undefined) bytes(core, output, 'output', pixelBytes, 'process');
+    this.#rgbaIn(rgba.subarray(0, pixelBytes), width, height, orderCode);
+    this.#run(LAYOUTS.I420, style, 'process');
     core.c._styweb_i420_to_rgba(this.#frame, this.width, this.height, this.#rgba, width, height);
-    const view = core.heap.subarray(this.#rgba, this.#rgba + bytes);
+    const view = core.heap.subarray(this.#rgba, this.#rgba + pixelBytes);
     if (output === undefined) return new Uint8ClampedArray(view);
     output.set(view);
     return output;
@@ -311,7 +364,9 @@ export class Stylizer {
     const { width, height } = this;
     const rect = frame.visibleRect;
     if (!rect || rect.width !== width || rect.height !== height)
-      throw new StylizeError(Status.SIZE_MISMATCH, core.statusText(Status.SIZE_MISMATCH), 'process');
+      core.fail(Status.SIZE_MISMATCH, 'process');
+    int32(style, 'style');
+    this.#frameOutput(output, 'process');
     const format = frame.format;
     const luma = width * height;
     const chroma = luma / 4;
@@ -325,23 +380,24 @@ export class Stylizer {
       // Staged outside the heap: another stylizer of this instance may grow it meanwhile.
       const staging = new Uint8Array(this.frameBytes + (format === 'I420A' ? luma : 0));
       await frame.copyTo(staging, { layout: planes });
+      // The output may have been transferred meanwhile.
       this.#live('process');
+      this.#frameOutput(output, 'process');
       this.#frameView().set(staging.subarray(0, this.frameBytes));
       const layout = format === 'NV12' ? 'NV12' : 'I420';
-      this.#run(layout, style, 'process');
+      this.#run(LAYOUTS[layout], style, 'process');
       return { data: this.#takeFrame(output), layout };
     }
-    if (format in RGBA_ORDERS) {
-      const bytes = luma * 4;
-      const staging = new Uint8Array(bytes);
+    if (Object.hasOwn(RGBA_ORDERS, format)) {
+      const staging = new Uint8Array(luma * 4);
       await frame.copyTo(staging, { layout: [{ offset: 0, stride: width * 4 }] });
       this.#live('process');
+      this.#frameOutput(output, 'process');
       this.#rgbaIn(staging, width, height, RGBA_ORDERS[format]);
-      this.#run('I420', style, 'process');
+      this.#run(LAYOUTS.I420, style, 'process');
       return { data: this.#takeFrame(output), layout: 'I420' };
     }
-    throw new StylizeError(Status.BAD_OPTIONS, `${core.statusText(Status.BAD_OPTIONS)} (${format})`,
-                           'process');
+    core.fail(Status.BAD_OPTIONS, 'process', `a ${format} VideoFrame`);
   }
 
   /** Forgets the previous frames: the next one comes out as the first of a new stylizer. */

@@ -46,7 +46,7 @@ test('failures throw StylizeError with the library\'s reason', () => {
   throwsStatus(() => s.processI420(clip.frames[0], -1), Status.BAD_STYLE);
   throwsStatus(() => s.processI420(clip.frames[0].subarray(1), 0), Status.BUFFER_TOO_SMALL);
   throwsStatus(() => s.processI420(clip.frames[0], 0, new Uint8Array(10)), Status.BUFFER_TOO_SMALL);
-  throwsStatus(() => s.process(clip.frames[0], 0, { layout: 'YUY2' }), Status.BAD_OPTIONS);
+  assert.throws(() => s.process(clip.frames[0], 0, { layout: 'YUY2' }), RangeError);
   s.free();
   s.free();
   throwsStatus(() => s.processI420(clip.frames[0], 0), Status.NOT_INITIALISED);
@@ -62,6 +62,76 @@ test('a failed frame leaves the stylizer as it was', () => {
   b.processI420(clip.frames[0], 1);
   assert.throws(() => a.processI420(clip.frames[1], 12));
   assert.equal(digest(a.processI420(clip.frames[1], 1)), digest(b.processI420(clip.frames[1], 1)));
+  a.free();
+  b.free();
+});
+
+// Values JavaScript would silently turn into others on the way to the C API's 32-bit integers
+// and bytes: each is refused with a TypeError or RangeError that names the argument.
+test('arguments are taken as they are or refused, naming the argument', () => {
+  const s = library.createStylizer(64, 48);
+  const frame = clip.frames[0].subarray(0, s.frameBytes);
+  const rgba = new Uint8ClampedArray(64 * 48 * 4).fill(120);
+  const cases = [
+    [() => library.createStylizer(16 - 2 ** 32, 4), RangeError, /width/],
+    [() => library.createStylizer(64, 2 ** 32 + 4), RangeError, /height/],
+    [() => library.createStylizer(64.5, 48), RangeError, /width/],
+    [() => library.createStylizer('64', 48), TypeError, /width/],
+    [() => library.createStylizer(64, NaN), RangeError, /height/],
+    ...[3.7, NaN, Infinity, 2 ** 32 + 1, -(2 ** 31) - 1].map(
+        (style) => [() => s.processI420(frame, style), RangeError, /style/]),
+    ...['2', null, undefined, 2n, [3]].map(
+        (style) => [() => s.processI420(frame, style), TypeError, /style/]),
+    ...['__proto__', 'toString', 'constructor', 'i420', 'YUY2', ''].map(
+        (layout) => [() => s.process(frame, 1, { layout }), RangeError, /layout/]),
+    [() => s.process(frame, 1, { layout: 0 }), TypeError, /layout/],
+    ...[Float32Array, Uint16Array, Int8Array, Float64Array].map(
+        (Type) => [() => s.processI420(new Type(s.frameBytes), 1), TypeError, /frame/]),
+    [() => s.processI420([...frame], 1), TypeError, /frame/],
+    [() => s.processI420(frame.buffer, 1), TypeError, /frame/],
+    [() => s.processI420(new DataView(frame.buffer), 1), TypeError, /frame/],
+    [() => s.processI420(frame, 1, new Uint16Array(s.frameBytes)), TypeError, /output/],
+    ...['ARGB', 'ABGR', 'rgba', '__proto__', 'hasOwnProperty'].map(
+        (order) => [() => s.processRGBA(rgba, 1, undefined, { order }), RangeError, /order/]),
+    [() => s.processRGBA(new Uint16Array(rgba.length), 1), TypeError, /rgba/],
+    [() => s.processRGBA(new Float32Array(rgba.length), 1), TypeError, /rgba/],
+    [() => s.processRGBA(rgba, 1, new Float32Array(rgba.length)), TypeError, /output/],
+    [() => s.processRGBA(rgba, 2.5), RangeError, /style/],
+    [() => s.processRGBA(rgba, 1, undefined, { width: 60.5 }), RangeError, /width/],
+    [() => s.processRGBA(rgba, 1, undefined, { height: '48' }), TypeError, /height/],
+  ];
+  cases.forEach(([call, type, names], k) => {
+    assert.throws(call, (e) => {
+      assert.ok(e instanceof type, `case ${k}: ${e}`);
+      assert.match(e.message, names, `case ${k}`);
+      return true;
+    });
+  });
+  // Integers in range that the library refuses still give its own reason.
+  throwsStatus(() => s.processI420(frame, 2 ** 31 - 1), stylize.Status.BAD_STYLE);
+  throwsStatus(() => library.createStylizer(2 ** 31 - 8, 4), stylize.Status.BAD_SIZE);
+  s.free();
+});
+
+// Everything is checked before the library is called: a call that throws leaves the stylizer's
+// memory of the previous frames as it was, and the output as it was.
+test('a rejected call changes nothing', () => {
+  const a = library.createStylizer(width, height);
+  const b = library.createStylizer(width, height);
+  a.processI420(clip.frames[0], 2);
+  b.processI420(clip.frames[0], 2);
+  const small = new Uint8Array(a.frameBytes - 1).fill(7);
+  throwsStatus(() => a.processI420(clip.frames[1], 2, small), stylize.Status.BUFFER_TOO_SMALL);
+  assert.ok(small.every((v) => v === 7));
+  const detached = new Uint8Array(a.frameBytes);
+  structuredClone(detached.buffer, { transfer: [detached.buffer] });
+  assert.throws(() => a.process(clip.frames[1], 2, { layout: 'NV12', output: detached }),
+                (e) => e.status === stylize.Status.BUFFER_TOO_SMALL &&
+                       /output (is detached|holds 0 bytes)/.test(e.message));
+  assert.throws(() => a.processI420(clip.frames[1], 2.5));
+  assert.throws(() => a.process(clip.frames[1], 2, { layout: '__proto__' }));
+  assert.throws(() => a.processI420(new Uint16Array(clip.frames[1]), 2));
+  assert.equal(digest(a.processI420(clip.frames[1], 2)), digest(b.processI420(clip.frames[1], 2)));
   a.free();
   b.free();
 });
