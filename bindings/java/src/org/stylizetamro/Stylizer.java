@@ -15,8 +15,8 @@ import java.nio.ByteBuffer;
  *
  * <p>Threads: a stylizer is used by one thread at a time and carries its own memory of the previous
  * frame; different stylizers may run on different threads at the same time. The methods of one
- * stylizer are synchronized, so calls from several threads take turns instead of running together,
- * and {@link #close} waits for a frame in progress.
+ * stylizer take turns, so calls from several threads never run together. {@link #close} waits for
+ * a frame in progress, and the calls still waiting behind it throw instead of running.
  *
  * <p>Errors: {@link StylizerException} for whatever the library refuses (a size, a stride, a buffer
  * too short, a style, the options), with the library's reason; {@link IllegalStateException} after
@@ -61,6 +61,7 @@ public final class Stylizer implements AutoCloseable {
   private final int height;
   private long context;
   private long scratch; // native copy of one NV21 frame for processNv21, made on first use
+  private volatile boolean closed;
 
   /** A stylizer with the default options. */
   public Stylizer(int width, int height) {
@@ -94,18 +95,21 @@ public final class Stylizer implements AutoCloseable {
    * Stylizes input into output in the given style. output is either input itself (in place) or
    * planes that overlap none of the input's; each may have its own strides and chroma order.
    */
-  public synchronized void process(Planes input, Planes output, int style) {
+  public void process(Planes input, Planes output, int style) {
     if (input == null || output == null) throw new NullPointerException("planes are null");
     writable(output);
-    check(nativeProcess(open(), style,
-        input.width, input.height, input.yRowStride, input.uvRowStride, input.uvPixelStride,
-        input.y, input.y.position(), input.y.remaining(),
-        input.u, input.u.position(), input.u.remaining(),
-        input.v, input.v.position(), input.v.remaining(),
-        output.width, output.height, output.yRowStride, output.uvRowStride, output.uvPixelStride,
-        output.y, output.y.position(), output.y.remaining(),
-        output.u, output.u.position(), output.u.remaining(),
-        output.v, output.v.position(), output.v.remaining()));
+    ensureOpen();
+    synchronized (this) {
+      check(nativeProcess(open(), style,
+          input.width, input.height, input.yRowStride, input.uvRowStride, input.uvPixelStride,
+          input.y, input.y.position(), input.y.remaining(),
+          input.u, input.u.position(), input.u.remaining(),
+          input.v, input.v.position(), input.v.remaining(),
+          output.width, output.height, output.yRowStride, output.uvRowStride, output.uvPixelStride,
+          output.y, output.y.position(), output.y.remaining(),
+          output.u, output.u.position(), output.u.remaining(),
+          output.v, output.v.position(), output.v.remaining()));
+    }
   }
 
   /** Stylizes frame in place in the given style. */
@@ -123,27 +127,39 @@ public final class Stylizer implements AutoCloseable {
    * array. The frame goes through a native copy: see the README for why, and use {@link Planes} over
    * direct buffers where the copy matters.
    */
-  public synchronized void processNv21(byte[] input, byte[] output, int style) {
+  public void processNv21(byte[] input, byte[] output, int style) {
     if (input == null || output == null) throw new NullPointerException("frame is null");
-    long context = open();
-    if (scratch == 0) {
-      scratch = nativeAllocateFrame(width, height);
-      if (scratch == 0) throw failure(StylizerException.NO_MEMORY);
+    ensureOpen();
+    synchronized (this) {
+      long context = open();
+      if (scratch == 0) {
+        scratch = nativeAllocateFrame(width, height);
+        if (scratch == 0) throw failure(StylizerException.NO_MEMORY);
+      }
+      check(nativeProcessNv21(context, scratch, style, width, height, input, output));
     }
-    check(nativeProcessNv21(context, scratch, style, width, height, input, output));
   }
 
   /** Forgets the previous frames: the next frame comes out as the first frame of a new stylizer. */
-  public synchronized void reset() {
-    nativeReset(open());
+  public void reset() {
+    ensureOpen();
+    synchronized (this) {
+      nativeReset(open());
+    }
   }
 
-  /** Releases the native context; later calls throw IllegalStateException. A second close does nothing. */
+  /**
+   * Releases the native context, after the frame in progress if there is one; calls waiting for
+   * their turn and later calls throw IllegalStateException. A second close does nothing.
+   */
   @Override
-  public synchronized void close() {
-    nativeDestroy(context, scratch);
-    context = 0;
-    scratch = 0;
+  public void close() {
+    closed = true;
+    synchronized (this) {
+      nativeDestroy(context, scratch);
+      context = 0;
+      scratch = 0;
+    }
   }
 
   /** The library's English text for a status code. */
@@ -151,8 +167,14 @@ public final class Stylizer implements AutoCloseable {
     return nativeStatusText(status);
   }
 
+  /** Throws for a closed stylizer, without waiting for the turn of the call. */
+  private void ensureOpen() {
+    if (closed) throw new IllegalStateException("stylizer is closed");
+  }
+
+  /** The context, for a call that has its turn: close() may have come while it waited. */
   private long open() {
-    if (context == 0) throw new IllegalStateException("stylizer is closed");
+    ensureOpen();
     return context;
   }
 

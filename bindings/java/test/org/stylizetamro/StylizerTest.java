@@ -128,6 +128,43 @@ class StylizerTest {
     assertNull(failure.get(), "the worker failed otherwise");
   }
 
+  @Test
+  void closeTakesEffectBeforeTheFramesQueuedBehindIt() throws Exception {
+    Stylizer stylizer = new Stylizer(w, h);
+    int threads = 8;
+    AtomicInteger frames = new AtomicInteger();
+    AtomicReference<Throwable> failure = new AtomicReference<>();
+    List<Thread> workers = new ArrayList<>();
+    for (int t = 0; t < threads; t++) {
+      Thread worker = new Thread(() -> {
+        byte[] frame = Frames.i420ToNv21(clip.frames().get(0), w, h);
+        try {
+          while (true) {
+            stylizer.processNv21(frame, 3);
+            frames.incrementAndGet();
+          }
+        } catch (IllegalStateException closed) {
+          // the way out
+        } catch (Throwable other) {
+          failure.set(other);
+        }
+      });
+      worker.start();
+      workers.add(worker);
+    }
+    long deadline = System.nanoTime() + 10_000_000_000L;
+    while (frames.get() < 4 * threads && System.nanoTime() < deadline) Thread.sleep(1);
+    int before = frames.get();
+    stylizer.close();
+    int after = frames.get();
+    for (Thread worker : workers) worker.join(10_000);
+    assertNull(failure.get(), "a worker failed otherwise");
+    // At most the frame in progress, and a frame each thread finished but had not counted yet.
+    assertTrue(after - before <= 1 + threads,
+        (after - before) + " frames were stylized while close() waited");
+    assertEquals(after, frames.get(), "frames were stylized after close() returned");
+  }
+
   @ParameterizedTest(name = "{0} threads")
   @ValueSource(ints = {2, 3, 4, Stylizer.MAX_THREADS})
   void moreThreadsGiveTheSameFrames(int threads) {
