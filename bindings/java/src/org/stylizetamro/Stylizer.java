@@ -1,7 +1,12 @@
 package org.stylizetamro;
 
 import java.lang.annotation.Native;
+import java.lang.ref.PhantomReference;
+import java.lang.ref.ReferenceQueue;
 import java.nio.ByteBuffer;
+import java.util.Collections;
+import java.util.HashSet;
+import java.util.Set;
 
 /**
  * Turns YUV 4:2:0 frames of one size into cartoons, frame after frame, over one native context.
@@ -17,6 +22,11 @@ import java.nio.ByteBuffer;
  * frame; different stylizers may run on different threads at the same time. The methods of one
  * stylizer take turns, so calls from several threads never run together. {@link #close} waits for
  * a frame in progress, and the calls still waiting behind it throw instead of running.
+ *
+ * <p>Memory: {@link #close} releases the native memory and worker threads at once. A stylizer that
+ * is never closed is released some time after the collector finds it unreachable, by a daemon
+ * thread of this class; the collector runs when the Java heap fills, not the native one, so that
+ * is a safety net, not a way to manage stylizers.
  *
  * <p>Errors: {@link StylizerException} for whatever the library refuses (a size, a stride, a buffer
  * too short, a style, the options), with the library's reason; {@link IllegalStateException} after
@@ -57,10 +67,55 @@ public final class Stylizer implements AutoCloseable {
     }
   }
 
+  /** Native memories of stylizers whose memory is not released yet; they keep their references. */
+  private static final Set<Resources> LIVE = Collections.synchronizedSet(new HashSet<Resources>());
+  private static final ReferenceQueue<Stylizer> UNREACHABLE = new ReferenceQueue<>();
+
+  /**
+   * The native memory of one stylizer, and the lock its calls take turns on. The collector queues
+   * this reference once its stylizer is unreachable, and the reaper then releases the memory: the
+   * lock makes the reaper wait for a call still running after its stylizer's last use.
+   */
+  private static final class Resources extends PhantomReference<Stylizer> {
+    static {
+      Thread reaper = new Thread(Resources::reap, "stylizeTamro reaper");
+      reaper.setDaemon(true);
+      reaper.start();
+    }
+
+    long context;
+    long scratch; // native copy of one NV21 frame for processNv21, made on first use
+
+    Resources(Stylizer owner, long context) {
+      super(owner, UNREACHABLE);
+      this.context = context;
+      LIVE.add(this);
+    }
+
+    /** Releases the memory; later calls do nothing. */
+    synchronized void release() {
+      if (context == 0) return;
+      nativeDestroy(context, scratch);
+      context = 0;
+      scratch = 0;
+      clear();
+      LIVE.remove(this);
+    }
+
+    private static void reap() {
+      while (true) {
+        try {
+          ((Resources) UNREACHABLE.remove()).release();
+        } catch (InterruptedException ignored) {
+          // Nothing else to do: this daemon lives as long as the process.
+        }
+      }
+    }
+  }
+
   private final int width;
   private final int height;
-  private long context;
-  private long scratch; // native copy of one NV21 frame for processNv21, made on first use
+  private final Resources resources;
   private volatile boolean closed;
 
   /** A stylizer with the default options. */
@@ -80,7 +135,7 @@ public final class Stylizer implements AutoCloseable {
     if (created == 0) throw failure(status[0]);
     this.width = width;
     this.height = height;
-    this.context = created;
+    this.resources = new Resources(this, created);
   }
 
   public int width() {
@@ -99,7 +154,7 @@ public final class Stylizer implements AutoCloseable {
     if (input == null || output == null) throw new NullPointerException("planes are null");
     writable(output);
     ensureOpen();
-    synchronized (this) {
+    synchronized (resources) {
       check(nativeProcess(open(), style,
           input.width, input.height, input.yRowStride, input.uvRowStride, input.uvPixelStride,
           input.y, input.y.position(), input.y.remaining(),
@@ -130,20 +185,20 @@ public final class Stylizer implements AutoCloseable {
   public void processNv21(byte[] input, byte[] output, int style) {
     if (input == null || output == null) throw new NullPointerException("frame is null");
     ensureOpen();
-    synchronized (this) {
+    synchronized (resources) {
       long context = open();
-      if (scratch == 0) {
-        scratch = nativeAllocateFrame(width, height);
-        if (scratch == 0) throw failure(StylizerException.NO_MEMORY);
+      if (resources.scratch == 0) {
+        resources.scratch = nativeAllocateFrame(width, height);
+        if (resources.scratch == 0) throw failure(StylizerException.NO_MEMORY);
       }
-      check(nativeProcessNv21(context, scratch, style, width, height, input, output));
+      check(nativeProcessNv21(context, resources.scratch, style, width, height, input, output));
     }
   }
 
   /** Forgets the previous frames: the next frame comes out as the first frame of a new stylizer. */
   public void reset() {
     ensureOpen();
-    synchronized (this) {
+    synchronized (resources) {
       nativeReset(open());
     }
   }
@@ -155,16 +210,17 @@ public final class Stylizer implements AutoCloseable {
   @Override
   public void close() {
     closed = true;
-    synchronized (this) {
-      nativeDestroy(context, scratch);
-      context = 0;
-      scratch = 0;
-    }
+    resources.release();
   }
 
   /** The library's English text for a status code. */
   public static String statusText(int status) {
     return nativeStatusText(status);
+  }
+
+  /** Stylizers not released yet, for the tests of the safety net. */
+  static int liveContexts() {
+    return LIVE.size();
   }
 
   /** Throws for a closed stylizer, without waiting for the turn of the call. */
@@ -175,7 +231,7 @@ public final class Stylizer implements AutoCloseable {
   /** The context, for a call that has its turn: close() may have come while it waited. */
   private long open() {
     ensureOpen();
-    return context;
+    return resources.context;
   }
 
   private static void writable(Planes output) {

@@ -6,6 +6,7 @@ import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.io.File;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
@@ -14,6 +15,7 @@ import java.util.concurrent.Executors;
 import java.util.concurrent.Future;
 import java.util.concurrent.atomic.AtomicInteger;
 import java.util.concurrent.atomic.AtomicReference;
+import org.junit.jupiter.api.Assumptions;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
@@ -163,6 +165,36 @@ class StylizerTest {
     assertTrue(after - before <= 1 + threads,
         (after - before) + " frames were stylized while close() waited");
     assertEquals(after, frames.get(), "frames were stylized after close() returned");
+  }
+
+  /** Threads of this process, counted by the kernel (the library's workers are not Java threads). */
+  static int processThreads() {
+    String[] tasks = new File("/proc/self/task").list();
+    Assumptions.assumeTrue(tasks != null, "needs /proc/self/task");
+    return tasks.length;
+  }
+
+  @Test
+  void theCollectorFreesStylizersNeverClosed() throws Exception {
+    int count = 20;
+    int threadsEach = 8;
+    System.gc(); // the collector's own threads start before the count
+    int contexts = Stylizer.liveContexts();
+    int threads = processThreads();
+    for (int k = 0; k < count; k++) {
+      Stylizer stylizer = new Stylizer(64, 32, new Stylizer.Options().threads(threadsEach));
+      stylizer.processNv21(Frames.allEdges(64, 32), 1);
+    }
+    assertEquals(contexts + count, Stylizer.liveContexts());
+    assertTrue(processThreads() >= threads + count * (threadsEach - 1), "workers started");
+    long deadline = System.nanoTime() + 30_000_000_000L;
+    while (Stylizer.liveContexts() > contexts && System.nanoTime() < deadline) {
+      System.gc();
+      Thread.sleep(10);
+    }
+    assertTrue(Stylizer.liveContexts() <= contexts, Stylizer.liveContexts() + " contexts live");
+    // Their workers ended with them; the JVM's own threads may come and go a little meanwhile.
+    assertTrue(processThreads() < threads + threadsEach - 1, "workers still running");
   }
 
   @ParameterizedTest(name = "{0} threads")
