@@ -4,6 +4,7 @@
 # Open the printed URL in a browser: the camera needs a secure context, which 127.0.0.1 is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-package=$(scripts/web-build.sh | tail -n 1)
+echo "web-demo: building the web package (the first build takes a minute or so) ..." >&2
+package=$(scripts/web-build.sh)
 port=${1:-8016}
-node web/serve.mjs "$package" "$port" | sed -u 's|/$|/demo/|; s|^|demo: |'
+node web/serve.mjs "$package" "$port" | sed -u 's|/$|/demo/|; s|^|web-demo: open |'

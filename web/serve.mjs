@@ -17,7 +17,23 @@ const TYPES = {
   '.y4m': 'application/octet-stream',
 };
 
-/** Serves root on 127.0.0.1:port; resolves to the listening server once it listens. */
+async function isFile(path) {
+  try {
+    return (await stat(path)).isFile();
+  } catch {
+    return false;
+  }
+}
+
+function redirect(response, location) {
+  response.writeHead(302, { Location: location, 'Content-Type': 'text/plain' });
+  response.end(`${location}\n`);
+}
+
+/**
+ * Serves root on 127.0.0.1:port; resolves to the listening server once it listens. A folder is
+ * served as its index.html, and / of a root without one leads to the demo (demo/index.html).
+ */
 export function serve(root, port = 0) {
   const base = resolve(root);
   const server = createServer(async (request, response) => {
@@ -25,7 +41,14 @@ export function serve(root, port = 0) {
       const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
       let file = normalize(join(base, path));
       if (file !== base && !file.startsWith(base + sep)) throw new Error('outside the root');
-      if ((await stat(file)).isDirectory()) file = join(file, 'index.html');
+      if ((await stat(file)).isDirectory()) {
+        // Relative links of the folder's page resolve against the folder only with its slash.
+        if (!path.endsWith('/')) return redirect(response, `${path}/`);
+        file = join(file, 'index.html');
+        if (file === join(base, 'index.html') && !(await isFile(file)) &&
+            (await isFile(join(base, 'demo', 'index.html'))))
+          return redirect(response, '/demo/');
+      }
       const body = await readFile(file);
       response.writeHead(200, {
         'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream',

@@ -1,0 +1,42 @@
+// The static server of the demo (web/serve.mjs) on the built package: / leads to the demo page,
+// folders are served with their slash so that the page's relative links resolve, and nothing
+// outside the root is served.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { relative } from 'node:path';
+
+import { serve } from '../serve.mjs';
+import { repoRoot } from './frames.mjs';
+import { packageDir } from './package.mjs';
+
+let server, origin;
+
+before(async () => {
+  server = await serve(packageDir);
+  origin = `http://127.0.0.1:${server.address().port}`;
+});
+
+after(() => server.close());
+
+test('the root leads to the demo page', async () => {
+  const response = await fetch(`${origin}/`);
+  assert.equal(response.status, 200);
+  assert.equal(response.url, `${origin}/demo/`);
+  assert.match(await response.text(), /<title>[^<]*cartoon camera<\/title>/);
+});
+
+test('a folder without its slash is redirected to it', async () => {
+  const response = await fetch(`${origin}/demo`, { redirect: 'manual' });
+  assert.equal(response.status, 302);
+  assert.equal(response.headers.get('location'), '/demo/');
+});
+
+test('files have their types, and nothing outside the root is served', async () => {
+  const module = await fetch(`${origin}/dist/stylize-core.wasm`);
+  assert.equal(module.headers.get('content-type'), 'application/wasm');
+  // A file that exists outside the root, its slashes escaped so that the URL keeps its dots.
+  const outside = `/${relative(packageDir, `${repoRoot}README.md`).replaceAll('/', '%2F')}`;
+  for (const path of [outside, '/no-such-file'])
+    assert.equal((await fetch(`${origin}${path}`)).status, 404, path);
+});
