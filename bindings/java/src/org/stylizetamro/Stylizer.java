@@ -51,7 +51,10 @@ public final class Stylizer implements AutoCloseable {
     private int threads = 1;
     private boolean steady = false;
 
-    /** Threads working on one frame, 1 ... MAX_THREADS; 1, the default, starts none. */
+    /**
+     * Threads working on one frame, 1 ... MAX_THREADS; 1, the default, starts none. Any other count,
+     * 0 too, makes the constructor throw BAD_OPTIONS.
+     */
     public Options threads(int threads) {
       this.threads = threads;
       return this;
@@ -130,6 +133,8 @@ public final class Stylizer implements AutoCloseable {
    * @throws StylizerException BAD_SIZE, BAD_OPTIONS or NO_MEMORY
    */
   public Stylizer(int width, int height, Options options) {
+    // The C options count 0 threads as 1; a host that asks for 0 more likely means "all cores".
+    if (options.threads < 1) throw failure(StylizerException.BAD_OPTIONS);
     int[] status = new int[1];
     long created = nativeCreate(width, height, options.threads, options.steady, status);
     if (created == 0) throw failure(status[0]);

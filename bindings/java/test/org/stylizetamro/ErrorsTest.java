@@ -166,7 +166,8 @@ class ErrorsTest {
   }
 
   static Stream<Arguments> badThreads() {
-    return Stream.of(Arguments.of(-1), Arguments.of(Stylizer.MAX_THREADS + 1));
+    return Stream.of(Arguments.of(-1), Arguments.of(0), Arguments.of(Stylizer.MAX_THREADS + 1),
+        Arguments.of(Integer.MIN_VALUE));
   }
 
   @ParameterizedTest(name = "threads {0}")

@@ -174,25 +174,33 @@ class StylizerTest {
     return tasks.length;
   }
 
-  @Test
-  void theCollectorFreesStylizersNeverClosed() throws Exception {
-    int count = 20;
-    int threadsEach = 8;
-    System.gc(); // the collector's own threads start before the count
-    int contexts = Stylizer.liveContexts();
-    int threads = processThreads();
-    for (int k = 0; k < count; k++) {
-      Stylizer stylizer = new Stylizer(64, 32, new Stylizer.Options().threads(threadsEach));
-      stylizer.processNv21(Frames.allEdges(64, 32), 1);
-    }
-    assertEquals(contexts + count, Stylizer.liveContexts());
-    assertTrue(processThreads() >= threads + count * (threadsEach - 1), "workers started");
+  /** Collects until every stylizer not closed is released, for at most 30 seconds. */
+  static void collectStylizers() throws InterruptedException {
     long deadline = System.nanoTime() + 30_000_000_000L;
-    while (Stylizer.liveContexts() > contexts && System.nanoTime() < deadline) {
+    while (Stylizer.liveContexts() > 0 && System.nanoTime() < deadline) {
       System.gc();
       Thread.sleep(10);
     }
-    assertTrue(Stylizer.liveContexts() <= contexts, Stylizer.liveContexts() + " contexts live");
+  }
+
+  @Test
+  void theCollectorFreesStylizersNeverClosed() throws Exception {
+    // Nothing holds a stylizer between tests, so what earlier tests left unclosed goes first.
+    collectStylizers();
+    assertEquals(0, Stylizer.liveContexts(), "stylizers left by earlier tests");
+    int threads = processThreads();
+    int count = 20;
+    int threadsEach = 8;
+    List<Stylizer> unclosed = new ArrayList<>();
+    for (int k = 0; k < count; k++) {
+      unclosed.add(new Stylizer(64, 32, new Stylizer.Options().threads(threadsEach)));
+      unclosed.get(k).processNv21(Frames.allEdges(64, 32), 1);
+    }
+    assertEquals(count, Stylizer.liveContexts());
+    assertTrue(processThreads() >= threads + count * (threadsEach - 1), "workers started");
+    unclosed.clear();
+    collectStylizers();
+    assertEquals(0, Stylizer.liveContexts(), "stylizers never released");
     // Their workers ended with them; the JVM's own threads may come and go a little meanwhile.
     assertTrue(processThreads() < threads + threadsEach - 1, "workers still running");
   }
