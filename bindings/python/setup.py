@@ -28,10 +28,17 @@ def built_library():
     return os.path.join(build, LIBRARY)
 
 
+def caller_path(path):
+    """A path given in the environment, relative ones taken from the directory pip was started in:
+    pip runs this file in its own folder, but leaves the shell's PWD as it was."""
+    return os.path.join(os.environ.get("PWD") or os.getcwd(), path)
+
+
 class BuildPyWithLibrary(build_py):
     def run(self):
         super().run()
-        library = os.environ.get("STYLIZETAMRO_LIBRARY") or built_library()
+        given = os.environ.get("STYLIZETAMRO_LIBRARY")
+        library = caller_path(given) if given else built_library()
         if not os.path.isfile(library):
             raise RuntimeError(f"STYLIZETAMRO_LIBRARY names {library}, which is not a file")
         shutil.copy(library, os.path.join(self.build_lib, "stylizetamro", LIBRARY))
