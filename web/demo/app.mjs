@@ -4,6 +4,9 @@
 const STYLE_COUNT = 9;
 const THUMB_WIDTH = 96;
 const THUMB_HEIGHT = 72;
+// The thumbnails follow a moving picture: a camera's first frames are often black or dark while its
+// exposure settles.
+const THUMB_INTERVAL_MS = 1000;
 
 const params = new URLSearchParams(location.search);
 const log = params.has('log');          // tests: digests of every camera frame and its cartoon
@@ -27,13 +30,17 @@ const state = {
   shown: 0,             // cartoon frames drawn
   times: [],            // processing ms of recent frames
   stamps: [],           // when recent frames were shown
-  thumbsDue: true,
+  thumbsAt: -Infinity,  // when the thumbnails were last asked for
+  thumbsPending: false, // the worker is making them
+  thumbsShown: 0,       // sets of thumbnails drawn
   camera: false,        // the camera is the source
   restyle: null,        // redoes a still picture in the new style
 };
 
 // What tests read: the processed sequence and what came of it.
-window.stylizeDemo = { frames: [], ready: false, errors: [], shown: () => state.shown };
+window.stylizeDemo = {
+  frames: [], ready: false, errors: [], shown: () => state.shown, thumbs: () => state.thumbsShown,
+};
 
 function message(text) {
   $('message').textContent = text;
@@ -92,9 +99,15 @@ function resizeViews(width, height) {
   }
 }
 
-// Small copy of the source canvas for the thumbnails.
+// Small copy of the source canvas for the thumbnails: at once for a new source, then about once a
+// second while it moves.
+function thumbsDue() {
+  return !state.thumbsPending && performance.now() - state.thumbsAt >= THUMB_INTERVAL_MS;
+}
+
 function requestThumbs() {
-  state.thumbsDue = false;
+  state.thumbsAt = performance.now();
+  state.thumbsPending = true;
   const small = new OffscreenCanvas(THUMB_WIDTH, THUMB_HEIGHT);
   const ctx = small.getContext('2d');
   ctx.drawImage(sourceCanvas, 0, 0, THUMB_WIDTH, THUMB_HEIGHT);
@@ -132,12 +145,15 @@ worker.onmessage = ({ data }) => {
       recordTiming(data.ms);
       break;
     case 'thumbs':
+      state.thumbsPending = false;
+      ++state.thumbsShown;
       data.images.forEach((image, style) => {
         $('styles').children[style].querySelector('canvas').getContext('2d').putImageData(image, 0, 0);
       });
       break;
     case 'error':
       state.busy = false;
+      if (data.request === 'thumbs') state.thumbsPending = false;
       window.stylizeDemo.errors.push(data.message);
       message(data.message);
       break;
@@ -153,7 +169,7 @@ function stopSource() {
   state.stop = null;
   $('camera').textContent = 'Start camera';
   state.busy = false;
-  state.thumbsDue = true;
+  state.thumbsAt = -Infinity;
   worker.postMessage({ type: 'reset' });
 }
 
@@ -174,7 +190,7 @@ async function runTrackFrames(track) {
     const { width, height } = frame.visibleRect;
     resizeViews(width, height);
     sourceCtx.drawImage(frame, 0, 0, width, height);
-    if (state.thumbsDue) requestThumbs();
+    if (thumbsDue()) requestThumbs();
     if (width % 8 || height % 4) {
       // Sides the library does not take: the picture drawn above goes as RGBA, padded.
       frame.close();
@@ -204,7 +220,7 @@ function runVideoElement() {
     if (!running) return;
     if (!video.paused && !video.ended) {
       sourceCtx.drawImage(video, 0, 0, width, height);
-      if (state.thumbsDue) requestThumbs();
+      if (thumbsDue()) requestThumbs();
       if (!state.busy) sendRgba();
     }
     if (video.requestVideoFrameCallback) video.requestVideoFrameCallback(step);

@@ -33,25 +33,30 @@ function findChromium() {
 
 let server, browser, scratch, base;
 
-before(async () => {
-  if (skip) return;
+// Headless Chromium whose camera plays the Y4M file camera (looping), with a profile of its own.
+async function launchBrowser(camera, profile) {
   const { default: puppeteer } = await import('puppeteer-core');
-  scratch = mkdtempSync(join(tmpdir(), 'sty-web-'));
-  server = await serve(packageDir);
-  base = `http://127.0.0.1:${server.address().port}/demo/`;
-  browser = await puppeteer.launch({
+  return puppeteer.launch({
     executablePath: findChromium(),
     headless: true,
-    userDataDir: join(scratch, 'profile'),
+    userDataDir: join(scratch, profile),
     args: [
       // Chromium refuses to start as root with its sandbox; users are not root.
       ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
       '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync',
       '--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
-      `--use-file-for-fake-video-capture=${clipPath}`,
+      `--use-file-for-fake-video-capture=${camera}`,
     ],
   });
+}
+
+before(async () => {
+  if (skip) return;
+  scratch = mkdtempSync(join(tmpdir(), 'sty-web-'));
+  server = await serve(packageDir);
+  base = `http://127.0.0.1:${server.address().port}/demo/`;
+  browser = await launchBrowser(clipPath, 'profile');
 });
 
 after(async () => {
@@ -60,8 +65,8 @@ after(async () => {
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
-async function openDemo(query) {
-  const page = await browser.newPage();
+async function openDemo(query, on = browser) {
+  const page = await on.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
   await page.setViewport({ width: 1340, height: 900 });
@@ -171,6 +176,51 @@ test('the style thumbnails differ from each other', { skip }, async () => {
   }, { timeout: 30000, polling: 200 });
   assert.equal((await thumbs.jsonValue()).length, 9);
   await page.close();
+});
+
+// A hash of each thumbnail's pixels, or null while any is still blank.
+function thumbnailHashes(page) {
+  return page.evaluate(() => {
+    const hashes = [...document.querySelectorAll('#styles canvas')].map((c) => {
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let h = 0;
+      for (let i = 0; i < d.length; ++i) h = (Math.imul(h, 31) + d[i]) | 0;
+      return h;
+    });
+    return hashes.every((h) => h !== 0) ? hashes : null;
+  });
+}
+
+// A camera that starts black, as many do while their exposure settles: the thumbnails made of its
+// first frames are nine times the same black picture, and must follow the picture once it comes.
+test('the style thumbnails follow the camera\'s picture', { skip }, async () => {
+  const header = readFileSync(clipPath).subarray(0, readFileSync(clipPath).indexOf(0x0a) + 1);
+  const black = new Uint8Array(clip.frames[0].length).fill(128).fill(0, 0, width * height);
+  const frames = [...Array(20).fill(black), ...clip.frames];  // 2 s of black at 10 fps, then 3 s
+  const camera = join(scratch, 'black-start.y4m');
+  writeFileSync(camera, Buffer.concat([header, ...frames.flatMap((f) => [Buffer.from('FRAME\n'), f])]));
+  const darkBrowser = await launchBrowser(camera, 'profile-black-start');
+  try {
+    const { page, problems } = await openDemo('camera', darkBrowser);
+    const seen = [];  // the thumbnails' hashes, each time they change
+    const started = Date.now();
+    while (Date.now() - started < 30000) {
+      const hashes = await thumbnailHashes(page);
+      if (hashes && hashes.join() !== seen.at(-1)?.join()) seen.push(hashes);
+      if (seen.length > 1 && new Set(seen.at(-1)).size === hashes.length) break;
+      await new Promise((done) => setTimeout(done, 100));
+    }
+    const sets = await page.evaluate(() => window.stylizeDemo.thumbs?.() ?? 0);
+    const seconds = (Date.now() - started) / 1000;
+    await page.close();
+    assert.deepEqual(problems, []);
+    assert.ok(seen.length > 0, 'no thumbnails were drawn');
+    assert.equal(new Set(seen[0]).size, 1, 'the first thumbnails are not of the black frames');
+    assert.equal(new Set(seen.at(-1)).size, 9, 'the thumbnails never showed the picture in nine styles');
+    assert.ok(sets >= 2 && sets <= seconds + 3, `${sets} sets of thumbnails in ${seconds} s`);
+  } finally {
+    await darkBrowser.close();
+  }
 });
 
 // coffee.png has sides the library takes; chelsea.png (451 x 300) is padded on the way in.
