@@ -8,6 +8,11 @@ from setuptools import setup
 from setuptools.command.build_py import build_py
 from setuptools.dist import Distribution
 
+try:
+    from setuptools.command.bdist_wheel import bdist_wheel
+except ImportError:  # setuptools before 70.1
+    from wheel.bdist_wheel import bdist_wheel
+
 LIBRARY = "libstylizeTamro.so"
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPOSITORY = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -51,4 +56,13 @@ class NativeDistribution(Distribution):
         return True
 
 
-setup(cmdclass={"build_py": BuildPyWithLibrary}, distclass=NativeDistribution)
+class PlatformWheel(bdist_wheel):
+    """Tagged py3-none-<platform>: the package loads its library through ctypes and has no extension
+    module, so any Python 3 on this platform takes the wheel."""
+
+    def get_tag(self):
+        return ("py3", "none") + tuple(super().get_tag()[2:])
+
+
+setup(cmdclass={"build_py": BuildPyWithLibrary, "bdist_wheel": PlatformWheel},
+      distclass=NativeDistribution)
