@@ -15,6 +15,7 @@
 #include "resample/reduce.h"
 #include "segment/ball_fill.h"
 #include "segment/frame_load.h"
+#include "steady/hold.h"
 
 namespace {
 
@@ -183,6 +184,27 @@ void register_all() {
       "BallFillKernels", segment::init_ball_fill_kernels, &segment::BallFillKernels::find_seed,
       "find_seed", +[](segment::FindSeedFn f, int32_t w, Rows& r) {
         benchmark::DoNotOptimize(f(r.clear.data(), r.labels.data(), w));
+      });
+
+  add(
+      "SteadyKernels", steady::init_steady_kernels, &steady::SteadyKernels::moved_in_row,
+      "moved_in_row", +[](steady::MovedInRowFn f, int32_t w, Rows& r) {
+        benchmark::DoNotOptimize(f(r.a.data(), r.b.data(), w, 8));
+      });
+  // Three rows of each block row, one after the other in each buffer; the blocks mostly move.
+  add(
+      "SteadyKernels", steady::init_steady_kernels, &steady::SteadyKernels::hold_block_row,
+      "hold_block_row", +[](steady::HoldBlockRowFn f, int32_t w, Rows& r) {
+        const auto rows = [w](std::vector<uint8_t>& v) {
+          return steady::BlockRow{{v.data(), v.data() + w, v.data() + 2 * w}};
+        };
+        f(rows(r.a), rows(r.b), rows(r.c), rows(r.out), r.out2.data(), w,
+          steady::HoldLimits{24, 6, 36, 24, 24, 64});
+      });
+  add(
+      "SteadyKernels", steady::init_steady_kernels, &steady::SteadyKernels::hold_strengths,
+      "hold_strengths", +[](steady::HoldStrengthsFn f, int32_t w, Rows& r) {
+        benchmark::DoNotOptimize(f(r.a.data(), r.out.data(), r.b.data(), w, 2));
       });
 }
 

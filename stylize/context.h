@@ -7,7 +7,7 @@
 #include "base/workers.h"
 #include "segment/label_capacity.h"
 #include "segment/segmenter.h"
-#include "stylize/steady.h"
+#include "steady/hold.h"
 #include "stylizeTamro/context.h"
 #include "stylizeTamro/types.h"
 

@@ -8,7 +8,7 @@
 #include "resample/enlarge.h"
 #include "resample/reduce.h"
 #include "segment/frame_load.h"
-#include "stylize/steady.h"
+#include "steady/hold.h"
 #include "stylizeTamro/edges.h"
 #include "stylizeTamro/regions.h"
 #include "stylizeTamro/resample.h"

@@ -1,40 +1,108 @@
 // Steady video: temporal hold of painted colours and outlines where the input is still.
-#include "stylize/steady.h"
+#include "steady/hold.h"
 
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/alloc.h"
+#include "base/cpu.h"
 #include "base/kernel_table.h"
 #include "edges/darken.h"
-#include "stylize/steady_rows.h"
 
 namespace sty::steady {
 namespace {
 
-inline int32_t distance(int32_t a, int32_t b) { return a > b ? a - b : b - a; }
+// A 2 x 2 block of the reduced frame is still while its input luma change stays within 24 (sensor
+// noise of a few levels a pixel) and its chroma within 6. Its outlines are calm, and keep
+// strengths that move by noise only, while the luma change stays within 36. A still block keeps
+// its colour while the newly painted one stays within 24: region means that drift and near-grey
+// hues that flip between neighbouring entries of a hue map; a larger change is the
+// segmentation's real answer to the picture, and is followed. Its V/U pair is also held on its
+// own while its input luma change stays within 64: noise, texture or an outline over a steady
+// colour.
+constexpr HoldLimits kLimits = {24, 6, 36, 24, 24, 64};
+// A reduced pixel whose luma is this far from its anchor has moved; when more than three quarters
+// of them have, the frame is a scene cut, or a camera move that leaves nothing still, and starts
+// afresh.
+constexpr int32_t kMovedLuma = 8;
+constexpr int64_t kCutQuarters = 3;
+// Edge strengths that move by this much or less between frames are noise on a calm edge.
+constexpr int32_t kStrengthNoise = 2;
 
-int64_t moved_pixels_c(const uint8_t* in, const uint8_t* anchor, int32_t width, int32_t rows) {
-  return rows::moved_pixels(in, anchor, width, rows);
-}
-void hold_block_row_c(const BlockRow& in, const BlockRow& anchor, const BlockRow& painted,
-                      const BlockRow& shown, uint8_t* calm, int32_t width) {
-  rows::hold_block_row(in, anchor, painted, shown, calm, width);
-}
-uint8_t hold_strengths_c(const uint8_t* strength, uint8_t* shown, const uint8_t* calm,
-                         size_t count) {
-  return rows::hold_strengths(strength, shown, calm, count);
-}
+inline int32_t distance(int32_t a, int32_t b) { return a > b ? a - b : b - a; }
+inline int32_t larger(int32_t a, int32_t b) { return a > b ? a : b; }
+inline int32_t capped(int32_t v) { return v < 255 ? v : 255; }
 
 }  // namespace
 
+int32_t moved_in_row_c(const uint8_t* in, const uint8_t* anchor, int32_t width,
+                       int32_t moved_luma) {
+  int32_t moved = 0;
+  for (int32_t x = 0; x < width; ++x) moved += distance(in[x], anchor[x]) > moved_luma ? 1 : 0;
+  return moved;
+}
+
+void hold_block_row_c(const BlockRow& in, const BlockRow& anchor, const BlockRow& painted,
+                      const BlockRow& shown, uint8_t* calm, int32_t width,
+                      const HoldLimits& limits) {
+  for (int32_t x = 0; x + 1 < width; x += 2) {
+    int32_t luma_moved = 0, chroma_moved = 0, colour_luma = 0, colour_chroma = 0;
+    for (int32_t i = x; i < x + 2; ++i) {
+      luma_moved += capped(distance(in.row[0][i], anchor.row[0][i]) +
+                           distance(in.row[1][i], anchor.row[1][i]));
+      chroma_moved = larger(chroma_moved, distance(in.row[2][i], anchor.row[2][i]));
+      colour_luma = larger(colour_luma, distance(painted.row[0][i], shown.row[0][i]));
+      colour_luma = larger(colour_luma, distance(painted.row[1][i], shown.row[1][i]));
+      colour_chroma = larger(colour_chroma, distance(painted.row[2][i], shown.row[2][i]));
+    }
+    const bool chroma_still = chroma_moved <= limits.still_chroma;
+    const bool held_chroma = colour_chroma <= limits.held_chroma;
+    const bool keep_luma = chroma_still && luma_moved <= limits.still_luma && held_chroma &&
+                           colour_luma <= limits.held_luma;
+    const bool keep_chroma = chroma_still && luma_moved <= limits.chroma_luma && held_chroma;
+    std::memset(calm + 2 * x, luma_moved <= limits.calm_luma ? 0xFF : 0, 4);
+    for (int32_t r = 0; r < 3; ++r) {
+      const bool keep = r == 2 ? keep_chroma : keep_luma;
+      for (int32_t i = x; i < x + 2; ++i) {
+        if (keep) {
+          painted.row[r][i] = shown.row[r][i];
+        } else {
+          shown.row[r][i] = painted.row[r][i];
+          anchor.row[r][i] = in.row[r][i];
+        }
+      }
+    }
+  }
+}
+
+uint8_t hold_strengths_c(const uint8_t* strength, uint8_t* shown, const uint8_t* calm,
+                         int32_t width, int32_t noise) {
+  uint8_t largest = 0;
+  for (int32_t x = 0; x < width; ++x) {
+    const uint8_t hold = distance(strength[x], shown[x]) <= noise ? calm[x] : 0;
+    const uint8_t kept = static_cast<uint8_t>((shown[x] & hold) | (strength[x] & ~hold));
+    shown[x] = kept;
+    if (kept > largest) largest = kept;
+  }
+  return largest;
+}
+
 void init_steady_kernels(SteadyKernels* k, uint32_t cpu_flags) {
-  k->moved_pixels = moved_pixels_c;
+  k->moved_in_row = moved_in_row_c;
   k->hold_block_row = hold_block_row_c;
   k->hold_strengths = hold_strengths_c;
+#if STY_HAVE_SSE2
+  if (cpu_flags & kCpuSse2) init_steady_kernels_sse2(k);
+#endif
 #if STY_HAVE_AVX2
   if (cpu_flags & kCpuAvx2) init_steady_kernels_avx2(k);
+#endif
+#if STY_HAVE_NEON
+  if (cpu_flags & kCpuNeon) init_steady_kernels_neon(k);
+#endif
+#if STY_HAVE_SIMD128
+  if (cpu_flags & kCpuSimd128) init_steady_kernels_simd128(k);
 #endif
   (void)cpu_flags;
 }
@@ -76,8 +144,12 @@ bool hold_colours(SteadyState* state, StylizationModel* style, int32_t style_ind
   const SteadyKernels& k = steady_kernels();
   bool afresh = !state->primed || style_index != state->style;
   if (!afresh) {
-    afresh = k.moved_pixels(input, state->anchor, w, h) * 4 >
-             static_cast<int64_t>(luma_bytes) * rows::kCutQuarters;
+    int64_t moved = 0;
+    for (int32_t y = 0; y < h; ++y) {
+      const size_t offset = static_cast<size_t>(y) * w;
+      moved += k.moved_in_row(input + offset, state->anchor + offset, w, kMovedLuma);
+    }
+    afresh = moved * 4 > static_cast<int64_t>(luma_bytes) * kCutQuarters;
   }
   if (afresh) {
     std::memcpy(state->painted, painted, frame_bytes);
@@ -93,7 +165,7 @@ bool hold_colours(SteadyState* state, StylizationModel* style, int32_t style_ind
     k.hold_block_row(
         block_row(input, by, w, luma_bytes), block_row(state->anchor, by, w, luma_bytes),
         block_row(painted, by, w, luma_bytes), block_row(state->painted, by, w, luma_bytes),
-        state->calm + static_cast<size_t>(by) * 2 * w, w);
+        state->calm + static_cast<size_t>(by) * 2 * w, w, kLimits);
   }
   return false;
 }
@@ -116,7 +188,7 @@ void darken_luma(SteadyState* state, const StylizationModel* style, const uint8_
     // The scale follows the strongest edge only when it has moved by more than an eighth: noise
     // around a step of the scale table would change every outline by a quarter at once.
     if (8 * distance(largest, state->strongest) > state->strongest) state->strongest = largest;
-    bound = rows::byte_max(largest, state->largest_shown);
+    bound = static_cast<uint8_t>(larger(largest, state->largest_shown));
   }
   uint8_t weight[256];
   edges::edge_weights(style->edgeMapArray, state->strongest, weight);
@@ -130,8 +202,8 @@ void darken_luma(SteadyState* state, const StylizationModel* style, const uint8_
     } else {
       // Each 2 x 2 block of the half-size frame covers 4 x 4 pixels here.
       const uint8_t* calm = state->calm + static_cast<ptrdiff_t>(y >> 2) * w;
-      shown_max =
-          rows::byte_max(shown_max, hold.hold_strengths(row, shown, calm, static_cast<size_t>(w)));
+      shown_max = static_cast<uint8_t>(
+          larger(shown_max, hold.hold_strengths(row, shown, calm, w, kStrengthNoise)));
     }
     k.darken_row(out + offset, shown, weight, bound, w);
     if (copy) std::memcpy(copy + y * copy_stride, out + offset, static_cast<size_t>(w));
