@@ -12,7 +12,7 @@ for job in "$@"; do
                      libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
                      gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
                      python3-numpy python3-venv python3-setuptools python3-wheel python3-pytest
-                     python3-pil openjdk-17-jdk-headless junit5) ;;
+                     python3-pil python3-mypy openjdk-17-jdk-headless junit5) ;;
     demo) packages+=(libpng-dev libjpeg-dev libyuv-dev) ;;
     bench) packages+=(libbenchmark-dev libpng-dev libjpeg-dev libyuv-dev) ;;
     # node and npm may come from another source than Debian's packages; then those stay.

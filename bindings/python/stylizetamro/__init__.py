@@ -5,6 +5,10 @@
         cartoon = stylizer.process(rgb_picture, "rgb")       # H x W x 3 uint8
         stylizer.process(nv21_frame, "nv21", out=nv21_frame)  # in place
 """
+from __future__ import annotations
+
+from typing import TYPE_CHECKING
+
 import numpy as np
 
 from . import _color
@@ -13,15 +17,18 @@ from ._stylizer import RGB_LAYOUTS, YUV_LAYOUTS, StylizeError, Stylizer
 
 __all__ = ["Stylizer", "StylizeError", "rgb_to_i420", "i420_to_rgb", "STYLE_COUNT", "MAX_THREADS",
            "MAX_PIXELS", "YUV_LAYOUTS", "RGB_LAYOUTS"]
+if TYPE_CHECKING:
+    from numpy.typing import NDArray
+
 __version__ = "1.0.0"
 
 
-def _check_order(order):
+def _check_order(order: str) -> None:
     if order not in RGB_LAYOUTS:
         raise ValueError(f"order must be 'rgb' or 'bgr', not {order!r}")
 
 
-def rgb_to_i420(image, order="rgb"):
+def rgb_to_i420(image: NDArray[np.uint8], order: str = "rgb") -> NDArray[np.uint8]:
     """The flat full-range I420 frame of an H x W x 3 uint8 picture, as the stylize tool converts
     it. Chroma planes have ceil(W / 2) x ceil(H / 2) samples."""
     _check_order(order)
@@ -32,7 +39,8 @@ def rgb_to_i420(image, order="rgb"):
     return _color.rgb_to_i420(image, order)
 
 
-def i420_to_rgb(frame, width, height, order="rgb"):
+def i420_to_rgb(frame: NDArray[np.uint8], width: int, height: int,
+                order: str = "rgb") -> NDArray[np.uint8]:
     """The height x width x 3 picture of a full-range I420 frame (flat, or of any shape holding its
     bytes in order), as the stylize tool converts it."""
     _check_order(order)

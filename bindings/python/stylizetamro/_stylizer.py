@@ -1,8 +1,11 @@
 """Stylizer: one context of the library, fed with numpy arrays."""
+from __future__ import annotations
+
 import ctypes
 import operator
 import os
 import threading
+from typing import TYPE_CHECKING
 
 import numpy as np
 
@@ -10,19 +13,25 @@ from . import _color
 from . import _native
 from ._native import lib
 
-YUV_LAYOUTS = {
+if TYPE_CHECKING:
+    from numpy.typing import NDArray
+
+YUV_LAYOUTS: dict[str, int] = {
     "i420": _native.LAYOUT_I420,
     "yv12": _native.LAYOUT_YV12,
     "nv12": _native.LAYOUT_NV12,
     "nv21": _native.LAYOUT_NV21,
 }
-RGB_LAYOUTS = ("rgb", "bgr")
+RGB_LAYOUTS: tuple[str, ...] = ("rgb", "bgr")
 
 
 class StylizeError(RuntimeError):
     """The library refused a call: status is its STY_ERR_ code, reason the library's text for it."""
 
-    def __init__(self, status, what):
+    status: int
+    reason: str
+
+    def __init__(self, status: int, what: str) -> None:
         self.status = status
         self.reason = _native.status_text(status)
         self._what = what
@@ -126,7 +135,8 @@ class Stylizer:
     created it: a child made by fork (multiprocessing's default on Linux) creates its own.
     """
 
-    def __init__(self, width, height, style=0, *, steady=False, threads=1):
+    def __init__(self, width: int, height: int, style: int = 0, *, steady: bool = False,
+                 threads: int = 1) -> None:
         width = _integer("width", width)
         height = _integer("height", height)
         if width <= 0 or height <= 0:
@@ -154,25 +164,43 @@ class Stylizer:
             raise StylizeError(status.value, f"cannot stylize {width}x{height} frames with "
                                              f"steady={self._steady}, threads={self._threads}")
 
-    width = property(lambda self: self._width, doc="Columns of the frames.")
-    height = property(lambda self: self._height, doc="Rows of the frames.")
-    steady = property(lambda self: self._steady, doc="Whether the steady video mode is on.")
-    threads = property(lambda self: self._threads, doc="Threads working on one frame.")
+    @property
+    def width(self) -> int:
+        """Columns of the frames."""
+        return self._width
 
     @property
-    def style(self):
+    def height(self) -> int:
+        """Rows of the frames."""
+        return self._height
+
+    @property
+    def steady(self) -> bool:
+        """Whether the steady video mode is on."""
+        return self._steady
+
+    @property
+    def threads(self) -> int:
+        """Threads working on one frame."""
+        return self._threads
+
+    @property
+    def style(self) -> int:
         """Colour style 0 ... 8 of the frames that process() gives no style of their own."""
         return self._style
 
     @style.setter
-    def style(self, value):
+    def style(self, value: int) -> None:
         self._style = _check_style(value)
 
     @property
-    def closed(self):
+    def closed(self) -> bool:
+        """Whether close() released the context."""
         return self._context is None
 
-    def process(self, frame, layout, *, out=None, style=None, copy=False):
+    def process(self, frame: NDArray[np.uint8], layout: str, *,
+                out: NDArray[np.uint8] | None = None, style: int | None = None,
+                copy: bool = False) -> NDArray[np.uint8]:
         """Stylizes one frame and returns the result: out when given, otherwise a new array.
 
         layout "i420", "yv12", "nv12" or "nv21": frame holds the packed 4:2:0 frame, flat
@@ -266,7 +294,7 @@ class Stylizer:
         if status != _native.OK:
             raise StylizeError(status, "the library rejected the frame")
 
-    def reset(self):
+    def reset(self) -> None:
         """Forgets the previous frames: the next frame comes out as the first of a new Stylizer."""
         self._check_process()
         with self._lock:
@@ -281,7 +309,7 @@ class Stylizer:
             raise RuntimeError("this Stylizer belongs to the process that created it, not to a "
                                "child forked from it; create one in the child")
 
-    def close(self):
+    def close(self) -> None:
         """Releases the library's context; a second call does nothing."""
         if os.getpid() != self._pid:
             # Only the copy is dropped, without waiting for threads that are not here (nor for a
@@ -300,10 +328,10 @@ class Stylizer:
         raise TypeError("a Stylizer cannot be copied or pickled: create another Stylizer of the "
                         "same size (in the process that uses it)")
 
-    def __enter__(self):
+    def __enter__(self) -> Stylizer:
         return self
 
-    def __exit__(self, *exc_info):
+    def __exit__(self, *exc_info: object) -> None:
         self.close()
 
     def __del__(self):

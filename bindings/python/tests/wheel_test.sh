@@ -34,7 +34,8 @@ import stylizetamro
 venv, clip, golden = sys.argv[1:]
 package = os.path.dirname(stylizetamro.__file__)
 assert package.startswith(venv), f"imported {package}, not the wheel's package"
-assert os.path.isfile(os.path.join(package, "libstylizeTamro.so")), "the wheel has no library"
+for name in ("libstylizeTamro.so", "py.typed"):
+    assert os.path.isfile(os.path.join(package, name)), f"the wheel has no {name}"
 
 with open(clip, "rb") as f:
     f.readline()  # the clip is 320 x 240
