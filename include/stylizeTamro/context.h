@@ -18,6 +18,7 @@
 
 #include "stylizeTamro/export.h"
 #include "stylizeTamro/status.h"
+#include "stylizeTamro/version.h"
 
 STY_EXTERN_C_BEGIN
 

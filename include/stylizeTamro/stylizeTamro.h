@@ -1,4 +1,5 @@
-/* Umbrella header of the host interface: the frame API, the context API and their status codes.
+/* Umbrella header of the host interface: the frame API, the context API, their status codes and
+ * the version.
  * It declares no name without a Sty, sty_, STY_ or CS_ prefix other than the frame API's own, so a
  * host keeps every other name for itself; the stages and tables are in "stylizeTamro/stages.h". */
 #ifndef STY_STYLIZETAMRO_H_
@@ -8,5 +9,6 @@
 #include "stylizeTamro/export.h"
 #include "stylizeTamro/status.h"
 #include "stylizeTamro/stylize.h"
+#include "stylizeTamro/version.h"
 
 #endif /* STY_STYLIZETAMRO_H_ */

@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
   size_t n, size;
   unsigned char *picture, *i420, *nv21;
   if (argc != 5 && argc != 6) return fail("usage: c_host IN.i420 WIDTH HEIGHT OUT.i420 [FRAMES]");
+  if (sty_version() != STY_VERSION) return fail("the library's version is not its header's");
   width = atoi(argv[2]);
   height = atoi(argv[3]);
   n = (size_t)width * (size_t)height;

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -18,6 +19,7 @@
 #include "progress.h"
 #include "sheet.h"
 #include "streams.h"
+#include "stylizeTamro/version.h"
 #include "stylizer.h"
 
 namespace sty::tool {
@@ -288,7 +290,11 @@ int main(int argc, char** argv) {
     if (options.help) {
       std::fputs(kHelp, stdout);
     } else if (options.version) {
-      std::puts("stylize " STY_VERSION);
+      // The version this tool was built with, and the library's it runs with.
+      const uint32_t library = sty_version();
+      std::printf("stylize %d.%d.%d (libstylizeTamro %u.%u.%u)\n", STY_VERSION_MAJOR,
+                  STY_VERSION_MINOR, STY_VERSION_PATCH, library >> 16, library >> 8 & 0xFF,
+                  library & 0xFF);
     } else {
       run(options);
     }
