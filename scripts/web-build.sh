@@ -27,7 +27,7 @@ done
 package=$out/package
 rm -rf "$package"
 mkdir -p "$package/dist"
-cp web/package.json web/stylize.mjs web/stylize.d.ts "$package/"
+cp "$out"/scalar/web/package.json web/stylize.mjs web/stylize.d.ts "$package/"
 cp "$out"/scalar/web/dist/stylize-core.{mjs,wasm} "$out"/simd128/web/dist/stylize-core-simd.{mjs,wasm} \
    "$package/dist/"
 cp -r web/demo "$package/demo"

@@ -1,5 +1,7 @@
 """Puts libstylizeTamro.so inside the package: the file named by STYLIZETAMRO_LIBRARY, or else one
-built here with CMake from the repository this folder belongs to."""
+built here with CMake from the repository this folder belongs to. The package's version is the
+version of the library it carries."""
+import ctypes
 import os
 import shutil
 import subprocess
@@ -39,14 +41,33 @@ def caller_path(path):
     return os.path.join(os.environ.get("PWD") or os.getcwd(), path)
 
 
+def carried_library():
+    """The library the package carries: STYLIZETAMRO_LIBRARY's, or else one built here."""
+    given = os.environ.get("STYLIZETAMRO_LIBRARY")
+    library = caller_path(given) if given else built_library()
+    if not os.path.isfile(library):
+        raise RuntimeError(f"STYLIZETAMRO_LIBRARY names {library}, which is not a file")
+    return library
+
+
+def library_version(library):
+    """major.minor.patch of the library's own sty_version()."""
+    try:
+        sty_version = ctypes.CDLL(library).sty_version
+    except AttributeError:
+        raise RuntimeError(f"{library} has no sty_version: a library older than 1.1") from None
+    sty_version.restype = ctypes.c_uint32
+    version = sty_version()
+    return f"{version >> 16}.{version >> 8 & 0xFF}.{version & 0xFF}"
+
+
+CARRIED_LIBRARY = carried_library()
+
+
 class BuildPyWithLibrary(build_py):
     def run(self):
         super().run()
-        given = os.environ.get("STYLIZETAMRO_LIBRARY")
-        library = caller_path(given) if given else built_library()
-        if not os.path.isfile(library):
-            raise RuntimeError(f"STYLIZETAMRO_LIBRARY names {library}, which is not a file")
-        shutil.copy(library, os.path.join(self.build_lib, "stylizetamro", LIBRARY))
+        shutil.copy(CARRIED_LIBRARY, os.path.join(self.build_lib, "stylizetamro", LIBRARY))
 
 
 class NativeDistribution(Distribution):
@@ -64,5 +85,6 @@ class PlatformWheel(bdist_wheel):
         return ("py3", "none") + tuple(super().get_tag()[2:])
 
 
-setup(cmdclass={"build_py": BuildPyWithLibrary, "bdist_wheel": PlatformWheel},
+setup(version=library_version(CARRIED_LIBRARY),
+      cmdclass={"build_py": BuildPyWithLibrary, "bdist_wheel": PlatformWheel},
       distclass=NativeDistribution)

@@ -92,6 +92,7 @@ cmake --build "$scratch/cmake" > "$scratch/cmake-build.log" ||
   { cat "$scratch/cmake-build.log"; fail "the CMake host did not build"; }
 "$scratch/cmake/consumer" || fail "the CMake host failed"
 "$cc" -std=c99 -Wall -Wextra -pedantic -Werror "$consumer/consumer.c" -o "$scratch/consumer_pc" \
+  -DSTY_FOUND_VERSION="\"$(pkg-config --modversion stylizeTamro)\"" \
   $(pkg-config --cflags --libs stylizeTamro) || fail "the pkg-config host did not build"
 "$scratch/consumer_pc" || fail "the pkg-config host failed"
 

@@ -38,7 +38,8 @@ cc_readme() {
   "$cc" $flags -std=c99 -Wall -Wextra -pedantic -Werror "$@" $(pkg-config --cflags --libs stylizeTamro) \
     -Wl,-rpath,"$(pkg-config --variable=libdir stylizeTamro)"
 }
-cc_readme "$consumer/consumer.c" -o "$work/consumer_pc"
+cc_readme "$consumer/consumer.c" -DSTY_FOUND_VERSION="\"$(pkg-config --modversion stylizeTamro)\"" \
+  -o "$work/consumer_pc"
 env -u LD_LIBRARY_PATH "$work/consumer_pc" || fail "the pkg-config consumer failed"
 
 # The installed tool, when built, finds the installed library by itself.

@@ -12,7 +12,7 @@ from typing import TYPE_CHECKING
 import numpy as np
 
 from . import _color
-from ._native import MAX_PIXELS, MAX_THREADS, STYLE_COUNT
+from ._native import MAX_PIXELS, MAX_THREADS, STYLE_COUNT, VERSION
 from ._stylizer import RGB_LAYOUTS, YUV_LAYOUTS, StylizeError, Stylizer
 
 __all__ = ["Stylizer", "StylizeError", "rgb_to_i420", "i420_to_rgb", "STYLE_COUNT", "MAX_THREADS",
@@ -20,7 +20,7 @@ __all__ = ["Stylizer", "StylizeError", "rgb_to_i420", "i420_to_rgb", "STYLE_COUN
 if TYPE_CHECKING:
     from numpy.typing import NDArray
 
-__version__ = "1.0.0"
+__version__ = VERSION
 
 
 def _check_order(order: str) -> None:

@@ -62,10 +62,21 @@ def _load():
     lib.sty_destroy.restype = None
     lib.sty_status_text.argtypes = [ctypes.c_int]
     lib.sty_status_text.restype = ctypes.c_char_p
+    lib.sty_version.argtypes = []
+    lib.sty_version.restype = ctypes.c_uint32
     return lib
 
 
 lib = _load()
+
+
+def _version_text(version):
+    """STY_VERSION (major, minor and patch from bit 16, 8 and 0) as "major.minor.patch"."""
+    return f"{version >> 16}.{version >> 8 & 0xFF}.{version & 0xFF}"
+
+
+# The version of the library itself.
+VERSION = _version_text(lib.sty_version())
 
 
 def status_text(status):

@@ -1,5 +1,7 @@
 /* A host built against the installed tree: one synthetic frame through the frame API, and the same
- * frame through a context, which must give the same bytes. */
+ * frame through a context, which must give the same bytes. The build system passes the version it
+ * found the package under (CMake's or pkg-config's) as STY_FOUND_VERSION; it must be the installed
+ * header's, and the installed library's version its header's. */
 #include <stdio.h>
 #include <string.h>
 
@@ -14,6 +16,14 @@ int main(void) {
   StyImage image;
   int status;
   int i;
+  char version[32];
+  snprintf(version, sizeof version, "%d.%d.%d", STY_VERSION_MAJOR, STY_VERSION_MINOR,
+           STY_VERSION_PATCH);
+  if (strcmp(version, STY_FOUND_VERSION) != 0 || sty_version() != STY_VERSION) {
+    fprintf(stderr, "consumer: package version %s, header %s, library %#x\n", STY_FOUND_VERSION,
+            version, (unsigned)sty_version());
+    return 1;
+  }
   for (i = 0; i < kFrameBytes; ++i) frame[i] = (uint8_t)((i * 7) ^ (i >> 6));
   memcpy(copy, frame, sizeof copy);
   if (!Init_Stylization(kWidth, kHeight)) {
