@@ -11,10 +11,11 @@ out=${STY_WEB_BUILD:-build-web}
 jobs=${STY_JOBS:-$(nproc)}
 package=$(STY_WEB_BUILD=$out scripts/web-build.sh | tail -n 1)
 
-# The native side: the library, the stylize tool and the scenario files; two small hosts.
+# The native side: the library, the stylize tool, the scenario files and the headers' constants;
+# two small hosts.
 native=$out/native
 if ! { cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DSTY_BUILD_TESTS=ON -DSTY_BUILD_TOOLS=ON &&
-       cmake --build "$native" -j"$jobs" --target stylize stylize_cli scenario_dump &&
+       cmake --build "$native" -j"$jobs" --target stylize stylize_cli scenario_dump header_constants &&
        cc -O2 -std=c99 -Wall -Wextra -pedantic -Iinclude web/test/native_replay.c -L"$native" \
           -lstylizeTamro -Wl,-rpath,"$PWD/$native" -o "$native/native_replay" &&
        c++ -O2 -std=c++20 -Wall -Wextra web/rgba.cpp web/test/rgba_check.cpp \

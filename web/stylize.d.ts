@@ -19,8 +19,16 @@ export declare const Status: Readonly<{
 /** Number of styles: a style is 0 ... STYLE_COUNT - 1. */
 export declare const STYLE_COUNT: 9;
 
+/** Packed YUV 4:2:0 layouts, each with the C API's number for it. */
+export declare const LAYOUTS: Readonly<{
+  I420: 0;
+  YV12: 1;
+  NV12: 2;
+  NV21: 3;
+}>;
+
 /** Packed YUV 4:2:0 layouts of width * height * 3 / 2 bytes. */
-export type Layout = 'I420' | 'YV12' | 'NV12' | 'NV21';
+export type Layout = keyof typeof LAYOUTS;
 
 /** A failure of the library: `status` is its code, `reason` the library's own text for it. */
 export declare class StylizeError extends Error {

@@ -20,8 +20,8 @@ export const Status = Object.freeze({
 /** Number of styles: a style is 0 ... STYLE_COUNT - 1. */
 export const STYLE_COUNT = 9;
 
-// Packed layouts as the C API numbers them.
-const LAYOUTS = Object.freeze({ I420: 0, YV12: 1, NV12: 2, NV21: 3 });
+/** Packed YUV 4:2:0 layouts, each with the C API's number for it. */
+export const LAYOUTS = Object.freeze({ I420: 0, YV12: 1, NV12: 2, NV21: 3 });
 
 // Sizes of the C records on wasm32: StyImage (11 four-byte fields), StyOptions (3).
 const IMAGE_BYTES = 44;

@@ -1,7 +1,8 @@
 // The demo page: camera (or a dropped photo or video) beside its cartoon, processed in a worker.
 // Where the browser hands out camera frames as VideoFrames (Chromium: MediaStreamTrackProcessor)
 // they go to the library as they are, I420; elsewhere the picture goes through a canvas as RGBA.
-const STYLE_COUNT = 9;
+import { STYLE_COUNT } from '../stylize.mjs';
+
 const THUMB_WIDTH = 96;
 const THUMB_HEIGHT = 72;
 // The thumbnails follow a moving picture: a camera's first frames are often black or dark while its

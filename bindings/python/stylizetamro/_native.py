@@ -2,7 +2,7 @@
 import ctypes
 import os
 
-# Values of include/stylizeTamro/context.h and status.h.
+# Copies of constants of the library's headers (tests/test_constants.py compares them).
 OK = 0
 STYLE_COUNT = 9
 MAX_THREADS = 16

@@ -1,0 +1,55 @@
+# The library against its own headers, through the JSON that CONSTANTS prints (header_constants.c,
+# run through EMULATOR where cross-compiled): sty_version() is the header's STY_VERSION, every status
+# code has a text of its own, and every versioned file the build makes carries that version:
+# PKG_CONFIG_FILE, CONFIG_VERSION_FILE and, when the Java binding is built, JAR_FILE.
+cmake_policy(VERSION 3.20)
+separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
+execute_process(COMMAND ${emulator} ${CONSTANTS} OUTPUT_VARIABLE json RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${CONSTANTS} failed: ${rc}")
+endif()
+set(failures "")
+
+string(JSON header GET "${json}" constants STY_VERSION)
+string(JSON library GET "${json}" sty_version)
+if(NOT header EQUAL library)
+  string(APPEND failures "sty_version() is ${library}, the header's STY_VERSION ${header}\n")
+endif()
+foreach(part MAJOR MINOR PATCH)
+  string(JSON ${part} GET "${json}" constants STY_VERSION_${part})
+endforeach()
+set(version ${MAJOR}.${MINOR}.${PATCH})
+
+string(JSON count LENGTH "${json}" status_texts)
+math(EXPR last "${count} - 1")
+set(texts "")
+foreach(i RANGE ${last})
+  string(JSON status MEMBER "${json}" status_texts ${i})
+  string(JSON text GET "${json}" status_texts ${status})
+  if(text STREQUAL "unknown status" OR text IN_LIST texts)
+    string(APPEND failures "status ${status} has no text of its own: \"${text}\"\n")
+  endif()
+  list(APPEND texts "${text}")
+endforeach()
+
+# file: the version that the line matching pattern captures must be the header's.
+function(expect_version file pattern)
+  file(STRINGS ${file} lines REGEX "${pattern}")
+  if(NOT lines MATCHES "${pattern}" OR NOT CMAKE_MATCH_1 STREQUAL version)
+    set(failures "${failures}${file}: version \"${CMAKE_MATCH_1}\", the header's ${version}\n"
+        PARENT_SCOPE)
+  endif()
+endfunction()
+expect_version(${PKG_CONFIG_FILE} "^Version: (.*)$")
+expect_version(${CONFIG_VERSION_FILE} "^set\\(PACKAGE_VERSION \"(.*)\"\\)$")
+if(JAR_FILE)
+  set(unpacked ${CMAKE_CURRENT_BINARY_DIR}/check_constants_jar)
+  file(REMOVE_RECURSE ${unpacked})
+  file(ARCHIVE_EXTRACT INPUT ${JAR_FILE} DESTINATION ${unpacked} PATTERNS META-INF/MANIFEST.MF)
+  expect_version(${unpacked}/META-INF/MANIFEST.MF "^Implementation-Version: (.*)$")
+endif()
+
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
+message(STATUS "version ${version}, ${count} status codes with texts of their own")
