@@ -29,7 +29,7 @@ def test_the_copies_are_the_headers_constants(headers):
                 if not name.startswith(NOT_COPIED)}
     copies = {name: value for name, value in vars(_native).items()
               if name.isupper() and type(value) is int}
-    assert copies == expected
+    assert copies == expected, "copy each constant into _native.py, or add it to NOT_COPIED"
 
 
 def test_status_texts_are_the_librarys_own(headers):
