@@ -1,6 +1,9 @@
-// The fused NV21 -> colour -> Lab row against its reference.
+// The fused NV21 -> colour -> Lab row and the RGB <-> I420 rows against their references.
+#include <algorithm>
+#include <string>
 #include <vector>
 
+#include "color/rgb_i420.h"
 #include "color/yuv_lab.h"
 #include "kernels/kernel_test.h"
 
@@ -79,5 +82,134 @@ TEST_P(YuvLabKernelsTest, Nv21ToColorLabRowOnEveryInput) {
 }
 
 STY_INSTANTIATE_KERNEL_TESTS(YuvLabKernelsTest);
+
+using sty::color::kPackedFormatCount;
+using sty::color::kPackedFormats;
+using sty::color::RgbI420Kernels;
+
+// A table of one kernel per format; a new kernel needs its test here.
+static_assert(sizeof(RgbI420Kernels) == 2 * kPackedFormatCount * sizeof(void*));
+
+class RgbI420KernelsTest
+    : public sty::check::KernelTest<RgbI420Kernels, sty::color::init_rgb_i420_kernels> {
+ protected:
+  template <typename Fn>
+  static sty::check::Pair<Fn> pair(const Fn& ref, const Fn& opt) {
+    return {ref, opt};
+  }
+};
+
+#define STY_FORMAT_PAIR(pair_name, slot, format)                                   \
+  const auto pair_name = pair(this->ref().slot[format], this->opt().slot[format]); \
+  if (!pair_name.own()) GTEST_SKIP() << GetParam().name << " keeps the reference"
+
+// Two rows (or one twice, as for an odd last row) to luma and chroma; outputs compared with their
+// guards. Inputs are exactly as long as their pixels, at offset 1 from their allocation too.
+TEST_P(RgbI420KernelsTest, RgbToI420Rows) {
+  for (int32_t format = 0; format < kPackedFormatCount; ++format) {
+    STY_FORMAT_PAIR(k, to_i420, format);
+    const int32_t bytes = kPackedFormats[format].bytes;
+    for (const Fill fill : sty::check::kFills) {
+      for (const int32_t w : sty::check::widths({130, 176, 641, 1283})) {
+        for (const size_t offset : {size_t{0}, size_t{1}}) {
+          const auto seed = static_cast<uint32_t>(w * 8 + format * 4 + static_cast<int32_t>(fill));
+          const size_t n = static_cast<size_t>(w) * bytes;
+          const auto top = sty::check::values<uint8_t>(n + offset, fill, seed);
+          const auto bottom = sty::check::values<uint8_t>(n + offset, fill, seed + 1, 255, 1);
+          for (const bool twice : {false, true}) {
+            Out<uint8_t> y_top(w), y_bottom(w), u((w + 1) / 2), v((w + 1) / 2);
+            k.call(top.data() + offset, (twice ? top : bottom).data() + offset, y_top, y_bottom, u,
+                   v, w);
+            const std::string where = std::string(sty::check::fill_name(fill)) + " width " +
+                                      std::to_string(w) + " format " + std::to_string(format) +
+                                      (twice ? " one row twice" : "");
+            ASSERT_EQ(y_top.difference(), "") << "top luma, " << where;
+            ASSERT_EQ(y_bottom.difference(), "") << "bottom luma, " << where;
+            ASSERT_EQ(u.difference(), "") << "U, " << where;
+            ASSERT_EQ(v.difference(), "") << "V, " << where;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Every colour, a row for each red value: green and blue run through all pairs along the row,
+// the bottom row the same backwards with the opposite red.
+TEST_P(RgbI420KernelsTest, RgbToI420RowsOnEveryColour) {
+  constexpr int32_t kWidth = 256 * 256;
+  for (int32_t format = 0; format < kPackedFormatCount; ++format) {
+    STY_FORMAT_PAIR(k, to_i420, format);
+    const sty::color::PackedFormat& f = kPackedFormats[format];
+    std::vector<uint8_t> top(static_cast<size_t>(kWidth) * f.bytes), bottom(top.size());
+    for (int32_t red = 0; red < 256; ++red) {
+      for (int32_t x = 0; x < kWidth; ++x) {
+        uint8_t* t = &top[static_cast<size_t>(x) * f.bytes];
+        uint8_t* b = &bottom[static_cast<size_t>(kWidth - 1 - x) * f.bytes];
+        t[f.r] = static_cast<uint8_t>(red);
+        b[f.r] = static_cast<uint8_t>(255 - red);
+        t[f.g] = b[f.g] = static_cast<uint8_t>(x >> 8);
+        t[f.b] = b[f.b] = static_cast<uint8_t>(x);
+      }
+      Out<uint8_t> y_top(kWidth), y_bottom(kWidth), u(kWidth / 2), v(kWidth / 2);
+      k.call(top.data(), bottom.data(), y_top, y_bottom, u, v, kWidth);
+      ASSERT_EQ(y_top.difference() + y_bottom.difference() + u.difference() + v.difference(), "")
+          << "format " << format << " red " << red;
+    }
+  }
+}
+
+// One row to pixels: alpha 255, from a row of every alpha position, or from the output itself.
+TEST_P(RgbI420KernelsTest, I420ToRgbRow) {
+  for (int32_t format = 0; format < kPackedFormatCount; ++format) {
+    STY_FORMAT_PAIR(k, to_rgb, format);
+    const int32_t bytes = kPackedFormats[format].bytes;
+    for (const Fill fill : sty::check::kFills) {
+      for (const int32_t w : sty::check::widths({130, 176, 641, 1283})) {
+        const auto seed = static_cast<uint32_t>(w * 8 + format * 4 + static_cast<int32_t>(fill));
+        const auto y = sty::check::values<uint8_t>(w, fill, seed);
+        const auto u = sty::check::values<uint8_t>((w + 1) / 2, fill, seed + 1, 255, 1);
+        const auto v = sty::check::values<uint8_t>((w + 1) / 2, fill, seed + 2, 255, 2);
+        const auto alpha =
+            sty::check::values<uint8_t>(4 * static_cast<size_t>(w), Fill::kRandom, seed + 3);
+        const std::string where = std::string(sty::check::fill_name(fill)) + " width " +
+                                  std::to_string(w) + " format " + std::to_string(format);
+        Out<uint8_t> opaque(static_cast<size_t>(w) * bytes);
+        k.call(y.data(), u.data(), v.data(), opaque, nullptr, 0, w);
+        ASSERT_EQ(opaque.difference(), "") << where;
+        for (int32_t at = 0; at < 4; ++at) {
+          Out<uint8_t> copied(static_cast<size_t>(w) * bytes);
+          k.call(y.data(), u.data(), v.data(), copied, alpha.data(), at, w);
+          ASSERT_EQ(copied.difference(), "") << where << " alpha at " << at;
+        }
+        if (bytes == 4) {
+          Out<uint8_t> in_place(std::vector<uint8_t>(alpha.begin(), alpha.end()));
+          k.call(y.data(), u.data(), v.data(), in_place, in_place, kPackedFormats[format].a, w);
+          ASSERT_EQ(in_place.difference(), "") << where << " in place";
+        }
+      }
+    }
+  }
+}
+
+// Every (Y, U, V) triple, a row for each V value: each U value covers 128 pixel pairs, whose luma
+// runs through every value.
+TEST_P(RgbI420KernelsTest, I420ToRgbRowOnEveryTriple) {
+  constexpr int32_t kWidth = 256 * 256;
+  std::vector<uint8_t> y(kWidth), u(kWidth / 2), v(kWidth / 2);
+  for (int32_t x = 0; x < kWidth; ++x) y[x] = static_cast<uint8_t>(x);
+  for (int32_t i = 0; i < kWidth / 2; ++i) u[i] = static_cast<uint8_t>(i >> 7);
+  for (int32_t format = 0; format < kPackedFormatCount; ++format) {
+    STY_FORMAT_PAIR(k, to_rgb, format);
+    for (int32_t cv = 0; cv < 256; ++cv) {
+      std::fill(v.begin(), v.end(), static_cast<uint8_t>(cv));
+      Out<uint8_t> out(static_cast<size_t>(kWidth) * kPackedFormats[format].bytes);
+      k.call(y.data(), u.data(), v.data(), out, nullptr, 0, kWidth);
+      ASSERT_EQ(out.difference(), "") << "format " << format << " V " << cv;
+    }
+  }
+}
+
+STY_INSTANTIATE_KERNEL_TESTS(RgbI420KernelsTest);
 
 }  // namespace

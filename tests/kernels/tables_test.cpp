@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "color/rgb_i420.h"
 #include "color/yuv_lab.h"
 #include "edges/darken.h"
 #include "kernels/kernel_test.h"
@@ -26,6 +27,8 @@ bool table_is(const Table& library, void (*init)(Table*, uint32_t), uint32_t fla
 // Every unit's library table against its init for flags.
 void expect_every_table_is(uint32_t flags) {
   EXPECT_TRUE(table_is(sty::color::yuv_lab_kernels(), sty::color::init_yuv_lab_kernels, flags));
+  EXPECT_TRUE(
+      table_is(sty::color::rgb_i420_kernels(), sty::color::init_rgb_i420_kernels, flags));
   EXPECT_TRUE(table_is(sty::edges::edge_kernels(), sty::edges::init_edge_kernels, flags));
   EXPECT_TRUE(table_is(sty::regions::label_memory_kernels(),
                        sty::regions::init_label_memory_kernels, flags));
