@@ -32,6 +32,8 @@ sty_deb_package(Tools stylizetamro-tools graphics
   "stylize command of libstylizeTamro\nPhotos and video files in nine cartoon styles.")
 sty_deb_package(GStreamer gstreamer1.0-stylizetamro video
   "GStreamer element of libstylizeTamro\nThe stylizetamro element: cartoon-like video.")
+sty_deb_package(OBS obs-stylizetamro video
+  "OBS Studio filter of libstylizeTamro\nThe Cartoon filter for webcams and media sources.")
 
 # Java's JNI library belongs with its jar, which no package here carries.
 get_cmake_property(CPACK_COMPONENTS_ALL COMPONENTS)

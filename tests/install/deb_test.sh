@@ -3,7 +3,8 @@
 # namespace whose /usr, /etc and /var are overlays (the machine itself stays untouched), uses them
 # as a user would, with no paths set: gst-inspect-1.0 finds the element, the stylize command gives
 # the build tree's bytes, a CMake and a pkg-config host build and run; then purges them and checks
-# that nothing is left. COMPONENTS lists the plugins the packages must carry (gstreamer, tools).
+# that nothing is left. COMPONENTS lists what the packages must carry besides the library (tools,
+# gstreamer, obs).
 set -euo pipefail
 source=$1 work=$2 cpack=$3 cc=$4 cxx=$5 launcher=$6 reference_tool=$7 components=$8
 
@@ -28,7 +29,8 @@ if [[ ${STY_DEB_TEST_INSIDE:-} != 1 ]]; then
     -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
     ${launcher:+-DCMAKE_C_COMPILER_LAUNCHER="$launcher" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher"} \
     -DSTY_BUILD_TESTS=OFF -DSTY_BUILD_PYTHON=OFF -DSTY_BUILD_JAVA=OFF \
-    -DSTY_BUILD_TOOLS="$(on tools)" -DSTY_BUILD_GSTREAMER="$(on gstreamer)" > "$work/configure.log" ||
+    -DSTY_BUILD_TOOLS="$(on tools)" -DSTY_BUILD_GSTREAMER="$(on gstreamer)" \
+    -DSTY_BUILD_OBS="$(on obs)" > "$work/configure.log" ||
     { cat "$work/configure.log"; fail "the package tree did not configure"; }
   cmake --build "$work/build" -j"$(($(nproc) < 4 ? $(nproc) : 4))" > "$work/build.log" ||
     { tail -n 40 "$work/build.log"; fail "the package tree did not build"; }
@@ -63,6 +65,7 @@ for deb in "${debs[@]}"; do packages+=("$(dpkg-deb -f "$deb" Package)"); done
 expected="libstylizetamro libstylizetamro-dev"
 has tools && expected+=" stylizetamro-tools"
 has gstreamer && expected+=" gstreamer1.0-stylizetamro"
+has obs && expected+=" obs-stylizetamro"
 [[ $(printf '%s\n' "${packages[@]}" | sort | xargs) == $(xargs -n1 <<< "$expected" | sort | xargs) ]] ||
   fail "packages made: ${packages[*]}; expected: $expected"
 
@@ -75,6 +78,17 @@ if has gstreamer; then
     { cat "$scratch/inspect.txt"; fail "gst-inspect-1.0 does not find the installed element"; }
   grep -Eq "Filename +(/usr)?/lib/[^ ]*gstreamer-1.0/libgststylizetamro.so$" "$scratch/inspect.txt" ||
     fail "the element was not loaded from GStreamer's plugin folder: $(cat "$scratch/inspect.txt")"
+fi
+
+if has obs; then
+  # Where OBS looks for system modules and their data, loadable with every library found.
+  module=$(grep '/obs-plugins/stylizetamro-obs.so$' "$scratch/files.txt") ||
+    fail "no stylizetamro-obs.so in an obs-plugins folder"
+  [[ $module == "$(pkg-config --variable=libdir libobs)/obs-plugins/stylizetamro-obs.so" ]] ||
+    fail "the OBS module is at $module, not in OBS's plugin folder"
+  [[ -f /usr/share/obs/obs-plugins/stylizetamro-obs/locale/en-US.ini ]] ||
+    fail "the OBS module's texts are not in /usr/share/obs/obs-plugins/stylizetamro-obs"
+  ! ldd "$module" | grep -q "not found" || fail "the OBS module misses libraries: $(ldd "$module")"
 fi
 
 if has tools; then
