@@ -7,4 +7,4 @@ static gboolean plugin_init(GstPlugin* plugin) {
 
 GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, stylizetamro,
                   "Cartoon stylization of video through libstylizeTamro", plugin_init,
-                  STY_PLUGIN_VERSION, "Proprietary", "stylizeTamro", "stylizeTamro")
+                  STY_PLUGIN_VERSION, "Proprietary", PACKAGE, STY_PLUGIN_ORIGIN)
