@@ -87,8 +87,10 @@ fi
 grep -q "stylizetamro.*Cannot stylize 6000x6000 video: " large.log ||
   fail "no element error with the library's reason: $(cat large.log)"
 # Buffers smaller than their caps say (here 64x48 frames under caps of 64x52): the pipeline fails
-# with the element's error instead of passing them on unstylized.
-if "$launch" videotestsrc num-buffers=3 ! video/x-raw,format=I420,width=64,height=48 ! \
+# with the element's error instead of passing them on unstylized. gst-launch-1.0 1.22 now and then
+# hangs after an error while prerolling (identity error-after=1 does it too): the time limit ends
+# it, and it has failed all the same.
+if timeout --kill-after=5 20 "$launch" videotestsrc num-buffers=3 ! video/x-raw,format=I420,width=64,height=48 ! \
   capssetter caps="video/x-raw,height=52" ! stylizetamro ! fakesink > short.log 2>&1; then
   fail "buffers smaller than the caps played: $(cat short.log)"
 fi
