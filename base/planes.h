@@ -20,6 +20,8 @@ struct YuvPlanes {
   uint8_t* v_row(int32_t r) const { return v + static_cast<ptrdiff_t>(r) * uv_stride; }
   // V/U pairs side by side, as NV21 keeps them: the chroma rows can be copied as they are.
   bool vu_interleaved() const { return uv_pixel_stride == 2 && u == v + 1; }
+  // U/V pairs, as NV12 keeps them.
+  bool uv_interleaved() const { return uv_pixel_stride == 2 && v == u + 1; }
 };
 
 }  // namespace sty

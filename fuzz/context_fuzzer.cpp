@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int32_t kWidths[] = {16, 24, 40, 8};
-constexpr int32_t kHeights[] = {8, 12, 20, 4};
+constexpr int32_t kWidths[] = {16, 23, 40, 7};  // odd sides too: the padded path
+constexpr int32_t kHeights[] = {8, 11, 20, 3};
 constexpr size_t kArenaBytes = 4096;
 
 // An offset into an arena.

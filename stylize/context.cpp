@@ -8,6 +8,8 @@
 
 #include "base/alloc.h"
 #include "base/planes.h"
+#include "base/workers.h"
+#include "resample/pad.h"
 #include "segment/label_capacity.h"
 #include "segment/queues.h"
 #include "stylize/pipeline.h"
@@ -68,6 +70,7 @@ bool prepare_buffers(StyContext* c) {
   touch(s->smoothLuma, n);
   touch(s->edgeStrength, n);
   touch(c->result, n * 3 / 2);
+  touch(c->staged, n * 3 / 2);
   const int64_t labels = c->label_room.capacity + 1;
   for (uint8_t* plane : {g->color, g->lab, g->regionColor, g->regionHsv, g->regionStyled}) {
     touch(plane, p * 3);
@@ -130,14 +133,16 @@ struct ImageSpans {
 int check_image(const StyContext* context, const StyImage* image, sty::YuvPlanes* planes,
                 ImageSpans* spans) {
   if (!image || !image->y || !image->u || !image->v) return STY_ERR_NULL_FRAME;
-  const int32_t w = context->style.width;
-  const int32_t h = context->style.height;
+  const int32_t w = context->width;
+  const int32_t h = context->height;
   if (image->width != w || image->height != h) return STY_ERR_SIZE_MISMATCH;
   const int32_t ps = image->uv_pixel_stride;
   if (ps != 1 && ps != 2) return STY_ERR_BAD_PIXEL_STRIDE;
-  if (image->y_stride < w || image->uv_stride < (w >> 1) * ps) return STY_ERR_BAD_STRIDE;
+  const int32_t chroma_width = sty::resample::chroma_side(w);
+  if (image->y_stride < w || image->uv_stride < chroma_width * ps) return STY_ERR_BAD_STRIDE;
   const uint64_t y_bytes = plane_extent(h, w, image->y_stride, 1);
-  const uint64_t uv_bytes = plane_extent(h >> 1, w >> 1, image->uv_stride, ps);
+  const uint64_t uv_bytes =
+      plane_extent(sty::resample::chroma_side(h), chroma_width, image->uv_stride, ps);
   const auto too_short = [](size_t length, uint64_t needed) {
     return length != 0 && static_cast<uint64_t>(length) < needed;
   };
@@ -170,6 +175,32 @@ bool same_planes(const sty::YuvPlanes& a, const sty::YuvPlanes& b) {
          a.uv_stride == b.uv_stride && a.uv_pixel_stride == b.uv_pixel_stride;
 }
 
+// The models' size for pictures of one side: the next multiple of the grid the stages need.
+int64_t padded_side(int64_t side, int64_t grid) { return (side + grid - 1) / grid * grid; }
+
+// A picture on the grid goes through the pipeline where it lies. One off it is padded into the
+// staging frame, stylized there and cropped into out, each copy in bands on the workers.
+bool stylize_picture(StyContext* context, const sty::YuvPlanes& in, const sty::YuvPlanes& out,
+                     int32_t style) {
+  const int32_t w = context->width;
+  const int32_t h = context->height;
+  const int32_t padded_width = context->style.width;
+  const int32_t padded_height = context->style.height;
+  if (w == padded_width && h == padded_height) {
+    return sty::pipeline::run_frame(context, in, out, style);
+  }
+  sty::Workers* workers = &context->workers;
+  const int32_t parts = workers->threads > 1 ? 4 * workers->threads : 1;
+  const sty::YuvPlanes staged = sty::staged_planes(*context);
+  sty::for_each_part(workers, parts, [&](int32_t p) {
+    sty::resample::pad_picture(in, w, h, staged, padded_width, padded_height, p, parts);
+  });
+  if (!sty::pipeline::run_frame(context, staged, staged, style)) return false;
+  sty::for_each_part(workers, parts,
+                     [&](int32_t p) { sty::resample::crop_picture(staged, out, w, h, p, parts); });
+  return true;
+}
+
 }  // namespace
 
 namespace sty {
@@ -195,7 +226,9 @@ StyContext* create_context(int32_t width, int32_t height, const StyOptions* opti
                            bool full_label_room) {
   int ignored;
   if (!status) status = &ignored;
-  if (!sty::supported_frame_size(width, height)) {
+  const int64_t padded_width = padded_side(width, 8);
+  const int64_t padded_height = padded_side(height, 4);
+  if (width <= 0 || height <= 0 || padded_width * padded_height > STY_MAX_PIXELS) {
     *status = STY_ERR_BAD_SIZE;
     return nullptr;
   }
@@ -208,17 +241,21 @@ StyContext* create_context(int32_t width, int32_t height, const StyOptions* opti
     *status = STY_ERR_NO_MEMORY;
     return nullptr;
   }
+  context->width = width;
+  context->height = height;
   context->options = chosen;
   context->clear = sty::segment::kNothingClear;
-  CS_CreateStylizationModel(&context->style, width, height, 1);
-  CS_CreateTrappedballSegmentation(&context->seg, width >> 1, height >> 1);
+  const auto w = static_cast<int32_t>(padded_width);
+  const auto h = static_cast<int32_t>(padded_height);
+  CS_CreateStylizationModel(&context->style, w, h, 1);
+  CS_CreateTrappedballSegmentation(&context->seg, w >> 1, h >> 1);
   const bool room_chosen =
       choose_label_room(&context->seg, full_label_room, &context->label_room);
-  context->result = static_cast<uint8_t*>(
-      sty::alloc_array(static_cast<int64_t>(width) * height * 3 / 2, 1));
-  const bool steady_held =
-      !chosen.steady || sty::steady::create(&context->steady, width, height);
-  if (!context->result || !style_model_complete(&context->style) ||
+  const int64_t frame_bytes = padded_width * padded_height * 3 / 2;
+  context->result = static_cast<uint8_t*>(sty::alloc_array(frame_bytes, 1));
+  context->staged = static_cast<uint8_t*>(sty::alloc_array(frame_bytes, 1));
+  const bool steady_held = !chosen.steady || sty::steady::create(&context->steady, w, h);
+  if (!context->result || !context->staged || !style_model_complete(&context->style) ||
       !segmentation_model_complete(&context->seg) || !steady_held || !room_chosen ||
       !prepare_buffers(context)) {
     sty_destroy(context);
@@ -258,7 +295,7 @@ int sty_process(StyContext* context, const StyImage* input, const StyImage* outp
       }
     }
   }
-  return sty::pipeline::run_frame(context, in, out, style) ? STY_OK : STY_ERR_NO_MEMORY;
+  return stylize_picture(context, in, out, style) ? STY_OK : STY_ERR_NO_MEMORY;
 }
 
 void sty_reset(StyContext* context) {
@@ -272,6 +309,7 @@ void sty_destroy(StyContext* context) {
   CS_ClearSegmentationModel(&context->seg);
   sty::segment::release_offers(&context->offers);
   std::free(context->result);
+  std::free(context->staged);
   sty::steady::release(&context->steady);
   std::free(context);
 }
@@ -279,13 +317,16 @@ void sty_destroy(StyContext* context) {
 int sty_image_packed(StyImage* image, uint8_t* data, size_t length, int32_t width, int32_t height,
                      int layout) {
   if (!image || !data) return STY_ERR_NULL_FRAME;
-  if (width <= 0 || height <= 0 || width % 2 != 0 || height % 2 != 0) return STY_ERR_BAD_SIZE;
+  if (width <= 0 || height <= 0) return STY_ERR_BAD_SIZE;
   if (layout < STY_LAYOUT_I420 || layout > STY_LAYOUT_NV21) return STY_ERR_BAD_OPTIONS;
   const uint64_t n = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-  if (n * 3 / 2 > SIZE_MAX) return STY_ERR_BAD_SIZE;
-  if (length != 0 && length < n * 3 / 2) return STY_ERR_BUFFER_TOO_SMALL;
-  const size_t luma = static_cast<size_t>(n);
-  const size_t quarter = luma / 4;
+  const int32_t chroma_width = sty::resample::chroma_side(width);
+  const uint64_t quarter = static_cast<uint64_t>(chroma_width) *
+                           static_cast<uint64_t>(sty::resample::chroma_side(height));
+  if (n + 2 * quarter > SIZE_MAX) return STY_ERR_BAD_SIZE;
+  if (length != 0 && length < n + 2 * quarter) return STY_ERR_BUFFER_TOO_SMALL;
+  const auto luma = static_cast<size_t>(n);
+  const auto plane = static_cast<size_t>(quarter);
   const bool known = length != 0;
   StyImage d{};
   d.width = width;
@@ -295,20 +336,20 @@ int sty_image_packed(StyImage* image, uint8_t* data, size_t length, int32_t widt
   d.y_length = known ? luma : 0;
   if (layout == STY_LAYOUT_I420 || layout == STY_LAYOUT_YV12) {
     uint8_t* first = data + luma;
-    uint8_t* second = first + quarter;
+    uint8_t* second = first + plane;
     d.u = layout == STY_LAYOUT_I420 ? first : second;
     d.v = layout == STY_LAYOUT_I420 ? second : first;
-    d.uv_stride = width / 2;
+    d.uv_stride = chroma_width;
     d.uv_pixel_stride = 1;
-    d.u_length = d.v_length = known ? quarter : 0;
+    d.u_length = d.v_length = known ? plane : 0;
   } else {
     uint8_t* pairs = data + luma;
     d.u = layout == STY_LAYOUT_NV12 ? pairs : pairs + 1;
     d.v = layout == STY_LAYOUT_NV12 ? pairs + 1 : pairs;
-    d.uv_stride = width;
+    d.uv_stride = 2 * chroma_width;
     d.uv_pixel_stride = 2;
-    const size_t first = known ? 2 * quarter : 0;  // the first sample of the pair owns the block
-    const size_t second = known ? 2 * quarter - 1 : 0;
+    const size_t first = known ? 2 * plane : 0;  // the first sample of the pair owns the block
+    const size_t second = known ? 2 * plane - 1 : 0;
     d.u_length = layout == STY_LAYOUT_NV12 ? first : second;
     d.v_length = layout == STY_LAYOUT_NV12 ? second : first;
   }

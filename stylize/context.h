@@ -2,8 +2,10 @@
 #ifndef STY_STYLIZE_CONTEXT_H_
 #define STY_STYLIZE_CONTEXT_H_
 
+#include <cstddef>
 #include <cstdint>
 
+#include "base/planes.h"
 #include "base/workers.h"
 #include "segment/label_capacity.h"
 #include "segment/segmenter.h"
@@ -12,9 +14,12 @@
 #include "stylizeTamro/types.h"
 
 struct StyContext {
+  int32_t width;   // the pictures' size; the models' W x H is it rounded up to multiples of 8 x 4
+  int32_t height;
   StylizationModel style;
   SegmentationModel seg;
   uint8_t* result;                // the frame being finished as packed NV21, W * H * 3 / 2 bytes
+  uint8_t* staged;                // a picture brought to W x H, packed I420, W * H * 3 / 2 bytes
   sty::segment::ClearFrom clear;  // what the last segmentation left clear
   sty::segment::OfferHeap offers; // the region growing's offers; the store stays between frames
   StyOptions options;
@@ -25,12 +30,20 @@ struct StyContext {
 
 namespace sty {
 
-// True for the sizes every entry point accepts.
+// True for the sizes the frame API accepts: multiples of 8 x 4 within STY_MAX_PIXELS.
 bool supported_frame_size(int32_t width, int32_t height);
 
-// sty_create, with seg's label-indexed arrays sized for every label a frame can hold
-// (full_label_room, as the frame API's models are, for hosts that call the stages on them), or
-// sized by what frames use and grown when a frame needs more.
+// The planes of context's staging frame.
+inline YuvPlanes staged_planes(const StyContext& context) {
+  const int32_t w = context.style.width;
+  const ptrdiff_t n = static_cast<ptrdiff_t>(w) * context.style.height;
+  return {context.staged, context.staged + n, context.staged + n + n / 4, w, w / 2, 1};
+}
+
+// sty_create, for pictures of any size whose padded size fits STY_MAX_PIXELS, with seg's
+// label-indexed arrays sized for every label a frame can hold (full_label_room, as the frame API's
+// models are, for hosts that call the stages on them), or sized by what frames use and grown when a
+// frame needs more.
 StyContext* create_context(int32_t width, int32_t height, const StyOptions* options, int* status,
                            bool full_label_room);
 

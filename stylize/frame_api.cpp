@@ -30,6 +30,7 @@ sty::YuvPlanes packed_frame(uint8_t* frame, int32_t width, int32_t height, bool 
 
 uint8_t* Init_Stylization(int32_t width, int32_t height) {
   Clear_Stylization();
+  if (!sty::supported_frame_size(width, height)) return nullptr;
   g_frame_api_context = sty::create_context(width, height, nullptr, nullptr, true);
   if (!g_frame_api_context) return nullptr;
   GStyleModel = &g_frame_api_context->style;

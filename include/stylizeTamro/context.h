@@ -40,8 +40,9 @@ typedef struct StyOptions {
 /* Fills options with the defaults. */
 STY_API void sty_options_init(StyOptions* options);
 
-/* One YUV 4:2:0 picture as three planes. The chroma planes have (width / 2) x (height / 2) samples;
- * sample i of chroma row r of U is at u + r * uv_stride + i * uv_pixel_stride, and likewise for V.
+/* One YUV 4:2:0 picture as three planes. The chroma planes have ((width + 1) / 2) x
+ * ((height + 1) / 2) samples (odd sides round up, as I420, Y4M and ffmpeg keep them); sample i of
+ * chroma row r of U is at u + r * uv_stride + i * uv_pixel_stride, and likewise for V.
  * This covers I420 and YV12 (pixel stride 1), NV12 and NV21 (pixel stride 2, U and V one byte apart)
  * and Android's YUV_420_888 with its padded rows. A length of 0 means "not known"; a known length is
  * checked against what the strides need. An input's planes are only read. */
@@ -52,36 +53,44 @@ typedef struct StyImage {
   uint8_t* u;              /* first U (Cb) sample */
   uint8_t* v;              /* first V (Cr) sample */
   int32_t y_stride;        /* bytes from one luma row to the next, at least width */
-  int32_t uv_stride;       /* bytes from one chroma row to the next, at least width / 2 * pixel stride */
+  int32_t uv_stride;       /* bytes from one chroma row to the next, at least
+                            * (width + 1) / 2 * pixel stride */
   int32_t uv_pixel_stride; /* bytes from one chroma sample to the next in a row: 1 or 2 */
   size_t y_length;         /* bytes that may be accessed from y, or 0 */
   size_t u_length;         /* bytes that may be accessed from u, or 0 */
   size_t v_length;         /* bytes that may be accessed from v, or 0 */
 } StyImage;
 
-/* Packed layouts of width * height * 3 / 2 bytes. */
+/* Packed layouts: width * height luma bytes, then the chroma, 2 * ((width + 1) / 2) *
+ * ((height + 1) / 2) bytes (width * height * 3 / 2 in all for even sides). */
 #define STY_LAYOUT_I420 0 /* Y, then U, then V planes */
 #define STY_LAYOUT_YV12 1 /* Y, then V, then U planes */
 #define STY_LAYOUT_NV12 2 /* Y, then U/V pairs */
 #define STY_LAYOUT_NV21 3 /* Y, then V/U pairs (Android's camera preview) */
 
-/* Describes a packed frame of the given layout at data, which holds length bytes (0: not known).
- * Returns STY_OK, STY_ERR_NULL_FRAME, STY_ERR_BAD_SIZE (sides not positive and even) or
- * STY_ERR_BAD_OPTIONS (an unknown layout); image is filled only on success. */
+/* Describes a packed frame of the given layout and any size at data, which holds length bytes (0:
+ * not known): I420 and YV12 chroma rows of (width + 1) / 2 bytes, NV12 and NV21 rows of
+ * 2 * ((width + 1) / 2) bytes. Returns STY_OK, STY_ERR_NULL_FRAME, STY_ERR_BAD_SIZE (a side not
+ * positive, or a frame larger than the address space), STY_ERR_BUFFER_TOO_SMALL (a known length
+ * shorter than the frame) or STY_ERR_BAD_OPTIONS (an unknown layout); image is filled only on
+ * success. */
 STY_API int sty_image_packed(StyImage* image, uint8_t* data, size_t length, int32_t width,
                              int32_t height, int layout);
 
-/* Creates a context for frames of width x height: width > 0 and a multiple of 8, height > 0 and a
- * multiple of 4, width * height <= STY_MAX_PIXELS. options may be NULL for the defaults. Returns the
- * context, or NULL with the reason in *status (when status is not NULL): STY_ERR_BAD_SIZE,
- * STY_ERR_BAD_OPTIONS or STY_ERR_NO_MEMORY. Nothing stays allocated on failure. */
+/* Creates a context for pictures of width x height, any sides >= 1 whose padded size (width rounded
+ * up to a multiple of 8, height to a multiple of 4) has at most STY_MAX_PIXELS pixels. A picture off
+ * that grid comes out exactly as the padded picture would, its last column and row repeated into the
+ * margin of each plane, stylized and cropped back; on the grid nothing is copied. options may be
+ * NULL for the defaults. Returns the context, or NULL with the reason in *status (when status is not
+ * NULL): STY_ERR_BAD_SIZE, STY_ERR_BAD_OPTIONS or STY_ERR_NO_MEMORY. Nothing stays allocated on
+ * failure. */
 STY_API StyContext* sty_create(int32_t width, int32_t height, const StyOptions* options,
                                int* status);
 
 /* Stylizes input into output in style 0 ... STY_STYLE_COUNT - 1. output may describe the same
  * planes as input (in place) or planes that overlap none of the input's. Returns STY_OK with output
- * holding exactly what the frame API gives for the same frame, plane by plane; or a negative
- * STY_ERR_ code, with neither image touched. */
+ * holding exactly what the frame API gives for the same frame, plane by plane (at a size off the
+ * grid: for the padded frame, cropped); or a negative STY_ERR_ code, with neither image touched. */
 STY_API int sty_process(StyContext* context, const StyImage* input, const StyImage* output,
                         int style);
 

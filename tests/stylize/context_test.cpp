@@ -4,20 +4,30 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "segment/label_capacity.h"
 #include "stylize/context.h"
 #include "stylizeTamro/context.h"
 #include "stylizeTamro/stylize.h"
+#include "pictures.h"
 #include "support/test_support.h"
 
 namespace {
 
+using sty::test::ContextPtr;
+using sty::test::guards_intact;
+using sty::test::kLayouts;
+using sty::test::Layout;
+using sty::test::make_picture;
+using sty::test::Picture;
+using sty::test::read_i420;
 using sty::test::Video;
+using sty::test::write_i420;
 
-constexpr uint8_t kGuard = 0xA5;
 constexpr int kFrames = 5;
 
 const Video& clip() {
@@ -41,110 +51,6 @@ std::vector<std::vector<uint8_t>> frame_api_outputs(const std::vector<std::vecto
   Clear_Stylization();
   return out;
 }
-
-// A camera layout: row padding and the chroma arrangement.
-struct Layout {
-  const char* name;
-  int y_pad;         // bytes after each luma row
-  int uv_pad;        // bytes after each chroma row
-  int pixel_stride;  // 1: separate U and V planes; 2: interleaved pairs
-  bool v_first;      // V plane (or V sample of a pair) first
-};
-
-const Layout kLayouts[] = {
-    {"I420", 0, 0, 1, false},          {"YV12", 0, 0, 1, true},
-    {"NV12", 0, 0, 2, false},          {"NV21", 0, 0, 2, true},
-    {"YUV_420_888 VU", 64, 64, 2, true}, {"YUV_420_888 UV", 64, 64, 2, false},
-    {"padded planar", 32, 16, 1, false},
-};
-
-// A picture in its own buffer, with guard bytes in its padding and around it.
-struct Picture {
-  std::vector<uint8_t> bytes;
-  StyImage image{};
-};
-
-constexpr size_t kMargin = 48;  // guard bytes before and after the planes
-
-Picture make_picture(const Layout& l, int w, int h) {
-  Picture p;
-  const int y_stride = w + l.y_pad;
-  const int uv_stride = (w / 2) * l.pixel_stride + l.uv_pad;
-  const size_t y_size = static_cast<size_t>(y_stride) * h;
-  const size_t uv_plane = static_cast<size_t>(uv_stride) * (h / 2);
-  const size_t chroma = l.pixel_stride == 1 ? 2 * uv_plane : uv_plane;
-  p.bytes.assign(kMargin + y_size + chroma + kMargin, kGuard);
-  uint8_t* y = p.bytes.data() + kMargin;
-  uint8_t* c = y + y_size;
-  uint8_t* first = c;
-  uint8_t* second = l.pixel_stride == 1 ? c + uv_plane : c + 1;
-  StyImage& d = p.image;
-  d.width = w;
-  d.height = h;
-  d.y = y;
-  d.u = l.v_first ? second : first;
-  d.v = l.v_first ? first : second;
-  d.y_stride = y_stride;
-  d.uv_stride = uv_stride;
-  d.uv_pixel_stride = l.pixel_stride;
-  d.y_length = y_size;
-  d.u_length = static_cast<size_t>(p.bytes.data() + p.bytes.size() - kMargin - d.u);
-  d.v_length = static_cast<size_t>(p.bytes.data() + p.bytes.size() - kMargin - d.v);
-  return p;
-}
-
-void write_i420(const std::vector<uint8_t>& i420, const StyImage& d) {
-  const int w = d.width, h = d.height;
-  const uint8_t* u = i420.data() + w * h;
-  const uint8_t* v = u + (w / 2) * (h / 2);
-  for (int r = 0; r < h; ++r) std::memcpy(d.y + r * d.y_stride, i420.data() + r * w, w);
-  for (int r = 0; r < h / 2; ++r) {
-    for (int i = 0; i < w / 2; ++i) {
-      d.u[r * d.uv_stride + i * d.uv_pixel_stride] = u[r * (w / 2) + i];
-      d.v[r * d.uv_stride + i * d.uv_pixel_stride] = v[r * (w / 2) + i];
-    }
-  }
-}
-
-std::vector<uint8_t> read_i420(const StyImage& d) {
-  const int w = d.width, h = d.height;
-  std::vector<uint8_t> out(w * h * 3 / 2);
-  uint8_t* u = out.data() + w * h;
-  uint8_t* v = u + (w / 2) * (h / 2);
-  for (int r = 0; r < h; ++r) std::memcpy(out.data() + r * w, d.y + r * d.y_stride, w);
-  for (int r = 0; r < h / 2; ++r) {
-    for (int i = 0; i < w / 2; ++i) {
-      u[r * (w / 2) + i] = d.u[r * d.uv_stride + i * d.uv_pixel_stride];
-      v[r * (w / 2) + i] = d.v[r * d.uv_stride + i * d.uv_pixel_stride];
-    }
-  }
-  return out;
-}
-
-// Every byte of the picture's buffer outside its samples still holds the guard.
-bool guards_intact(const Picture& p) {
-  std::vector<bool> sample(p.bytes.size(), false);
-  const StyImage& d = p.image;
-  const auto mark = [&](const uint8_t* at) { sample[static_cast<size_t>(at - p.bytes.data())] = true; };
-  for (int r = 0; r < d.height; ++r) {
-    for (int x = 0; x < d.width; ++x) mark(d.y + r * d.y_stride + x);
-  }
-  for (int r = 0; r < d.height / 2; ++r) {
-    for (int i = 0; i < d.width / 2; ++i) {
-      mark(d.u + r * d.uv_stride + i * d.uv_pixel_stride);
-      mark(d.v + r * d.uv_stride + i * d.uv_pixel_stride);
-    }
-  }
-  for (size_t i = 0; i < p.bytes.size(); ++i) {
-    if (!sample[i] && p.bytes[i] != kGuard) return false;
-  }
-  return true;
-}
-
-struct ContextDeleter {
-  void operator()(StyContext* c) const { sty_destroy(c); }
-};
-using ContextPtr = std::unique_ptr<StyContext, ContextDeleter>;
 
 ContextPtr create(int w, int h) {
   int status = 1;
@@ -188,39 +94,47 @@ TEST(Context, EveryLayoutInAndOutOfPlaceGivesTheFrameApiPicture) {
 }
 
 TEST(Context, PackedDescriptionsOfEveryLayoutMatchTheStridedOnes) {
-  const int w = 64, h = 32;
-  std::vector<uint8_t> buffer(w * h * 3 / 2);
-  const uint8_t* base = buffer.data();
-  const struct {
-    int layout;
-    ptrdiff_t u, v;
-    int uv_stride, pixel_stride;
-  } cases[] = {
-      {STY_LAYOUT_I420, w * h, w * h * 5 / 4, w / 2, 1},
-      {STY_LAYOUT_YV12, w * h * 5 / 4, w * h, w / 2, 1},
-      {STY_LAYOUT_NV12, w * h, w * h + 1, w, 2},
-      {STY_LAYOUT_NV21, w * h + 1, w * h, w, 2},
-  };
-  for (const auto& c : cases) {
-    StyImage d;
-    ASSERT_EQ(sty_image_packed(&d, buffer.data(), buffer.size(), w, h, c.layout), STY_OK);
-    EXPECT_EQ(d.y, base);
-    EXPECT_EQ(d.u - base, c.u);
-    EXPECT_EQ(d.v - base, c.v);
-    EXPECT_EQ(d.y_stride, w);
-    EXPECT_EQ(d.uv_stride, c.uv_stride);
-    EXPECT_EQ(d.uv_pixel_stride, c.pixel_stride);
-    // Each plane's length reaches exactly to the end of the frame.
-    EXPECT_EQ(d.u + d.u_length <= base + buffer.size() && d.v + d.v_length <= base + buffer.size(),
-              true);
-    EXPECT_TRUE(d.u + d.u_length == base + buffer.size() || d.v + d.v_length == base + buffer.size());
+  // Odd sides round the chroma planes up.
+  for (const auto& [w, h] : {std::pair{64, 32}, {7, 3}, {1, 1}, {10, 5}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    const ptrdiff_t n = w * h, cw = (w + 1) / 2, q = cw * ((h + 1) / 2);
+    std::vector<uint8_t> buffer(static_cast<size_t>(n + 2 * q));
+    const uint8_t* base = buffer.data();
+    const struct {
+      int layout;
+      ptrdiff_t u, v, uv_stride;
+      int pixel_stride;
+    } cases[] = {
+        {STY_LAYOUT_I420, n, n + q, cw, 1},
+        {STY_LAYOUT_YV12, n + q, n, cw, 1},
+        {STY_LAYOUT_NV12, n, n + 1, 2 * cw, 2},
+        {STY_LAYOUT_NV21, n + 1, n, 2 * cw, 2},
+    };
+    for (const auto& c : cases) {
+      StyImage d;
+      ASSERT_EQ(sty_image_packed(&d, buffer.data(), buffer.size(), w, h, c.layout), STY_OK);
+      EXPECT_EQ(d.y, base);
+      EXPECT_EQ(d.u - base, c.u);
+      EXPECT_EQ(d.v - base, c.v);
+      EXPECT_EQ(d.y_stride, w);
+      EXPECT_EQ(d.uv_stride, c.uv_stride);
+      EXPECT_EQ(d.uv_pixel_stride, c.pixel_stride);
+      EXPECT_EQ(d.y_length, static_cast<size_t>(n));
+      // Each plane's length reaches exactly to the end of the frame.
+      EXPECT_EQ(d.u + d.u_length <= base + buffer.size() && d.v + d.v_length <= base + buffer.size(),
+                true);
+      EXPECT_TRUE(d.u + d.u_length == base + buffer.size() ||
+                  d.v + d.v_length == base + buffer.size());
+      EXPECT_EQ(sty_image_packed(&d, buffer.data(), buffer.size() - 1, w, h, c.layout),
+                STY_ERR_BUFFER_TOO_SMALL);
+    }
   }
+  std::vector<uint8_t> buffer(64);
   StyImage d;
-  EXPECT_EQ(sty_image_packed(&d, buffer.data(), buffer.size() - 1, w, h, STY_LAYOUT_NV21),
-            STY_ERR_BUFFER_TOO_SMALL);
-  EXPECT_EQ(sty_image_packed(&d, buffer.data(), 0, w, h, 4), STY_ERR_BAD_OPTIONS);
-  EXPECT_EQ(sty_image_packed(&d, buffer.data(), 0, w + 1, h, STY_LAYOUT_I420), STY_ERR_BAD_SIZE);
-  EXPECT_EQ(sty_image_packed(&d, nullptr, 0, w, h, STY_LAYOUT_I420), STY_ERR_NULL_FRAME);
+  EXPECT_EQ(sty_image_packed(&d, buffer.data(), 0, 8, 4, 4), STY_ERR_BAD_OPTIONS);
+  EXPECT_EQ(sty_image_packed(&d, buffer.data(), 0, 0, 4, STY_LAYOUT_I420), STY_ERR_BAD_SIZE);
+  EXPECT_EQ(sty_image_packed(&d, buffer.data(), 0, 8, -1, STY_LAYOUT_I420), STY_ERR_BAD_SIZE);
+  EXPECT_EQ(sty_image_packed(&d, nullptr, 0, 8, 4, STY_LAYOUT_I420), STY_ERR_NULL_FRAME);
 }
 
 TEST(Context, BadDescriptionsAreRejectedWithTheirOwnStatusTouchingNothing) {
@@ -288,14 +202,21 @@ TEST(Context, BadDescriptionsAreRejectedWithTheirOwnStatusTouchingNothing) {
   EXPECT_EQ(sty_process(ctx.get(), &in.image, &out.image, 0), STY_OK);
 }
 
-TEST(Context, CreationRejectsWhatInitRejectsAndBadOptions) {
+TEST(Context, CreationRejectsSizesThatDoNotFitAndBadOptions) {
   const struct {
     int w, h;
-  } sizes[] = {{0, 4}, {-8, 4}, {12, 4}, {8, 6}, {8, 0}, {5784 + 8, 5824}, {INT32_MAX - 7, 4}};
+    bool off_grid_fits;  // a context takes it; the frame API, which needs multiples of 8 x 4, not
+  } sizes[] = {{0, 4, false},        {-8, 4, false},           {12, 4, true},
+               {8, 6, true},         {8, 0, false},            {5784 + 8, 5824, false},
+               {INT32_MAX - 7, 4, false}, {INT32_MAX, 1, false},
+               // Within the pixel limit, but not once padded to 8 x 4210756.
+               {1, STY_MAX_PIXELS / 8 + 1, false}};
   for (const auto& s : sizes) {
+    SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
     int status = 0;
-    EXPECT_EQ(sty_create(s.w, s.h, nullptr, &status), nullptr) << s.w << " x " << s.h;
-    EXPECT_EQ(status, STY_ERR_BAD_SIZE);
+    ContextPtr c(sty_create(s.w, s.h, nullptr, &status));
+    EXPECT_EQ(c != nullptr, s.off_grid_fits);
+    EXPECT_EQ(status, s.off_grid_fits ? STY_OK : STY_ERR_BAD_SIZE);
     EXPECT_EQ(Init_Stylization(s.w, s.h), nullptr);
   }
   EXPECT_EQ(sty_create(0, 4, nullptr, nullptr), nullptr);  // no status wanted

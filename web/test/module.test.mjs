@@ -39,7 +39,7 @@ test('the digest is the standard 64-bit FNV-1a', () => {
 
 test('failures throw StylizeError with the library\'s reason', () => {
   const { Status } = stylize;
-  for (const [w, h] of [[0, 240], [322, 240], [320, 242], [-8, 4]])
+  for (const [w, h] of [[0, 240], [8192, 8192], [-8, 4]])
     throwsStatus(() => library.createStylizer(w, h), Status.BAD_SIZE);
   const s = library.createStylizer(width, height);
   throwsStatus(() => s.processI420(clip.frames[0], 9), Status.BAD_STYLE);

@@ -153,8 +153,7 @@ class ErrorsTest {
 
   static Stream<Arguments> badSizes() {
     return Stream.of(Arguments.of(0, 32), Arguments.of(64, 0), Arguments.of(-64, 32),
-        Arguments.of(60, 32), Arguments.of(64, 30), Arguments.of(65, 32), Arguments.of(64, 33),
-        Arguments.of(8192, 4116), Arguments.of(Integer.MAX_VALUE - 7, 4));
+        Arguments.of(1, 4210753), Arguments.of(8192, 4116), Arguments.of(Integer.MAX_VALUE - 7, 4));
   }
 
   @ParameterizedTest(name = "{0} x {1}")
