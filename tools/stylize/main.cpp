@@ -69,8 +69,8 @@ target and spread, and brightening.
   7  warm and saturated: reds lean to orange, oranges to yellow; among the steadiest in video
   8  false colour: hues mirrored about cyan (greens turn blue, blues lime, yellows pink)
 
-Pictures of any size work: sides that are not multiples of 8 x 4 are padded by repeating the
-last column and row for the library and cropped back, so the output has the input's size.
+Pictures of any size work, odd sides included, and the output has the input's size (the
+library pads sides that are not multiples of 8 x 4 by repeating the last column and row).
 RGB and YUV are converted with the full-range BT.601 matrix of camera frames; Y4M video is
 studio range unless its header says XCOLORRANGE=FULL. The frames of a video share the
 library's frame-to-frame memory, which keeps regions in their place where the picture holds

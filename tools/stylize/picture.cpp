@@ -4,8 +4,6 @@
 #include <libyuv/convert_argb.h>
 #include <libyuv/convert_from.h>
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "error.h"
@@ -16,24 +14,6 @@ namespace {
 
 void check(int libyuv_status, const char* what) {
   if (libyuv_status != 0) throw Error(std::string("libyuv rejected the ") + what);
-}
-
-// Copies a plane into a larger one, repeating the last column and row into the margin.
-void pad_plane(const uint8_t* src, int src_width, int src_height, uint8_t* dst, int dst_width,
-               int dst_height) {
-  for (int y = 0; y < dst_height; ++y) {
-    const uint8_t* row = src + static_cast<size_t>(std::min(y, src_height - 1)) * src_width;
-    uint8_t* out = dst + static_cast<size_t>(y) * dst_width;
-    std::memcpy(out, row, src_width);
-    std::memset(out + src_width, row[src_width - 1], dst_width - src_width);
-  }
-}
-
-void crop_plane(const uint8_t* src, int src_width, uint8_t* dst, int dst_width, int dst_height) {
-  for (int y = 0; y < dst_height; ++y) {
-    std::memcpy(dst + static_cast<size_t>(y) * dst_width, src + static_cast<size_t>(y) * src_width,
-                dst_width);
-  }
 }
 
 }  // namespace
@@ -78,26 +58,6 @@ RgbImage to_rgb(const Frame& frame) {
                 frame.chroma_width(), rgb.bytes.data(), rgb.width * 3, frame.width, frame.height),
         "YUV to RGB conversion");
   return rgb;
-}
-
-Frame pad_frame(const Frame& frame, int width, int height) {
-  Frame padded(width, height, frame.full_range);
-  pad_plane(frame.y(), frame.width, frame.height, padded.y(), width, height);
-  pad_plane(frame.u(), frame.chroma_width(), frame.chroma_height(), padded.u(),
-            padded.chroma_width(), padded.chroma_height());
-  pad_plane(frame.v(), frame.chroma_width(), frame.chroma_height(), padded.v(),
-            padded.chroma_width(), padded.chroma_height());
-  return padded;
-}
-
-Frame crop_frame(const Frame& frame, int width, int height) {
-  Frame cropped(width, height, frame.full_range);
-  crop_plane(frame.y(), frame.width, cropped.y(), width, height);
-  crop_plane(frame.u(), frame.chroma_width(), cropped.u(), cropped.chroma_width(),
-             cropped.chroma_height());
-  crop_plane(frame.v(), frame.chroma_width(), cropped.v(), cropped.chroma_width(),
-             cropped.chroma_height());
-  return cropped;
 }
 
 Bytes to_nv21(const Frame& frame) {

@@ -79,10 +79,6 @@ std::string picture_size_error(int64_t width, int64_t height);
 Frame to_frame(const RgbImage& rgb);
 RgbImage to_rgb(const Frame& frame);
 
-// The frame enlarged to width x height by repeating its last column and row; or cut back to size.
-Frame pad_frame(const Frame& frame, int width, int height);
-Frame crop_frame(const Frame& frame, int width, int height);
-
 // The same samples with the chroma planes interleaved as V/U pairs (NV21), and back.
 Bytes to_nv21(const Frame& frame);
 Frame from_nv21(const uint8_t* nv21, int width, int height, bool full_range);

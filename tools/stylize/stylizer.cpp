@@ -6,26 +6,17 @@
 #include "stylizeTamro/context.h"
 
 namespace sty::tool {
-namespace {
-
-int round_up(int value, int multiple) { return (value + multiple - 1) / multiple * multiple; }
-
-}  // namespace
 
 Stylizer::Stylizer(int width, int height, Layout layout, bool steady)
-    : width_(width),
-      height_(height),
-      padded_width_(round_up(width, 8)),
-      padded_height_(round_up(height, 4)),
-      layout_(layout) {
+    : width_(width), height_(height), layout_(layout) {
   if (!picture_size_ok(width, height)) throw Error(picture_size_error(width, height));
   StyOptions options = STY_OPTIONS_INIT;
   options.steady = steady ? 1 : 0;
   int status = STY_OK;
-  context_ = sty_create(padded_width_, padded_height_, &options, &status);
+  context_ = sty_create(width, height, &options, &status);
   if (!context_) {
-    throw Error("the library cannot process " + std::to_string(padded_width_) + "x" +
-                std::to_string(padded_height_) + " frames: " + sty_status_text(status));
+    throw Error("the library cannot process " + std::to_string(width) + "x" +
+                std::to_string(height) + " frames: " + sty_status_text(status));
   }
 }
 
@@ -39,10 +30,8 @@ Frame Stylizer::process(const Frame& frame, int style) {
                 std::to_string(height_) + " to " + std::to_string(frame.width) + "x" +
                 std::to_string(frame.height));
   }
-  const bool padded = padded_width_ != width_ || padded_height_ != height_;
-  Frame work = padded ? pad_frame(frame, padded_width_, padded_height_) : frame;
-
   // In place, in the layout the library is handed.
+  Frame work = frame;
   Bytes nv21;
   uint8_t* data = work.bytes.data();
   size_t length = work.bytes.size();
@@ -54,15 +43,13 @@ Frame Stylizer::process(const Frame& frame, int style) {
     layout = STY_LAYOUT_NV21;
   }
   StyImage image;
-  int status = sty_image_packed(&image, data, length, padded_width_, padded_height_, layout);
+  int status = sty_image_packed(&image, data, length, width_, height_, layout);
   if (status == STY_OK) status = sty_process(context_, &image, &image, style);
   if (status != STY_OK) {
     throw Error(std::string("the library rejected a frame: ") + sty_status_text(status));
   }
-  if (layout_ == Layout::kNv21) {
-    work = from_nv21(nv21.data(), padded_width_, padded_height_, work.full_range);
-  }
-  return padded ? crop_frame(work, width_, height_) : work;
+  if (layout_ == Layout::kNv21) work = from_nv21(nv21.data(), width_, height_, work.full_range);
+  return work;
 }
 
 }  // namespace sty::tool

@@ -13,8 +13,7 @@ enum class Layout { kNv21, kI420 };
 
 constexpr int kStyleCount = 9;
 
-// One library context for one stream of pictures of one size. Frames whose sides are not
-// multiples of 8 x 4 are padded by edge replication for the library and cropped back, so every
+// One library context for one stream of pictures of one size, any size the library takes; every
 // result has its input's size. steady turns on the library's steady video mode.
 class Stylizer {
  public:
@@ -31,8 +30,6 @@ class Stylizer {
  private:
   int width_;
   int height_;
-  int padded_width_;
-  int padded_height_;
   Layout layout_;
   StyContext* context_;
 };
