@@ -1,5 +1,6 @@
 // The context API on a camera's strided planes against packed NV21 in place: strides must cost no
-// full-frame copy.
+// full-frame copy. And a picture a column and a row short of 1280 x 720, which the context pads to
+// it, against the 1280 x 720 picture itself.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -85,7 +86,65 @@ void context(benchmark::State& state, Input input) {
   set_frame_counters(state, size);
 }
 
+// The 1280 x 720 clip frame without its last column and row, packed NV21 of 1279 x 719: the same
+// 640 x 360 chroma pairs, luma rows one byte shorter.
+std::vector<uint8_t> without_last_column_and_row(const std::vector<uint8_t>& nv21, FrameSize size) {
+  const size_t w = static_cast<size_t>(size.width), h = static_cast<size_t>(size.height);
+  std::vector<uint8_t> cut((w - 1) * (h - 1) + w * h / 2);
+  for (size_t r = 0; r + 1 < h; ++r) std::memcpy(cut.data() + r * (w - 1), nv21.data() + r * w, w - 1);
+  std::memcpy(cut.data() + (w - 1) * (h - 1), nv21.data() + w * h, w * h / 2);
+  return cut;
+}
+
+// Steady video on one thread, packed NV21 in place, each iteration refilling the buffer: the clip
+// at 1280 x 720, or cut to 1279 x 719, which the context pads to 1280 x 720 and crops back.
+void any_size(benchmark::State& state, bool off_grid) {
+  const FrameSize size = kCameraSize;
+  const Clip& clip = clip_at(size);
+  const FrameSize picture{size.width - (off_grid ? 1 : 0), size.height - (off_grid ? 1 : 0)};
+  std::vector<std::vector<uint8_t>> frames;
+  for (int k = 0; k < clip.frame_count(); ++k) {
+    const std::vector<uint8_t>& nv21 = clip.frame(Layout::kNv21, k);
+    frames.push_back(off_grid ? without_last_column_and_row(nv21, size) : nv21);
+  }
+  std::vector<uint8_t> buffer(frames[0].size());
+  StyImage image{};
+  if (sty_image_packed(&image, buffer.data(), buffer.size(), picture.width, picture.height,
+                       STY_LAYOUT_NV21) != STY_OK) {
+    state.SkipWithError("sty_image_packed failed");
+    return;
+  }
+  StyContext* ctx = sty_create(picture.width, picture.height, nullptr, nullptr);
+  if (!ctx) {
+    state.SkipWithError("sty_create failed");
+    return;
+  }
+  int64_t calls = 0;
+  auto stylize_next = [&] {
+    const std::vector<uint8_t>& frame = frames[clip_frame_index(calls++, clip.frame_count())];
+    std::memcpy(buffer.data(), frame.data(), buffer.size());
+    return sty_process(ctx, &image, &image, 0);
+  };
+  for (int i = 0; i < kWarmupFrames; ++i) stylize_next();
+  for (auto _ : state) {
+    if (stylize_next() != STY_OK) {
+      state.SkipWithError("sty_process failed");
+      break;
+    }
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::ClobberMemory();
+  }
+  sty_destroy(ctx);
+  set_frame_counters(state, picture);
+}
+
 [[maybe_unused]] const bool kRegistered = [] {
+  for (const bool off_grid : {false, true}) {
+    benchmark::RegisterBenchmark(off_grid ? "AnySize/steady/1279x719" : "AnySize/steady/1280x720",
+                                 any_size, off_grid)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
   benchmark::RegisterBenchmark("Context/NV21_packed_in_place/1280x720", context,
                                Input::kPackedInPlace)
       ->Unit(benchmark::kMillisecond)

@@ -128,6 +128,20 @@ def stage_table(runs):
     return "\n".join(lines)
 
 
+def any_size_table(runs):
+    """The picture a column and a row short of 1280 x 720 against 1280 x 720 itself."""
+    grid = runs.get("AnySize/steady/1280x720")
+    off = runs.get("AnySize/steady/1279x719")
+    if grid is None or off is None:
+        return None
+    return "\n".join([
+        "| steady video, 1 thread, NV21 in place | ms per frame |",
+        "|---|---:|",
+        f"| 1280 × 720 | {ms(grid[0])} |",
+        f"| 1279 × 719, padded to 1280 × 720 and cropped | {ms(off[0])} ({off[0] / grid[0]:.2f}×) |",
+    ])
+
+
 def memory_table(path):
     with open(path) as f:
         rows = {(r["size"], r.get("scene", "steady")): r for r in json.load(f)}
@@ -238,6 +252,10 @@ def main(argv):
     out.append(frame_table(runs))
     out.append("")
     out.append(stage_table(runs))
+    sizes = any_size_table(runs)
+    if sizes:
+        out.append("")
+        out.append(sizes)
     if context_path:
         out.append("")
         out.append(context_table(context_path))

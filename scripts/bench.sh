@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Benchmarks the frame API and each of its stages on the sample clip at 176x144, 640x480, 1280x720 and
-# 1920x1080 (Release build in build-bench, pinned to one core); contexts on steady, scene-cut and
+# 1920x1080 (Release build in build-bench, pinned to one core), with a 1279x719 picture (padded to
+# 1280x720 by the context) beside 1280x720 on the same core; contexts on steady, scene-cut and
 # photo frames with 1, 2 and 4 threads (pinned to four cores); the photo as the first frame of a
 # fresh process; the peer, ffmpeg with frei0r's cartoon filter on one thread, on the same steady
 # frames as the library in the same run; then the memory of each size in a fresh process. Writes
