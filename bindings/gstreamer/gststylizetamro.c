@@ -1,11 +1,10 @@
-/* The stylizetamro element over the context API: every element owns one context, and a frame goes
- * to the library as the planes GStreamer mapped, at their strides, in place. Only a frame whose
- * size the library does not take (sides not multiples of 8 x 4), or whose two chroma planes differ
- * in stride, goes through a padded copy. */
+/* The stylizetamro element over the context API: every element owns one context of the caps'
+ * size, and a frame goes to the library as the planes GStreamer mapped, at their strides, in place.
+ * Only a frame whose two chroma planes differ in stride, which one image description cannot hold,
+ * goes through a packed copy. */
 #include "gststylizetamro.h"
 
 #include <gst/video/video.h>
-#include <string.h>
 
 #include "stylizeTamro/status.h"
 
@@ -35,12 +34,6 @@ static void release_context(GstStylizeTamro* self) {
   self->work = NULL;
 }
 
-/* The context's sides: the library takes widths in multiples of 8 and heights in multiples of 4.
- * Sides too large for that are left as they are, for sty_create to refuse. */
-static gint round_up(gint side, gint multiple) {
-  return side > G_MAXINT - multiple ? side : (side + multiple - 1) / multiple * multiple;
-}
-
 static gboolean gst_stylize_tamro_set_info(GstVideoFilter* filter, GstCaps* incaps,
                                            GstVideoInfo* in_info, GstCaps* outcaps,
                                            GstVideoInfo* out_info) {
@@ -60,18 +53,15 @@ static gboolean gst_stylize_tamro_set_info(GstVideoFilter* filter, GstCaps* inca
   GST_OBJECT_UNLOCK(self);
 
   release_context(self);
-  self->padded_width = round_up(width, 8);
-  self->padded_height = round_up(height, 4);
-  self->context = sty_create(self->padded_width, self->padded_height, &options, &status);
+  self->context = sty_create(width, height, &options, &status);
   if (self->context == NULL) {
     GST_ELEMENT_ERROR(self, LIBRARY, INIT,
                       ("Cannot stylize %dx%d video: %s", width, height, sty_status_text(status)),
-                      ("sty_create(%d, %d, threads %d, steady %d) returned %d", self->padded_width,
-                       self->padded_height, options.threads, options.steady, status));
+                      ("sty_create(%d, %d, threads %d, steady %d): %s", width, height,
+                       options.threads, options.steady, sty_status_text(status)));
     return FALSE;
   }
-  GST_DEBUG_OBJECT(self, "context for %dx%d frames (caps %dx%d %s), threads %d, steady %d",
-                   self->padded_width, self->padded_height, width, height,
+  GST_DEBUG_OBJECT(self, "context for %dx%d %s frames, threads %d, steady %d", width, height,
                    GST_VIDEO_INFO_NAME(in_info), options.threads, options.steady);
   return TRUE;
 }
@@ -150,32 +140,26 @@ static gchar* plane_fault(const Plane* plane) {
   return NULL;
 }
 
-/* Copies a plane into a packed one of padded_width x padded_height, repeating its last column and
- * row into the margin. */
-static void pad_plane(const Plane* plane, guint8* dst, gint padded_width, gint padded_height) {
-  for (gint y = 0; y < padded_height; ++y) {
-    const guint8* row = plane->data + (gsize)MIN(y, plane->height - 1) * plane->stride;
-    guint8* out = dst + (gsize)y * padded_width;
-    for (gint x = 0; x < plane->width; ++x) out[x] = row[(gsize)x * plane->pixel_stride];
-    memset(out + plane->width, out[plane->width - 1], padded_width - plane->width);
-  }
-}
-
-/* Copies the top left of a packed plane of padded_width columns back into a plane. */
-static void crop_plane(const guint8* src, gint padded_width, const Plane* plane) {
+/* Copies a plane's samples into a packed plane, or back (to_plane). */
+static void copy_plane(const Plane* plane, guint8* packed, gboolean to_plane) {
   for (gint y = 0; y < plane->height; ++y) {
-    const guint8* row = src + (gsize)y * padded_width;
-    guint8* out = plane->data + (gsize)y * plane->stride;
-    for (gint x = 0; x < plane->width; ++x) out[(gsize)x * plane->pixel_stride] = row[x];
+    guint8* row = plane->data + (gsize)y * plane->stride;
+    guint8* packed_row = packed + (gsize)y * plane->width;
+    for (gint x = 0; x < plane->width; ++x) {
+      guint8* sample = row + (gsize)x * plane->pixel_stride;
+      if (to_plane) {
+        *sample = packed_row[x];
+      } else {
+        packed_row[x] = *sample;
+      }
+    }
   }
 }
 
-/* Stylizes the three planes through a padded I420 copy of the context's size. */
-static int stylize_padded(GstStylizeTamro* self, const Plane planes[3], int style) {
-  const gint chroma_width = self->padded_width / 2;
-  const gint chroma_height = self->padded_height / 2;
-  const gsize luma_bytes = (gsize)self->padded_width * self->padded_height;
-  const gsize frame_bytes = luma_bytes + 2 * (gsize)chroma_width * chroma_height;
+/* Stylizes the three planes through a packed I420 copy. */
+static int stylize_packed_copy(GstStylizeTamro* self, const Plane planes[3], int style) {
+  const gsize frame_bytes =
+      (gsize)planes[0].width * planes[0].height + 2 * (gsize)planes[1].width * planes[1].height;
   StyImage work;
   int status;
 
@@ -183,31 +167,26 @@ static int stylize_padded(GstStylizeTamro* self, const Plane planes[3], int styl
     self->work = g_try_malloc(frame_bytes);
     if (self->work == NULL) return STY_ERR_NO_MEMORY;
   }
-  status = sty_image_packed(&work, self->work, frame_bytes, self->padded_width, self->padded_height,
+  status = sty_image_packed(&work, self->work, frame_bytes, planes[0].width, planes[0].height,
                             STY_LAYOUT_I420);
   if (status != STY_OK) return status;
-
-  pad_plane(&planes[0], work.y, self->padded_width, self->padded_height);
-  pad_plane(&planes[1], work.u, chroma_width, chroma_height);
-  pad_plane(&planes[2], work.v, chroma_width, chroma_height);
+  copy_plane(&planes[0], work.y, FALSE);
+  copy_plane(&planes[1], work.u, FALSE);
+  copy_plane(&planes[2], work.v, FALSE);
   status = sty_process(self->context, &work, &work, style);
   if (status != STY_OK) return status;
-  crop_plane(work.y, self->padded_width, &planes[0]);
-  crop_plane(work.u, chroma_width, &planes[1]);
-  crop_plane(work.v, chroma_width, &planes[2]);
+  copy_plane(&planes[0], work.y, TRUE);
+  copy_plane(&planes[1], work.u, TRUE);
+  copy_plane(&planes[2], work.v, TRUE);
   return STY_OK;
 }
 
-/* Stylizes a mapped frame of the caps in place; the planes have been checked. */
-static int stylize_frame(GstStylizeTamro* self, const GstVideoInfo* info, const Plane planes[3],
-                         int style) {
+/* Stylizes a mapped frame in place; the planes have been checked. */
+static int stylize_frame(GstStylizeTamro* self, const Plane planes[3], int style) {
   StyImage image;
-  if (GST_VIDEO_INFO_WIDTH(info) != self->padded_width ||
-      GST_VIDEO_INFO_HEIGHT(info) != self->padded_height || planes[1].stride != planes[2].stride) {
-    return stylize_padded(self, planes, style);
-  }
-  image.width = GST_VIDEO_INFO_WIDTH(info);
-  image.height = GST_VIDEO_INFO_HEIGHT(info);
+  if (planes[1].stride != planes[2].stride) return stylize_packed_copy(self, planes, style);
+  image.width = planes[0].width;
+  image.height = planes[0].height;
   image.y = planes[0].data;
   image.u = planes[1].data;
   image.v = planes[2].data;
@@ -298,7 +277,7 @@ static GstFlowReturn gst_stylize_tamro_transform_ip(GstBaseTransform* trans, Gst
   GST_OBJECT_LOCK(self);
   style = self->style;
   GST_OBJECT_UNLOCK(self);
-  status = stylize_frame(self, info, planes, style);
+  status = stylize_frame(self, planes, style);
   gst_video_frame_unmap(&frame);
   if (status != STY_OK) {
     FRAME_ERROR(self, sty_status_text(status),

@@ -21,11 +21,9 @@ struct _GstStylizeTamro {
   gint threads;
 
   /* Streaming state, touched only from set_info, the streaming thread and stop. */
-  StyContext* context;
-  gint padded_width; /* the context's size: the caps' size rounded up to multiples of 8 x 4 */
-  gint padded_height;
-  guint8* work; /* an I420 frame of the context's size, for frames the library cannot take
-                   as they are; NULL until one comes */
+  StyContext* context; /* of the caps' size */
+  guint8* work;        /* a packed I420 frame of the caps' size, for frames whose chroma planes
+                          differ in stride; NULL until one comes */
 };
 
 GST_ELEMENT_REGISTER_DECLARE(stylizetamro);

@@ -1,7 +1,7 @@
 /* The stylizetamro element in GstHarness: every frame that comes out must be, byte for byte, what
  * a context of the library's own makes of the same input, for every format and layout, at sizes
- * the library takes and at sizes it must be padded for; guard bytes around the planes stay as
- * they were. Frames come from the sample clip. */
+ * on the library's 8 x 4 grid and off it (where the reference pads as the stylize tool did);
+ * guard bytes around the planes stay as they were. Frames come from the sample clip. */
 #include <gst/check/gstcheck.h>
 #include <gst/check/gstharness.h>
 #include <gst/controller/gstdirectcontrolbinding.h>
@@ -364,7 +364,7 @@ static const FrameCase kOddSizeCases[] = {
     {GST_VIDEO_FORMAT_NV12, 9, 5, {{2, 2, 0}, 1}},
 };
 
-GST_START_TEST(test_odd_sizes_are_padded) {
+GST_START_TEST(test_sizes_off_the_grid) {
   for (gsize i = 0; i < G_N_ELEMENTS(kOddSizeCases); ++i) run_case(&kOddSizeCases[i], 3);
 }
 GST_END_TEST;
@@ -789,7 +789,7 @@ static Suite* stylizetamro_suite(void) {
 
   tcase_set_timeout(frames, 300);
   tcase_add_test(frames, test_formats_match_library);
-  tcase_add_test(frames, test_odd_sizes_are_padded);
+  tcase_add_test(frames, test_sizes_off_the_grid);
   tcase_add_test(frames, test_two_elements_in_a_row);
   tcase_add_test(frames, test_elements_on_threads);
   tcase_set_timeout(playing, 300);

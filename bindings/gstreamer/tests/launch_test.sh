@@ -1,9 +1,8 @@
 # The plugin in gst-launch-1.0 against the stylize tool: the sample clip through
 #   filesrc ! y4mdec ! stylizetamro style=3 ! y4menc ! filesink
 # must give, frame for frame, what `stylize --style 3` writes for the same file, and with
-# steady=true what `stylize --steady` writes; likewise a clip cut from it to a size the library
-# takes only padded, which both pad the same way. A failing element stops the pipeline with the
-# library's reason.
+# steady=true what `stylize --steady` writes; likewise clips cut from it to sizes off the 8 x 4
+# grid, odd ones too. A failing element stops the pipeline with the library's reason.
 #   bash launch_test.sh GST_LAUNCH TOOL PLUGIN_DIR SOURCE_DIR WORK_DIR
 launch=$1
 plugin_dir=$3
@@ -73,7 +72,7 @@ compare_with_tool "$clip" 320 240 30 3 false walkers
 compare_with_tool "$clip" 320 240 30 3 true walkers_steady
 ! cmp -s walkers.gst.y4m walkers_steady.gst.y4m || fail "steady=true gives the default frames"
 
-# Padded to 320 x 240 by both: 317 x 237 (odd sides, odd chroma sides) and 314 x 238.
+# Off the grid: 317 x 237 (odd sides, odd chroma sides) and 314 x 238.
 crop_y4m "$clip" odd.y4m 317 237
 compare_with_tool odd.y4m 317 237 30 5 false odd
 crop_y4m "$clip" even.y4m 314 238
