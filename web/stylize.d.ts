@@ -27,7 +27,10 @@ export declare const LAYOUTS: Readonly<{
   NV21: 3;
 }>;
 
-/** Packed YUV 4:2:0 layouts of width * height * 3 / 2 bytes. */
+/**
+ * Packed YUV 4:2:0 layouts: width * height luma bytes, then chroma planes of ceil(width / 2) x
+ * ceil(height / 2) samples (width * height * 3 / 2 bytes in all for even sides).
+ */
 export type Layout = keyof typeof LAYOUTS;
 
 /** A failure of the library: `status` is its code, `reason` the library's own text for it. */
@@ -56,7 +59,7 @@ export interface Library {
   readonly steadySupported: boolean;
   /** The library's own text for a status code. */
   statusText(status: number): string;
-  /** Throws StylizeError for an unsupported size (width a multiple of 8, height of 4). */
+  /** Any size, odd sides too; throws StylizeError for a size the library refuses (too large). */
   createStylizer(width: number, height: number, options?: StylizerOptions): Stylizer;
 }
 
@@ -93,7 +96,10 @@ export declare class Stylizer {
   private constructor();
   readonly width: number;
   readonly height: number;
-  /** width * height * 3 / 2 */
+  /** Samples of a chroma row and rows of a chroma plane: ceil(width / 2), ceil(height / 2). */
+  readonly chromaWidth: number;
+  readonly chromaHeight: number;
+  /** width * height + 2 * chromaWidth * chromaHeight: the bytes of a packed frame */
   readonly frameBytes: number;
   readonly steady: boolean;
   readonly simd: boolean;

@@ -239,7 +239,10 @@ export class Stylizer {
     this.#core = core;
     this.width = width;
     this.height = height;
-    this.frameBytes = (width * height * 3) / 2;
+    // Chroma planes of ceil(width / 2) x ceil(height / 2) samples, as the library keeps odd sides.
+    this.chromaWidth = Math.ceil(width / 2);
+    this.chromaHeight = Math.ceil(height / 2);
+    this.frameBytes = width * height + 2 * this.chromaWidth * this.chromaHeight;
     this.steady = Boolean(options.steady);
     this.simd = core.simd;
     const c = core.c;
@@ -293,8 +296,8 @@ export class Stylizer {
   }
 
   /**
-   * Stylizes one packed YUV 4:2:0 frame (width * height * 3 / 2 bytes) in layout 'I420', 'YV12',
-   * 'NV12' or 'NV21' and returns the cartoon in the same layout: in output when given, otherwise in
+   * Stylizes one packed YUV 4:2:0 frame (frameBytes: width * height luma bytes, then chroma rows of
+   * ceil(width / 2) samples) in layout 'I420', 'YV12', 'NV12' or 'NV21' and returns the cartoon in the same layout: in output when given, otherwise in
    * a new Uint8Array. The input is not changed.
    */
   process(frame, style, { layout = 'I420', output } = {}) {
@@ -369,12 +372,12 @@ export class Stylizer {
     this.#frameOutput(output, 'process');
     const format = frame.format;
     const luma = width * height;
-    const chroma = luma / 4;
+    const chromaWidth = this.chromaWidth;
     if (format === 'I420' || format === 'I420A' || format === 'NV12') {
       const planes = format === 'NV12'
-        ? [{ offset: 0, stride: width }, { offset: luma, stride: width }]
-        : [{ offset: 0, stride: width }, { offset: luma, stride: width / 2 },
-           { offset: luma + chroma, stride: width / 2 }];
+        ? [{ offset: 0, stride: width }, { offset: luma, stride: 2 * chromaWidth }]
+        : [{ offset: 0, stride: width }, { offset: luma, stride: chromaWidth },
+           { offset: luma + chromaWidth * this.chromaHeight, stride: chromaWidth }];
       // The alpha plane of I420A lands after the frame and is not used.
       if (format === 'I420A') planes.push({ offset: this.frameBytes, stride: width });
       // Staged outside the heap: another stylizer of this instance may grow it meanwhile.

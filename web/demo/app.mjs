@@ -192,12 +192,6 @@ async function runTrackFrames(track) {
     resizeViews(width, height);
     sourceCtx.drawImage(frame, 0, 0, width, height);
     if (thumbsDue()) requestThumbs();
-    if (width % 8 || height % 4) {
-      // Sides the library does not take: the picture drawn above goes as RGBA, padded.
-      frame.close();
-      if (!state.busy) sendRgba();
-      continue;
-    }
     if (state.busy) {
       frame.close();
       continue;

@@ -42,11 +42,12 @@ const handlers = {
       if (log && (frame.format === 'I420' || frame.format === 'NV12')) {
         const bytes = new Uint8Array(s.frameBytes);
         const luma = width * height;
+        const { chromaWidth, chromaHeight } = s;
         await frame.copyTo(bytes, {
           layout: frame.format === 'NV12'
-            ? [{ offset: 0, stride: width }, { offset: luma, stride: width }]
-            : [{ offset: 0, stride: width }, { offset: luma, stride: width / 2 },
-               { offset: luma * 5 / 4, stride: width / 2 }],
+            ? [{ offset: 0, stride: width }, { offset: luma, stride: 2 * chromaWidth }]
+            : [{ offset: 0, stride: width }, { offset: luma, stride: chromaWidth },
+               { offset: luma + chromaWidth * chromaHeight, stride: chromaWidth }],
         });
         input = digest(bytes);
       }

@@ -181,6 +181,59 @@ test('I420 and NV12 give the same picture, the input untouched, the output where
   nv12.free();
 });
 
+// The planes of a packed I420 frame of w x h: [offset, width, height] of Y, U and V.
+function i420Planes(w, h) {
+  const cw = Math.ceil(w / 2), ch = Math.ceil(h / 2);
+  return [[0, w, h], [w * h, cw, ch], [w * h + cw * ch, cw, ch]];
+}
+
+// The I420 frame of w x h read from the one of fw x fh, each sample from column min(x, width - 1)
+// and row min(y, height - 1) of its plane in the source: a cut when smaller, the padding that
+// repeats the last column and row when larger.
+function reshapeI420(frame, fw, fh, w, h) {
+  const from = i420Planes(fw, fh), to = i420Planes(w, h);
+  const out = new Uint8Array(to[2][0] + to[2][1] * to[2][2]);
+  to.forEach(([offset, pw, ph], p) => {
+    const [sourceOffset, sw, sh] = from[p];
+    for (let y = 0; y < ph; ++y)
+      for (let x = 0; x < pw; ++x)
+        out[offset + y * pw + x] = frame[sourceOffset + Math.min(y, sh - 1) * sw + Math.min(x, sw - 1)];
+  });
+  return out;
+}
+
+// I420 to NV21 (V/U pairs), for frames of any size.
+function i420ToNv21(frame, w, h) {
+  const [, [u, cw, ch], [v]] = i420Planes(w, h);
+  const out = new Uint8Array(frame.length);
+  out.set(frame.subarray(0, w * h));
+  for (let i = 0; i < cw * ch; ++i) {
+    out[u + 2 * i] = frame[v + i];
+    out[u + 2 * i + 1] = frame[u + i];
+  }
+  return out;
+}
+
+test('frames of any size come out as the padded frame cropped, in every layout', () => {
+  for (const [w, h] of [[317, 237], [314, 238], [1, 1], [7, 3]]) {
+    const fw = Math.ceil(w / 8) * 8, fh = Math.ceil(h / 4) * 4;
+    const odd = library.createStylizer(w, h);
+    const odd21 = library.createStylizer(w, h);
+    const padded = library.createStylizer(fw, fh);
+    assert.equal(odd.frameBytes, w * h + 2 * Math.ceil(w / 2) * Math.ceil(h / 2));
+    clip.frames.slice(0, 3).forEach((frame, k) => {
+      const cut = reshapeI420(frame, width, height, w, h);
+      const expected = reshapeI420(padded.processI420(reshapeI420(cut, w, h, fw, fh), 5), fw, fh, w, h);
+      assert.equal(digest(odd.processI420(cut, 5)), digest(expected), `${w} x ${h}, frame ${k}`);
+      assert.equal(digest(odd21.process(i420ToNv21(cut, w, h), 5, { layout: 'NV21' })),
+                   digest(i420ToNv21(expected, w, h)), `${w} x ${h} NV21, frame ${k}`);
+    });
+    throwsStatus(() => odd.processI420(new Uint8Array(odd.frameBytes - 1), 5),
+                 stylize.Status.BUFFER_TOO_SMALL);
+    for (const s of [odd, odd21, padded]) s.free();
+  }
+});
+
 test('RGBA in, RGBA out: opaque, of the same size, a changed picture', () => {
   const s = library.createStylizer(64, 48);
   const rgba = new Uint8ClampedArray(64 * 48 * 4);
