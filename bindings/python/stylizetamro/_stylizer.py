@@ -42,10 +42,6 @@ class StylizeError(RuntimeError):
         return type(self), (self.status, self._what)
 
 
-def _round_up(value, multiple):
-    return (value + multiple - 1) // multiple * multiple
-
-
 def _integer(name, value):
     try:
         return operator.index(value)
@@ -81,19 +77,6 @@ def _row_strided(array, layout):
             and array.strides[0] >= array.shape[1])
 
 
-def _planes(array, width, height, layout):
-    """Views of a frame's luma as (rows, columns) and chroma as (rows, columns, 2): flat, or one
-    row of the array per luma row and per chroma row (NV12, NV21) or pair of rows (I420, YV12)."""
-    chroma_width, chroma_height = (width + 1) // 2, (height + 1) // 2
-    if array.ndim == 1:
-        luma, samples = _reshaped(array[:width * height], (height, width)), array[width * height:]
-    else:
-        luma, samples = array[:height], array[height:]
-    if layout in ("nv12", "nv21"):
-        return luma, _reshaped(samples, (chroma_height, chroma_width, 2))
-    return luma, np.moveaxis(_reshaped(samples, (2, chroma_height, chroma_width)), 0, 2)
-
-
 def _image(array, width, height, layout):
     """The library's description of a frame that is C-contiguous or row-strided."""
     image = _native.StyImage()
@@ -117,19 +100,10 @@ def _image(array, width, height, layout):
     return image
 
 
-def _pad_into(dst, src):
-    """Copies src into the top left of dst and repeats its last column and row over the rest."""
-    rows, columns = src.shape[:2]
-    dst[:rows, :columns] = src
-    dst[:rows, columns:] = src[:, -1:]
-    dst[rows:] = dst[rows - 1:rows]
-
-
 class Stylizer:
     """Stylizes frames of one size, keeping the memory of the previous frame that steadies video.
 
-    Pictures of any size work: sides that are not multiples of 8 x 4 are padded by repeating the
-    last column and row for the library, and cut back afterwards (a copy of the frame, only then).
+    Pictures of any size the library takes work, odd sides included.
     One Stylizer serves one thread at a time (calls from several threads take turns); different
     Stylizers run on different threads at the same time. A Stylizer belongs to the process that
     created it: a child made by fork (multiprocessing's default on Linux) creates its own.
@@ -142,8 +116,7 @@ class Stylizer:
         if width <= 0 or height <= 0:
             raise ValueError(f"the size must be positive, not {width}x{height}")
         self._width, self._height = width, height
-        self._padded_width, self._padded_height = _round_up(width, 8), _round_up(height, 4)
-        if max(self._padded_width, self._padded_height) > 2**31 - 1:
+        if max(width, height) > 2**31 - 1:
             # ctypes would cut such a side down to 32 bits instead of refusing it.
             raise ValueError(f"a side of {width}x{height} does not fit the library's 32 bits")
         self.style = style
@@ -156,10 +129,9 @@ class Stylizer:
         self._steady, self._threads = bool(steady), options.threads
         self._lock = threading.Lock()
         self._pid = os.getpid()
-        self._work = None  # the padded frame, when the size needs one
         status = ctypes.c_int(_native.OK)
-        self._context = lib.sty_create(self._padded_width, self._padded_height,
-                                       ctypes.byref(options), ctypes.byref(status))
+        self._context = lib.sty_create(width, height, ctypes.byref(options),
+                                       ctypes.byref(status))
         if not self._context:
             raise StylizeError(status.value, f"cannot stylize {width}x{height} frames with "
                                              f"steady={self._steady}, threads={self._threads}")
@@ -265,32 +237,16 @@ class Stylizer:
         return out
 
     def _run(self, frame, out, layout, style):
-        """Stylizes frame into out (which may be frame itself), padding when the size needs it."""
+        """Stylizes frame into out. In place, both images describe the same planes, which the
+        library accepts."""
+        source = _image(frame, self._width, self._height, layout)
+        target = _image(out, self._width, self._height, layout)
         self._check_process()
         with self._lock:
             if self._context is None:
                 raise ValueError("the stylizer is closed")
-            width, height = self._width, self._height
-            padded_width, padded_height = self._padded_width, self._padded_height
-            if (padded_width, padded_height) == (width, height):
-                self._call(frame, out, width, height, layout, style)
-                return
-            if self._work is None:
-                self._work = np.empty(_color.i420_length(padded_width, padded_height), np.uint8)
-            luma, chroma = _planes(frame, width, height, layout)
-            work_luma, work_chroma = _planes(self._work, padded_width, padded_height, layout)
-            _pad_into(work_luma, luma)
-            _pad_into(work_chroma, chroma)
-            self._call(self._work, self._work, padded_width, padded_height, layout, style)
-            out_luma, out_chroma = _planes(out, width, height, layout)
-            out_luma[:] = work_luma[:height, :width]
-            out_chroma[:] = work_chroma[:chroma.shape[0], :chroma.shape[1]]
-
-    def _call(self, frame, out, width, height, layout, style):
-        # In place, both images describe the same planes, which the library accepts.
-        status = lib.sty_process(self._context,
-                                 ctypes.byref(_image(frame, width, height, layout)),
-                                 ctypes.byref(_image(out, width, height, layout)), style)
+            status = lib.sty_process(self._context, ctypes.byref(source), ctypes.byref(target),
+                                     style)
         if status != _native.OK:
             raise StylizeError(status, "the library rejected the frame")
 
@@ -320,7 +276,6 @@ class Stylizer:
             if self._context is not None:
                 lib.sty_destroy(self._context)
                 self._context = None
-                self._work = None
 
     def __reduce__(self):
         # copy, deepcopy and pickle all come here. A copy would share the context, which closing
