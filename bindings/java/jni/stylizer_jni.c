@@ -26,9 +26,11 @@ STY_SAME(org_stylizetamro_Stylizer_MAX_THREADS, STY_MAX_THREADS);
 
 static StyContext* context_of(jlong handle) { return (StyContext*)(intptr_t)handle; }
 
-/* Bytes of one packed 4:2:0 frame. The context's size passed the library's limit, so this fits. */
+/* Bytes of one packed 4:2:0 frame, chroma planes of ceil(width / 2) x ceil(height / 2) samples.
+ * The context's size passed the library's limit, so this fits. */
 static size_t frame_bytes(jint width, jint height) {
-  return (size_t)width * (size_t)height * 3 / 2;
+  return (size_t)width * (size_t)height +
+         2 * (((size_t)width + 1) / 2) * (((size_t)height + 1) / 2);
 }
 
 JNIEXPORT jlong JNICALL Java_org_stylizetamro_Stylizer_nativeCreate(JNIEnv* env, jclass cls,

@@ -41,12 +41,18 @@ public final class Planes {
     this.uvPixelStride = uvPixelStride;
   }
 
-  /** The same planes as a packed NV21 frame (Y, then V/U pairs) of width * height * 3 / 2 bytes. */
+  /**
+   * The planes of a packed NV21 frame: width * height luma bytes, then ceil(height / 2) rows of
+   * ceil(width / 2) V/U pairs (width * height * 3 / 2 bytes in all for even sides).
+   */
   public static Planes nv21(ByteBuffer frame, int width, int height) {
     return packed(frame, width, height, true);
   }
 
-  /** The same planes as a packed I420 frame (Y, then U, then V planes) of width * height * 3 / 2. */
+  /**
+   * The planes of a packed I420 frame: width * height luma bytes, then the U and the V plane of
+   * ceil(width / 2) x ceil(height / 2) samples each.
+   */
   public static Planes i420(ByteBuffer frame, int width, int height) {
     return packed(frame, width, height, false);
   }
@@ -55,16 +61,17 @@ public final class Planes {
     direct(frame, "frame");
     // Offsets in long: a size the library rejects must not wrap into a valid-looking slice here.
     long lumaBytes = (long) width * height;
-    long chromaBytes = lumaBytes / 4;
+    int chromaWidth = (int) (((long) width + 1) / 2);
+    long chromaBytes = (long) chromaWidth * (((long) height + 1) / 2);
     ByteBuffer y = slice(frame, 0, lumaBytes);
     if (nv21) {
       ByteBuffer v = slice(frame, lumaBytes, 2 * chromaBytes);
       ByteBuffer u = slice(frame, lumaBytes + 1, 2 * chromaBytes - 1);
-      return new Planes(width, height, y, width, u, v, width, 2);
+      return new Planes(width, height, y, width, u, v, 2 * chromaWidth, 2);
     }
     ByteBuffer u = slice(frame, lumaBytes, chromaBytes);
     ByteBuffer v = slice(frame, lumaBytes + chromaBytes, chromaBytes);
-    return new Planes(width, height, y, width, u, v, width / 2, 1);
+    return new Planes(width, height, y, width, u, v, chromaWidth, 1);
   }
 
   /**

@@ -127,8 +127,9 @@ public final class Stylizer implements AutoCloseable {
   }
 
   /**
-   * A stylizer for frames of width x height: width a positive multiple of 8, height a positive
-   * multiple of 4, at most 33,686,016 pixels.
+   * A stylizer for frames of width x height, any sides of at least 1 whose size rounded up to
+   * multiples of 8 x 4 has at most 33,686,016 pixels. Chroma planes have ceil(width / 2) x
+   * ceil(height / 2) samples.
    *
    * @throws StylizerException BAD_SIZE, BAD_OPTIONS or NO_MEMORY
    */
@@ -183,8 +184,8 @@ public final class Stylizer implements AutoCloseable {
   }
 
   /**
-   * Stylizes a packed NV21 frame of width * height * 3 / 2 bytes into output, which may be the same
-   * array. The frame goes through a native copy: see the README for why, and use {@link Planes} over
+   * Stylizes a packed NV21 frame (width * height luma bytes, then ceil(height / 2) rows of
+   * ceil(width / 2) V/U pairs) into output, which may be the same array. The frame goes through a native copy: see the README for why, and use {@link Planes} over
    * direct buffers where the copy matters.
    */
   public void processNv21(byte[] input, byte[] output, int style) {

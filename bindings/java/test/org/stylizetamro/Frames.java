@@ -65,9 +65,14 @@ final class Frames {
     return bytes.length;
   }
 
+  /** Samples in each chroma plane of a picture of width x height: odd sides round up. */
+  static int chromaSamples(int width, int height) {
+    return ((width + 1) / 2) * ((height + 1) / 2);
+  }
+
   static byte[] i420ToNv21(byte[] i420, int width, int height) {
     int n = width * height;
-    int q = n / 4;
+    int q = chromaSamples(width, height);
     byte[] nv21 = new byte[n + 2 * q];
     System.arraycopy(i420, 0, nv21, 0, n);
     for (int i = 0; i < q; i++) {
@@ -79,7 +84,7 @@ final class Frames {
 
   static byte[] nv21ToI420(byte[] nv21, int width, int height) {
     int n = width * height;
-    int q = n / 4;
+    int q = chromaSamples(width, height);
     byte[] i420 = new byte[n + 2 * q];
     System.arraycopy(nv21, 0, i420, 0, n);
     for (int i = 0; i < q; i++) {
@@ -106,6 +111,32 @@ final class Frames {
     for (int y = 0; y < dh; y++) {
       for (int x = 0; x < dw; x++) {
         dst[dstOffset + y * dw + x] = src[srcOffset + (y * sh / dh) * sw + x * sw / dw];
+      }
+    }
+  }
+
+  /**
+   * An I420 frame cut to, or extended to, another size: each plane's samples past its last column
+   * and row repeat them, as the library pads a picture off the 8 x 4 grid.
+   */
+  static byte[] fitted(byte[] i420, int width, int height, int newWidth, int newHeight) {
+    int cw = (width + 1) / 2;
+    int ch = (height + 1) / 2;
+    int ncw = (newWidth + 1) / 2;
+    int nch = (newHeight + 1) / 2;
+    byte[] out = new byte[newWidth * newHeight + 2 * ncw * nch];
+    fitPlane(i420, 0, width, height, out, 0, newWidth, newHeight);
+    fitPlane(i420, width * height, cw, ch, out, newWidth * newHeight, ncw, nch);
+    fitPlane(i420, width * height + cw * ch, cw, ch, out, newWidth * newHeight + ncw * nch, ncw,
+        nch);
+    return out;
+  }
+
+  private static void fitPlane(byte[] src, int srcOffset, int sw, int sh, byte[] dst,
+      int dstOffset, int dw, int dh) {
+    for (int y = 0; y < dh; y++) {
+      for (int x = 0; x < dw; x++) {
+        dst[dstOffset + y * dw + x] = src[srcOffset + Math.min(y, sh - 1) * sw + Math.min(x, sw - 1)];
       }
     }
   }
@@ -182,8 +213,8 @@ final class Frames {
       this.layout = layout;
       this.width = width;
       this.height = height;
-      int cw = width / 2;
-      int ch = height / 2;
+      int cw = (width + 1) / 2;
+      int ch = (height + 1) / 2;
       int ps = layout.pixelStride();
       int yStride = width + layout.yPadding();
       int uvStride = cw * ps + layout.uvPadding();
@@ -219,7 +250,7 @@ final class Frames {
     }
 
     private int chromaOffset(int i) {
-      int cw = width / 2;
+      int cw = (width + 1) / 2;
       return (i / cw) * (cw * layout.pixelStride() + layout.uvPadding())
           + (i % cw) * layout.pixelStride();
     }
@@ -227,7 +258,7 @@ final class Frames {
     /** The picture as a packed I420 frame. */
     byte[] i420() {
       int n = width * height;
-      int q = n / 4;
+      int q = chromaSamples(width, height);
       byte[] out = new byte[n + 2 * q];
       for (int i = 0; i < n; i++) out[i] = memory.get(lumaOffset(i));
       for (int i = 0; i < q; i++) {
@@ -242,7 +273,7 @@ final class Frames {
       boolean[] sample = new boolean[memory.capacity()];
       int n = width * height;
       for (int i = 0; i < n; i++) sample[lumaOffset(i)] = true;
-      for (int i = 0; i < n / 4; i++) {
+      for (int i = 0; i < chromaSamples(width, height); i++) {
         sample[uStart + chromaOffset(i)] = true;
         sample[vStart + chromaOffset(i)] = true;
       }
