@@ -1,15 +1,18 @@
 // Flicker benchmark: how much the output of each style changes from frame to frame, measured
 // against the input's own change, in the default mode and the steady mode.
 //
-//   sty_flicker [--repeat N] [--styles 0,3,8] [--detail] CLIP.y4m ...
+//   sty_flicker [--repeat N] [--styles 0,3,8] [--detail] CLIP ...
 //
+// A CLIP is a Y4M file or the name of a camera clip the benchmark makes from the sample photos
+// (camera_clip.h; --list names them, --save DIR writes each clip's input there as Y4M to look at).
 // Every clip runs through a fresh context per mode and style, as NV21 frames at the clip's own
 // size. Printed per clip, mode and style (markdown), from the input and output frames:
 // - Y ratio, C ratio: mean absolute change between consecutive output frames, luma and chroma,
 //   divided by the input's;
 // - still, deep: 8 x 8 luma blocks (with the 4 x 4 chroma blocks over them) whose input luma and
-//   chroma change by less than 1 level on average between two frames, as a share of all blocks;
-//   a deep-still block is a still block whose eight neighbours are still too;
+//   chroma change by less than 1 level on average between two frames, as a share of all blocks
+//   (for a camera clip, its frames without the sensor noise: the scene is still, whatever the
+//   noise does); a deep-still block is a still block whose eight neighbours are still too;
 // - false flicker: per mille of still blocks, and of deep-still blocks, whose output changes by
 //   more than 4 levels on average in luma or in chroma;
 // - still share Y, C: the output change inside still blocks divided by the input change of the
@@ -19,15 +22,18 @@
 //   luma change above 20); "first": whether the first frame is the default output byte for byte;
 // - ms per frame (best of the repeats, the modes taking turns) and the steady mode's cost over the
 //   default one.
-// Without --detail, one line per clip and mode gives the worst style of each column.
+// Without --detail, one line per clip and mode gives the worst style of each column. A last table
+// holds the steady mode's worst styles against its goals.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "camera_clip.h"
 #include "clip.h"
 #include "stylizeTamro/stylizeTamro.h"
 
@@ -43,7 +49,8 @@ constexpr int64_t kCutLevel = 20;     // input luma change above this mean is a 
 
 [[noreturn]] void usage() {
   std::fprintf(stderr,
-               "usage: sty_flicker [--repeat N] [--styles 0,3,8] [--detail] CLIP.y4m ...\n");
+               "usage: sty_flicker [--repeat N] [--styles 0,3,8] [--detail] [--list] [--save DIR] "
+               "CLIP ...\n");
   std::exit(2);
 }
 
@@ -55,6 +62,7 @@ struct Metrics {
   double fidelity_mean = 0, fidelity_worst = 0, cut_worst = -1;
   bool first_exact = true;
   double ms_per_frame = 0;
+  double luma_change = 0;  // mean absolute luma change of a pixel between consecutive frames
 
   double luma_ratio() const { return in_luma > 0 ? out_luma / in_luma : 0; }
   double chroma_ratio() const { return in_chroma > 0 ? out_chroma / in_chroma : 0; }
@@ -93,8 +101,10 @@ BlockChange block_change(const Frame& a, const Frame& b, int width, int height, 
 constexpr int64_t kLumaSamples = kBlock * kBlock;
 constexpr int64_t kChromaSamples = kBlock * kBlock / 2;  // V and U
 
-Metrics measure(const Clip& clip, const std::vector<Frame>& out,
-                const std::vector<Frame>& reference) {
+// still_frames: the frames whose change tells still blocks (the input, or a camera clip's frames
+// without noise); reference: the default output of the same frames.
+Metrics measure(const Clip& clip, const std::vector<Frame>& still_frames,
+                const std::vector<Frame>& out, const std::vector<Frame>& reference) {
   const int w = clip.size.width, h = clip.size.height;
   const size_t luma = static_cast<size_t>(w) * h;
   const size_t chroma = luma / 2;
@@ -124,7 +134,7 @@ Metrics measure(const Clip& clip, const std::vector<Frame>& out,
 
     for (int by = 0; by < bh; ++by)
       for (int bx = 0; bx < bw; ++bx) {
-        const BlockChange c = block_change(in0, in1, w, h, bx, by);
+        const BlockChange c = block_change(still_frames[k - 1], still_frames[k], w, h, bx, by);
         still[static_cast<size_t>(by) * bw + bx] =
             c.luma < kStillLevel * kLumaSamples && c.chroma < kStillLevel * kChromaSamples;
       }
@@ -149,11 +159,13 @@ Metrics measure(const Clip& clip, const std::vector<Frame>& out,
         }
       }
   }
+  if (frames > 1) m.luma_change = m.out_luma / static_cast<double>(frames - 1) / luma;
   return m;
 }
 
 // One pass of the clip through a fresh context; the output frames and the seconds it took.
-double stylize_clip(const Clip& clip, int style, bool steady, std::vector<Frame>* out) {
+double stylize_clip(const Clip& clip, const std::vector<Frame>& frames, int style, bool steady,
+                    std::vector<Frame>* out) {
   StyOptions options;
   sty_options_init(&options);
   options.steady = steady ? 1 : 0;
@@ -163,7 +175,7 @@ double stylize_clip(const Clip& clip, int style, bool steady, std::vector<Frame>
     std::fprintf(stderr, "sty_flicker: sty_create: %s\n", sty_status_text(status));
     std::exit(1);
   }
-  out->assign(clip.nv21.begin(), clip.nv21.end());
+  out->assign(frames.begin(), frames.end());
   const auto start = std::chrono::steady_clock::now();
   for (Frame& frame : *out) {
     StyImage image;
@@ -187,14 +199,16 @@ struct StyleResult {
   Metrics steady;
 };
 
-StyleResult run_style(const Clip& clip, int style, int repeat) {
+StyleResult run_style(const sty::bench::CameraClip& camera, int style, int repeat) {
+  const Clip& clip = camera.clip;
   std::vector<Frame> standard, steady;
   double best_standard = 1e30, best_steady = 1e30;
   for (int r = 0; r < repeat; ++r) {
-    best_standard = std::min(best_standard, stylize_clip(clip, style, false, &standard));
-    best_steady = std::min(best_steady, stylize_clip(clip, style, true, &steady));
+    best_standard = std::min(best_standard, stylize_clip(clip, clip.nv21, style, false, &standard));
+    best_steady = std::min(best_steady, stylize_clip(clip, clip.nv21, style, true, &steady));
   }
-  StyleResult result{style, measure(clip, standard, standard), measure(clip, steady, standard)};
+  StyleResult result{style, measure(clip, camera.clean_nv21, standard, standard),
+                     measure(clip, camera.clean_nv21, steady, standard)};
   result.standard.ms_per_frame = 1000.0 * best_standard / clip.frame_count();
   result.steady.ms_per_frame = 1000.0 * best_steady / clip.frame_count();
   return result;
@@ -228,44 +242,100 @@ void print_row(const std::string& clip, const std::string& style, const char* mo
 }
 
 // The worst style of each column, for one mode; steady ratios relative to the default mode's.
-void print_summary(const std::string& clip, const std::vector<StyleResult>& results, bool steady) {
+struct Worst {
   double luma = 0, chroma = 0, still = 0, deep = 0, share_luma = 0, share_chroma = 0;
   double fidelity = 0, worst = 0, cut = -1, ms = 0, ms_standard = 0;
   bool exact = true;
   int64_t blocks = 0, still_blocks = 0, deep_blocks = 0;
+  // The least mean fidelity with which the luma goal can be met: an output that changes by at
+  // most 0.8 of the default output's change d from frame to frame stays, by the triangle
+  // inequality, at least (1 - 0.8) d / 2 from it on average.
+  double fidelity_floor = 0;
+  double cost() const { return 100.0 * (ms / ms_standard - 1); }
+};
+
+Worst worst_of(const std::vector<StyleResult>& results, bool steady) {
+  Worst w;
   for (const StyleResult& r : results) {
     const Metrics& m = steady ? r.steady : r.standard;
-    luma = std::max(luma, m.luma_ratio() / (steady ? std::max(r.standard.luma_ratio(), 1e-9) : 1));
-    chroma = std::max(chroma,
-                      m.chroma_ratio() / (steady ? std::max(r.standard.chroma_ratio(), 1e-9) : 1));
-    still = std::max(still, m.still_permille());
-    deep = std::max(deep, m.deep_permille());
-    share_luma = std::max(share_luma, m.still_share_luma());
-    share_chroma = std::max(share_chroma, m.still_share_chroma());
-    fidelity = std::max(fidelity, m.fidelity_mean);
-    worst = std::max(worst, m.fidelity_worst);
-    cut = std::max(cut, m.cut_worst);
-    exact = exact && m.first_exact;
-    ms += m.ms_per_frame;
-    ms_standard += r.standard.ms_per_frame;
-    blocks += m.blocks;
-    still_blocks += m.still;
-    deep_blocks += m.deep;
+    w.luma =
+        std::max(w.luma, m.luma_ratio() / (steady ? std::max(r.standard.luma_ratio(), 1e-9) : 1));
+    w.chroma = std::max(
+        w.chroma, m.chroma_ratio() / (steady ? std::max(r.standard.chroma_ratio(), 1e-9) : 1));
+    w.still = std::max(w.still, m.still_permille());
+    w.deep = std::max(w.deep, m.deep_permille());
+    w.share_luma = std::max(w.share_luma, m.still_share_luma());
+    w.share_chroma = std::max(w.share_chroma, m.still_share_chroma());
+    w.fidelity = std::max(w.fidelity, m.fidelity_mean);
+    w.worst = std::max(w.worst, m.fidelity_worst);
+    w.cut = std::max(w.cut, m.cut_worst);
+    w.exact = w.exact && m.first_exact;
+    w.ms += m.ms_per_frame;
+    w.ms_standard += r.standard.ms_per_frame;
+    w.fidelity_floor = std::max(w.fidelity_floor, 0.1 * r.standard.luma_change);
+    w.blocks += m.blocks;
+    w.still_blocks += m.still;
+    w.deep_blocks += m.deep;
   }
-  const double n = static_cast<double>(results.size());
-  const double all = static_cast<double>(std::max<int64_t>(blocks, 1));
+  w.ms /= static_cast<double>(results.size());
+  w.ms_standard /= static_cast<double>(results.size());
+  return w;
+}
+
+void print_summary(const std::string& clip, const Worst& w, bool steady) {
+  const double all = static_cast<double>(std::max<int64_t>(w.blocks, 1));
   std::printf(
       "| %s | worst | %s | %.3f%s | %.3f%s | %.0f %% | %.0f %% | %.1f · %.1f | %.3f · %.3f | ",
-      clip.c_str(), steady ? "steady" : "default", luma, steady ? "×" : "", chroma,
-      steady ? "×" : "", 100.0 * still_blocks / all, 100.0 * deep_blocks / all, still, deep,
-      share_luma, share_chroma);
-  if (cut >= 0)
-    std::printf("%.2f · %.2f · %.2f", fidelity, worst, cut);
+      clip.c_str(), steady ? "steady" : "default", w.luma, steady ? "×" : "", w.chroma,
+      steady ? "×" : "", 100.0 * w.still_blocks / all, 100.0 * w.deep_blocks / all, w.still, w.deep,
+      w.share_luma, w.share_chroma);
+  if (w.cut >= 0)
+    std::printf("%.2f · %.2f · %.2f", w.fidelity, w.worst, w.cut);
   else
-    std::printf("%.2f · %.2f · –", fidelity, worst);
-  std::printf(" | %s | %.3f", exact ? "exact" : "differs", ms / n);
-  if (steady) std::printf(" · %+.1f %%", 100.0 * (ms / ms_standard - 1));
+    std::printf("%.2f · %.2f · –", w.fidelity, w.worst);
+  std::printf(" | %s | %.3f", w.exact ? "exact" : "differs", w.ms);
+  if (steady) std::printf(" · %+.1f %%", w.cost());
   std::printf(" |\n");
+}
+
+// The steady mode's worst styles against its goals, one line per clip: a cross marks a miss. The
+// least mean fidelity that the luma goal allows (Worst::fidelity_floor) shows where the two goals
+// cannot both be met.
+void print_goals(const std::vector<std::pair<std::string, Worst>>& clips) {
+  std::printf(
+      "\n| clip | flicker ‰ still · deep (≤ 2 deep) | still share Y · C (≤ 0.05) | Y × (≤ 0.8) | "
+      "C × (≤ 0.6) | fidelity mean · worst (≤ 4 · 10) | least mean with Y × ≤ 0.8 | first · cut "
+      "(exact · ≤ 1) | cost (≤ 5 %%) |\n|---|---:|---:|---:|---:|---:|---:|---|---:|\n");
+  const auto mark = [](bool met) { return met ? "" : " ✗"; };
+  for (const auto& [name, w] : clips) {
+    std::printf("| %s | %.1f · %.1f%s | %.3f · %.3f%s | %.3f%s | %.3f%s | %.2f · %.2f%s | ",
+                name.c_str(), w.still, w.deep, mark(w.deep <= 2), w.share_luma, w.share_chroma,
+                mark(w.share_luma <= 0.05 && w.share_chroma <= 0.05), w.luma, mark(w.luma <= 0.8),
+                w.chroma, mark(w.chroma <= 0.6), w.fidelity, w.worst,
+                mark(w.fidelity <= 4 && w.worst <= 10));
+    std::printf("%.2f | ", w.fidelity_floor);
+    if (w.cut >= 0)
+      std::printf("%s · %.2f%s", w.exact ? "exact" : "differs", w.cut, mark(w.exact && w.cut <= 1));
+    else
+      std::printf("%s · –%s", w.exact ? "exact" : "differs", mark(w.exact));
+    std::printf(" | %+.1f %%%s |\n", w.cost(), mark(w.cost() <= 5));
+  }
+}
+
+// The input frames as a Y4M file, for a look at a camera clip.
+void save_y4m(const Clip& clip, const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    std::fprintf(stderr, "sty_flicker: cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+  std::fprintf(file, "YUV4MPEG2 W%d H%d F30:1 Ip A1:1 C420jpeg\n", clip.size.width,
+               clip.size.height);
+  for (const Frame& frame : clip.i420) {
+    std::fprintf(file, "FRAME\n");
+    std::fwrite(frame.data(), 1, frame.size(), file);
+  }
+  std::fclose(file);
 }
 
 }  // namespace
@@ -273,6 +343,7 @@ void print_summary(const std::string& clip, const std::vector<StyleResult>& resu
 int main(int argc, char** argv) {
   int repeat = 3;
   bool detail = false;
+  std::string save_dir;
   std::vector<int> styles;
   std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {
@@ -287,6 +358,12 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--detail") {
       detail = true;
+    } else if (arg == "--save" && i + 1 < argc) {
+      save_dir = argv[++i];
+    } else if (arg == "--list") {
+      for (const sty::bench::CameraClipInfo& c : sty::bench::camera_clips())
+        std::printf("%s\t%s\n", c.name, c.character);
+      return 0;
     } else if (!arg.empty() && arg[0] == '-') {
       usage();
     } else {
@@ -298,21 +375,35 @@ int main(int argc, char** argv) {
     for (int s = 0; s < STY_STYLE_COUNT; ++s) styles.push_back(s);
 
   print_header();
+  std::vector<std::pair<std::string, Worst>> goals;
   for (const std::string& path : paths) {
-    const Clip clip = sty::bench::read_clip(path);
+    const bool file = path.size() > 4 && path.compare(path.size() - 4, 4, ".y4m") == 0;
+    sty::bench::CameraClip camera;
+    if (file) {
+      camera.clip = sty::bench::read_clip(path);
+      camera.clean_nv21 = camera.clip.nv21;
+    } else {
+      camera = sty::bench::make_camera_clip(path, STY_BENCH_SAMPLES);
+    }
+    const Clip& clip = camera.clip;
     const std::string name = path.substr(path.find_last_of('/') + 1);
+    if (!save_dir.empty()) save_y4m(clip, save_dir + "/" + (file ? name : name + ".y4m"));
     std::vector<StyleResult> results;
-    for (int style : styles) results.push_back(run_style(clip, style, repeat));
+    for (int style : styles) {
+      results.push_back(run_style(camera, style, repeat));
+    }
     if (detail) {
       for (const StyleResult& r : results) {
         print_row(name, std::to_string(r.style), "default", r.standard, nullptr);
         print_row(name, std::to_string(r.style), "steady", r.steady, &r.standard);
       }
     } else {
-      print_summary(name, results, false);
-      print_summary(name, results, true);
+      print_summary(name, worst_of(results, false), false);
+      print_summary(name, worst_of(results, true), true);
     }
+    goals.emplace_back(name, worst_of(results, true));
     std::fflush(stdout);
   }
+  print_goals(goals);
   return 0;
 }

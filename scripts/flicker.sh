@@ -18,14 +18,18 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSTY_BUILD_BENCHMARKS=ON -
 
 clips=()
 flags=()
+camera_clips=$(build-bench/bench/sty_flicker --list | cut -f1)
 for arg in "$@"; do
   case "$arg" in
     *.y4m) clips+=("$arg") ;;
-    *) flags+=("$arg") ;;
+    -*) flags+=("$arg") ;;
+    *) if grep -qx -- "$arg" <<<"$camera_clips"; then clips+=("$arg"); else flags+=("$arg"); fi ;;
   esac
 done
-[ "${#clips[@]}" -gt 0 ] ||
+if [ "${#clips[@]}" -eq 0 ]; then
   clips=(tests/data/walkers_320x240.y4m tests/data/city_night_320x180.y4m tests/data/city_cut_320x180.y4m)
+  mapfile -t -O "${#clips[@]}" clips <<<"$camera_clips"
+fi
 
 # The last core this process may use, as in scripts/bench.sh.
 cpu=${STY_BENCH_CPU:-$(taskset -pc $$ | sed 's/.*: //; s/.*[,-]//')}
