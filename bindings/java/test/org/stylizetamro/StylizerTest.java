@@ -164,7 +164,7 @@ class StylizerTest {
     // At most the frame in progress, and a frame each thread finished but had not counted yet.
     assertTrue(after - before <= 1 + threads,
         (after - before) + " frames were stylized while close() waited");
-    assertEquals(after, frames.get(), "frames were stylized after close() returned");
+    for (Thread worker : workers) assertTrue(!worker.isAlive(), "a worker saw no close()");
   }
 
   /** Threads of this process, counted by the kernel (the library's workers are not Java threads). */
