@@ -111,9 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"I420", VIDEO_FORMAT_I420, 320, 240, {320, 160, 160}},
         FormatCase{"I420_padded", VIDEO_FORMAT_I420, 320, 240, {384, 192, 192}},
         FormatCase{"I420_unequal_chroma_strides", VIDEO_FORMAT_I420, 320, 240, {352, 168, 200}},
-        FormatCase{"I40A", VIDEO_FORMAT_I40A, 320, 236, {352, 176, 176, 336}},
+        FormatCase{"I420_odd_unequal", VIDEO_FORMAT_I420, 317, 239, {320, 176, 160}},
+        FormatCase{"I420_1x1", VIDEO_FORMAT_I420, 1, 1, {16, 8, 8}},
+        FormatCase{"I40A", VIDEO_FORMAT_I40A, 318, 237, {352, 176, 176, 336}},
         FormatCase{"NV12", VIDEO_FORMAT_NV12, 320, 240, {320, 320}},
-        FormatCase{"NV12_padded", VIDEO_FORMAT_NV12, 312, 232, {320, 336}}),
+        FormatCase{"NV12_odd_padded", VIDEO_FORMAT_NV12, 315, 233, {320, 336}},
+        FormatCase{"NV12_7x3", VIDEO_FORMAT_NV12, 7, 3, {7, 8}}),
     [](const testing::TestParamInfo<FormatCase>& p) { return std::string(p.param.name); });
 
 class FilterPassesThrough : public testing::TestWithParam<FormatCase> {};
@@ -247,7 +250,7 @@ TEST(Filter, SizeAndFormatChangesStartAfresh) {
                                    {VIDEO_FORMAT_I420, 320, 240, {320, 160, 160}},
                                    {VIDEO_FORMAT_NV12, 320, 240, {320, 320}},
                                    {VIDEO_FORMAT_NV12, 320, 240, {320, 320}},
-                                   {VIDEO_FORMAT_NV12, 312, 232, {320, 320}},
+                                   {VIDEO_FORMAT_NV12, 317, 239, {320, 320}},
                                    {VIDEO_FORMAT_I420, 320, 240, {320, 160, 160}}};
   std::unique_ptr<Reference> reference;
   for (size_t k = 0; k < steps.size(); ++k) {
