@@ -63,6 +63,11 @@ struct Metrics {
   bool first_exact = true;
   double ms_per_frame = 0;
   double luma_change = 0;  // mean absolute luma change of a pixel between consecutive frames
+  // The least mean fidelity (luma levels) from this output of any output that meets the deep-still
+  // goal (no deep-still block changes by more than 4 levels of luma) or the still-share goal of
+  // luma (0.05): where this output changes by d beyond what the goal allows, the other output is
+  // at least d / 2 from it on the two frames together, by the triangle inequality.
+  double deep_floor = 0, share_floor = 0;
 
   double luma_ratio() const { return in_luma > 0 ? out_luma / in_luma : 0; }
   double chroma_ratio() const { return in_chroma > 0 ? out_chroma / in_chroma : 0; }
@@ -156,10 +161,15 @@ Metrics measure(const Clip& clip, const std::vector<Frame>& still_frames,
         if (deep) {
           ++m.deep;
           m.deep_flicker += flicker;
+          m.deep_floor +=
+              static_cast<double>(std::max<int64_t>(c.luma - kFlickerLevel * kLumaSamples, 0));
         }
       }
   }
   if (frames > 1) m.luma_change = m.out_luma / static_cast<double>(frames - 1) / luma;
+  const double pairs_of_frames = 2.0 * frames * static_cast<double>(luma);
+  m.deep_floor /= pairs_of_frames;
+  m.share_floor = std::max(0.0, m.still_luma - 0.05 * m.in_luma) / pairs_of_frames;
   return m;
 }
 
@@ -251,6 +261,7 @@ struct Worst {
   // most 0.8 of the default output's change d from frame to frame stays, by the triangle
   // inequality, at least (1 - 0.8) d / 2 from it on average.
   double fidelity_floor = 0;
+  double deep_floor = 0, share_floor = 0;  // Metrics of the default output
   double cost() const { return 100.0 * (ms / ms_standard - 1); }
 };
 
@@ -273,6 +284,8 @@ Worst worst_of(const std::vector<StyleResult>& results, bool steady) {
     w.ms += m.ms_per_frame;
     w.ms_standard += r.standard.ms_per_frame;
     w.fidelity_floor = std::max(w.fidelity_floor, 0.1 * r.standard.luma_change);
+    w.deep_floor = std::max(w.deep_floor, r.standard.deep_floor);
+    w.share_floor = std::max(w.share_floor, r.standard.share_floor);
     w.blocks += m.blocks;
     w.still_blocks += m.still;
     w.deep_blocks += m.deep;
@@ -299,12 +312,14 @@ void print_summary(const std::string& clip, const Worst& w, bool steady) {
 }
 
 // The steady mode's worst styles against its goals, one line per clip: a cross marks a miss. The
-// least mean fidelity that the luma goal allows (Worst::fidelity_floor) shows where the two goals
-// cannot both be met.
+// least mean fidelity that the luma goal, the deep-still goal and the still share of luma each
+// allow (Worst::fidelity_floor, Metrics::deep_floor, share_floor) show where a goal and the
+// fidelity goal cannot both be met.
 void print_goals(const std::vector<std::pair<std::string, Worst>>& clips) {
   std::printf(
       "\n| clip | flicker ‰ still · deep (≤ 2 deep) | still share Y · C (≤ 0.05) | Y × (≤ 0.8) | "
-      "C × (≤ 0.6) | fidelity mean · worst (≤ 4 · 10) | least mean with Y × ≤ 0.8 | first · cut "
+      "C × (≤ 0.6) | fidelity mean · worst (≤ 4 · 10) | least mean with Y × · deep · share | first "
+      "· cut "
       "(exact · ≤ 1) | cost (≤ 5 %%) |\n|---|---:|---:|---:|---:|---:|---:|---|---:|\n");
   const auto mark = [](bool met) { return met ? "" : " ✗"; };
   for (const auto& [name, w] : clips) {
@@ -313,7 +328,7 @@ void print_goals(const std::vector<std::pair<std::string, Worst>>& clips) {
                 mark(w.share_luma <= 0.05 && w.share_chroma <= 0.05), w.luma, mark(w.luma <= 0.8),
                 w.chroma, mark(w.chroma <= 0.6), w.fidelity, w.worst,
                 mark(w.fidelity <= 4 && w.worst <= 10));
-    std::printf("%.2f | ", w.fidelity_floor);
+    std::printf("%.2f · %.2f · %.2f | ", w.fidelity_floor, w.deep_floor, w.share_floor);
     if (w.cut >= 0)
       std::printf("%s · %.2f%s", w.exact ? "exact" : "differs", w.cut, mark(w.exact && w.cut <= 1));
     else
