@@ -190,7 +190,7 @@ bool stylize_picture(StyContext* context, const sty::YuvPlanes& in, const sty::Y
     return sty::pipeline::run_frame(context, in, out, style);
   }
   sty::Workers* workers = &context->workers;
-  const int32_t parts = workers->threads > 1 ? 4 * workers->threads : 1;
+  const int32_t parts = sty::pipeline::band_count(*workers);
   const sty::YuvPlanes staged = sty::staged_planes(*context);
   sty::for_each_part(workers, parts, [&](int32_t p) {
     sty::resample::pad_picture(in, w, h, staged, padded_width, padded_height, p, parts);
@@ -371,6 +371,7 @@ const char* sty_status_text(int status) {
     case STY_ERR_BUFFER_TOO_SMALL: return "buffer too small for its strides";
     case STY_ERR_OVERLAP: return "output overlaps the input or itself";
     case STY_ERR_BAD_OPTIONS: return "bad options";
+    case STY_ERR_BAD_FORMAT: return "unknown pixel format";
     default: return "unknown status";
   }
 }

@@ -38,9 +38,7 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
   StylizationModel* s = &context->style;
   SegmentationModel* g = &context->seg;
   Workers* workers = &context->workers;
-  // Several bands a thread: whoever is free takes the next, so a thread the system holds back
-  // delays the frame by a small band only.
-  const int32_t parts = workers->threads > 1 ? 4 * workers->threads : 1;
+  const int32_t parts = band_count(*workers);
   if (s->frameCount == 0) CS_ComputeEdgeMapArray(s, kEdgeCurveThreshold);
 
   // The steady mode darkens by its own rules, with the edges of this frame and of those shown.

@@ -101,6 +101,45 @@ STY_API void sty_reset(StyContext* context);
 /* Releases the context and everything it holds; NULL does nothing. */
 STY_API void sty_destroy(StyContext* context);
 
+/* RGB pictures. A packed picture of 8-bit channels, 3 or 4 bytes a pixel, named by the order of
+ * its bytes in memory: */
+#define STY_RGB24 0 /* bytes R, G, B */
+#define STY_BGR24 1 /* bytes B, G, R (OpenCV's BGR) */
+#define STY_RGBA 2  /* bytes R, G, B, A (HTML canvas ImageData) */
+#define STY_BGRA 3  /* bytes B, G, R, A */
+#define STY_ARGB 4  /* bytes A, R, G, B */
+#define STY_ABGR 5  /* bytes A, B, G, R */
+
+/* One packed picture. Row r starts at data + r * stride; a row holds width pixels. */
+typedef struct StyRgbImage {
+  int32_t width;  /* pixels a row */
+  int32_t height; /* rows */
+  uint8_t* data;  /* first byte of the top row */
+  int32_t stride; /* bytes from one row to the next, at least width * bytes a pixel */
+  int32_t format; /* STY_RGB24 ... STY_ABGR */
+  size_t length;  /* bytes that may be accessed from data, or 0 (not known); a known length must
+                   * hold (height - 1) * stride + width * bytes a pixel */
+} StyRgbImage;
+
+/* Stylizes an RGB picture of the context's size into output in style 0 ... STY_STYLE_COUNT - 1.
+ * The picture goes to YUV 4:2:0 through full-range BT.601 with exactly the integer arithmetic of
+ * libyuv's J420 conversions on x86 (RAWToJ420, ARGBToJ420 ... and J420ToRAW, J420ToARGB ...): the
+ * result equals converting the picture with those, stylizing that I420 picture with sty_process
+ * and converting the result back with them. Each chroma sample comes from its 2 x 2 block; where an
+ * odd last column or row cuts a block, from the pixels it has.
+ * output is the input itself (same data, stride and format: in place) or a picture of the same
+ * size that overlaps none of the input, in any of the six formats. Alpha: a 4-byte output takes
+ * each pixel's alpha from the input where the input has alpha, else 255; in place, alpha is left
+ * as it is. The conversions run on the context's worker threads and allocate nothing.
+ * Returns STY_OK, or with neither picture touched: STY_ERR_NOT_INITIALISED (context NULL),
+ * STY_ERR_BAD_STYLE, STY_ERR_NULL_FRAME (an image or its data NULL), STY_ERR_BAD_FORMAT,
+ * STY_ERR_SIZE_MISMATCH (not the context's size), STY_ERR_BAD_STRIDE (a stride shorter than its
+ * row), STY_ERR_BUFFER_TOO_SMALL (a known length shorter than the rows need), STY_ERR_OVERLAP
+ * (the pictures overlap without being the same), STY_ERR_NO_MEMORY (as for sty_process). Frames
+ * given through sty_process and sty_process_rgb follow one another in the same stream. */
+STY_API int sty_process_rgb(StyContext* context, const StyRgbImage* input,
+                            const StyRgbImage* output, int style);
+
 STY_EXTERN_C_END
 
 #endif /* STY_CONTEXT_H_ */

@@ -399,7 +399,7 @@ TEST(Context, RegionRecordsGrowWithTheFramesAndChangeNoByte) {
 }
 
 TEST(Context, StatusTextsNameEveryCode) {
-  for (int status = STY_ERR_BAD_OPTIONS; status <= STY_OK; ++status) {
+  for (int status = STY_ERR_BAD_FORMAT; status <= STY_OK; ++status) {
     EXPECT_STRNE(sty_status_text(status), "unknown status") << status;
   }
   EXPECT_STREQ(sty_status_text(STY_ERR_BUFFER_TOO_SMALL), "buffer too small for its strides");
