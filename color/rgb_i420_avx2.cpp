@@ -1,8 +1,10 @@
-// AVX2 RGB <-> I420 rows, 32 pixels a step, one instantiation per format. Pixels go to channel
-// vectors by a byte shuffle of each group of four and a transpose; the sums are formed in 16-bit
-// lanes, where every one of them fits (their ranges are noted at the reference kernels).
+// AVX2 RGB <-> I420 rows, 32 pixels a step, one instantiation per format. Towards I420 the pixels
+// stay interleaved (3-byte ones widened to 4) and meet per-format weights in byte multiply-adds;
+// back, the channels are formed in 16-bit lanes and interleaved. Every sum fits 16 bits (the
+// ranges are noted at the reference kernels).
 #include <immintrin.h>
 
+#include <cstring>
 #include <utility>
 
 #include "color/rgb_i420.h"
@@ -30,95 +32,92 @@ inline void store256(uint8_t* p, __m256i v) {
 constexpr int32_t kStep = 32;
 constexpr int32_t beyond(const PackedFormat& f) { return f.bytes == 3 ? 2 : 0; }
 
-// The shuffle that turns four pixels of f into their R, G and B bytes, four of each (the last
-// four bytes zero), in both lanes.
-__m256i planar_shuffle(const PackedFormat& f) {
-  alignas(16) int8_t m[16];
-  for (int32_t i = 0; i < 4; ++i) {
-    m[i] = static_cast<int8_t>(i * f.bytes + f.r);
-    m[4 + i] = static_cast<int8_t>(i * f.bytes + f.g);
-    m[8 + i] = static_cast<int8_t>(i * f.bytes + f.b);
-    m[12 + i] = -128;
-  }
-  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(m)));
+// 8-bit weights, one for each byte of a 4-byte pixel of f, in both lanes.
+__m256i pixel_weights(const PackedFormat& f, int8_t r, int8_t g, int8_t b) {
+  int8_t w[4] = {0, 0, 0, 0};
+  w[f.r] = r;
+  w[f.g] = g;
+  w[f.b] = b;
+  int32_t word;
+  static_assert(sizeof(word) == sizeof(w));
+  std::memcpy(&word, w, sizeof(word));
+  return _mm256_set1_epi32(word);
 }
 
-struct Channels {
-  __m256i r, g, b;  // 32 bytes each, pixels in order
-};
-
-// 32 pixels of f from p.
+// Eight pixels of f from p as 4-byte pixels in order (a 3-byte pixel's fourth byte 0).
 template <int32_t kFormat>
-inline Channels load_channels(const uint8_t* p, __m256i shuffle) {
-  constexpr int32_t group = 4 * kPackedFormats[kFormat].bytes;
-  // Lanes: groups 0 and 4, 1 and 5, 2 and 6, 3 and 7 of four pixels.
-  const __m256i a = _mm256_shuffle_epi8(load_pair(p, p + 4 * group), shuffle);
-  const __m256i b = _mm256_shuffle_epi8(load_pair(p + group, p + 5 * group), shuffle);
-  const __m256i c = _mm256_shuffle_epi8(load_pair(p + 2 * group, p + 6 * group), shuffle);
-  const __m256i d = _mm256_shuffle_epi8(load_pair(p + 3 * group, p + 7 * group), shuffle);
-  const __m256i ab_rg = _mm256_unpacklo_epi32(a, b);
-  const __m256i cd_rg = _mm256_unpacklo_epi32(c, d);
-  const __m256i ab_b = _mm256_unpackhi_epi32(a, b);
-  const __m256i cd_b = _mm256_unpackhi_epi32(c, d);
-  return {_mm256_unpacklo_epi64(ab_rg, cd_rg), _mm256_unpackhi_epi64(ab_rg, cd_rg),
-          _mm256_unpacklo_epi64(ab_b, cd_b)};
+inline __m256i load8(const uint8_t* p) {
+  constexpr PackedFormat f = kPackedFormats[kFormat];
+  if constexpr (f.bytes == 4) {
+    return load256(p);
+  } else {
+    const __m256i widen = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
+                                           1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    return _mm256_shuffle_epi8(load_pair(p, p + 12), widen);
+  }
 }
 
-// (77 R + 150 G + 29 B + 128) >> 8 of 16 pixels in 16-bit lanes: at most 65408, so the wrapping
-// sums are exact.
-inline __m256i luma16(__m256i r, __m256i g, __m256i b) {
-  const __m256i sum = _mm256_add_epi16(
-      _mm256_add_epi16(_mm256_mullo_epi16(r, _mm256_set1_epi16(77)),
-                       _mm256_mullo_epi16(g, _mm256_set1_epi16(150))),
-      _mm256_add_epi16(_mm256_mullo_epi16(b, _mm256_set1_epi16(29)), _mm256_set1_epi16(128)));
-  return _mm256_srli_epi16(sum, 8);
+// Pixel sums of 16 pixels (a: 0-7, b: 8-15) in 16-bit lanes, in the lane order of hadd: 0-3, 8-11
+// | 4-7, 12-15. Each pair of bytes of a pixel sums within 16 bits, its two pairs too.
+inline __m256i weighted(__m256i a, __m256i b, __m256i weights) {
+  return _mm256_hadd_epi16(_mm256_maddubs_epi16(a, weights), _mm256_maddubs_epi16(b, weights));
 }
 
-inline __m256i luma(const Channels& c) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i low = luma16(_mm256_unpacklo_epi8(c.r, zero), _mm256_unpacklo_epi8(c.g, zero),
-                             _mm256_unpacklo_epi8(c.b, zero));
-  const __m256i high = luma16(_mm256_unpackhi_epi8(c.r, zero), _mm256_unpackhi_epi8(c.g, zero),
-                              _mm256_unpackhi_epi8(c.b, zero));
-  return _mm256_packus_epi16(low, high);
+// Puts the 4-byte groups of a 32-byte vector from the order 0, 2, 4, 6, 1, 3, 5, 7 in order.
+inline __m256i groups_in_order(__m256i v) {
+  return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
 }
 
-// The rounded average of the two rows, then of each pixel pair: 16 block means in 16-bit lanes.
-inline __m256i block_mean(__m256i top, __m256i bottom) {
-  const __m256i rows = _mm256_avg_epu8(top, bottom);
-  return _mm256_avg_epu16(_mm256_and_si256(rows, _mm256_set1_epi16(0x00FF)),
-                          _mm256_srli_epi16(rows, 8));
+// Luma of 32 pixels. The pixels biased to signed bytes (x - 128) meet the unsigned weights 77,
+// 150 and 29, so every pair stays within 16 bits; the bias comes back with 128 * 256, the
+// rounding with 128: 0x8080.
+inline __m256i luma32(const __m256i (&px)[4], __m256i weights) {
+  const __m256i bias = _mm256_set1_epi8(-128);
+  const auto sums = [&](__m256i a, __m256i b) {
+    const __m256i s = _mm256_hadd_epi16(_mm256_maddubs_epi16(weights, _mm256_xor_si256(a, bias)),
+                                        _mm256_maddubs_epi16(weights, _mm256_xor_si256(b, bias)));
+    return _mm256_srli_epi16(_mm256_add_epi16(s, _mm256_set1_epi16(static_cast<int16_t>(0x8080))),
+                             8);
+  };
+  return groups_in_order(_mm256_packus_epi16(sums(px[0], px[1]), sums(px[2], px[3])));
 }
 
-// (0x8080 + p * first - q * second - s * third) >> 8: the sum stays within 511 ... 65281.
-inline __m256i chroma16(__m256i p, int16_t first, __m256i q, int16_t second, __m256i s,
-                        int16_t third) {
-  const __m256i sum = _mm256_sub_epi16(
-      _mm256_sub_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p, _mm256_set1_epi16(first)),
-                                        _mm256_set1_epi16(static_cast<int16_t>(0x8080))),
-                       _mm256_mullo_epi16(q, _mm256_set1_epi16(second))),
-      _mm256_mullo_epi16(s, _mm256_set1_epi16(third)));
-  return _mm256_srli_epi16(sum, 8);
+// The means of the 2 x 2 blocks of 8 + 8 pixels, as 4-byte pixels of blocks 0-3 | 4-7: the rounded
+// average of the rows, then of each even and odd pixel.
+inline __m256i block_means(__m256i top_a, __m256i bottom_a, __m256i top_b, __m256i bottom_b) {
+  const __m256 a = _mm256_castsi256_ps(_mm256_avg_epu8(top_a, bottom_a));
+  const __m256 b = _mm256_castsi256_ps(_mm256_avg_epu8(top_b, bottom_b));
+  const __m256i even = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88));
+  const __m256i odd = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xDD));
+  // Blocks 0, 1, 4, 5 | 2, 3, 6, 7.
+  return _mm256_permute4x64_epi64(_mm256_avg_epu8(even, odd), 0xD8);
 }
 
 template <int32_t kFormat>
 void rgb_to_i420_rows_avx2(const uint8_t* top, const uint8_t* bottom, uint8_t* y_top,
                            uint8_t* y_bottom, uint8_t* u, uint8_t* v, int32_t width) {
   constexpr PackedFormat f = kPackedFormats[kFormat];
-  const __m256i shuffle = planar_shuffle(f);
+  const __m256i luma_weights = pixel_weights(f, 77, static_cast<int8_t>(150), 29);
+  const __m256i u_weights = pixel_weights(f, -43, -84, 127);
+  const __m256i v_weights = pixel_weights(f, 127, -107, -20);
+  const __m256i offset = _mm256_set1_epi16(static_cast<int16_t>(0x8080));
   int32_t x = 0;
   for (; x + kStep + beyond(f) <= width; x += kStep) {
-    const Channels t = load_channels<kFormat>(top + x * f.bytes, shuffle);
-    const Channels b = load_channels<kFormat>(bottom + x * f.bytes, shuffle);
-    store256(y_top + x, luma(t));
-    store256(y_bottom + x, luma(b));
-    const __m256i mr = block_mean(t.r, b.r);
-    const __m256i mg = block_mean(t.g, b.g);
-    const __m256i mb = block_mean(t.b, b.b);
-    const __m256i cu = chroma16(mb, 127, mg, 84, mr, 43);
-    const __m256i cv = chroma16(mr, 127, mg, 107, mb, 20);
-    // Lanes U 0-7 V 0-7 | U 8-15 V 8-15, put in order.
-    const __m256i uv = _mm256_permute4x64_epi64(_mm256_packus_epi16(cu, cv), 0xD8);
+    __m256i t[4], b[4];
+    for (int32_t k = 0; k < 4; ++k) {
+      t[k] = load8<kFormat>(top + (x + 8 * k) * f.bytes);
+      b[k] = load8<kFormat>(bottom + (x + 8 * k) * f.bytes);
+    }
+    store256(y_top + x, luma32(t, luma_weights));
+    store256(y_bottom + x, luma32(b, luma_weights));
+    const __m256i low = block_means(t[0], b[0], t[1], b[1]);   // blocks 0-7
+    const __m256i high = block_means(t[2], b[2], t[3], b[3]);  // blocks 8-15
+    // 127 B - 84 G - 43 R within -32385 ... 32385; with 0x8080, 511 ... 65281.
+    const auto chroma = [&](__m256i weights) {
+      return _mm256_srli_epi16(_mm256_add_epi16(weighted(low, high, weights), offset), 8);
+    };
+    // U 0-3, 8-11, V 0-3, 8-11 | U 4-7, 12-15, V 4-7, 12-15.
+    const __m256i uv = groups_in_order(_mm256_packus_epi16(chroma(u_weights), chroma(v_weights)));
     store128(u + x / 2, _mm256_castsi256_si128(uv));
     store128(v + x / 2, _mm256_extracti128_si256(uv, 1));
   }
@@ -158,20 +157,23 @@ void i420_to_rgb_row_avx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, 
     const __m256i yh = scaled(_mm256_unpackhi_epi8(luma, luma));
     const __m256i cu = _mm256_sub_epi16(_mm256_cvtepu8_epi16(load128(u + x / 2)), chroma_bias);
     const __m256i cv = _mm256_sub_epi16(_mm256_cvtepu8_epi16(load128(v + x / 2)), chroma_bias);
-    const __m256i ul = _mm256_unpacklo_epi16(cu, cu), uh = _mm256_unpackhi_epi16(cu, cu);
-    const __m256i vl = _mm256_unpacklo_epi16(cv, cv), vh = _mm256_unpackhi_epi16(cv, cv);
-    const auto channel = [](__m256i low, __m256i high) {
-      return _mm256_packus_epi16(_mm256_srai_epi16(low, 6), _mm256_srai_epi16(high, 6));
-    };
+    // The chroma terms of the 16 blocks, then one a pixel.
     const auto times = [](__m256i c, int16_t k) {
       return _mm256_mullo_epi16(c, _mm256_set1_epi16(k));
     };
-    const __m256i r =
-        channel(_mm256_add_epi16(yl, times(vl, 90)), _mm256_add_epi16(yh, times(vh, 90)));
-    const __m256i g = channel(_mm256_sub_epi16(yl, _mm256_add_epi16(times(ul, 22), times(vl, 46))),
-                              _mm256_sub_epi16(yh, _mm256_add_epi16(times(uh, 22), times(vh, 46))));
-    const __m256i b =
-        channel(_mm256_add_epi16(yl, times(ul, 113)), _mm256_add_epi16(yh, times(uh, 113)));
+    const __m256i red_term = times(cv, 90);
+    const __m256i green_term = _mm256_add_epi16(times(cu, 22), times(cv, 46));
+    const __m256i blue_term = times(cu, 113);
+    const auto channel = [&](__m256i term, bool subtract) {
+      const __m256i low = _mm256_unpacklo_epi16(term, term);
+      const __m256i high = _mm256_unpackhi_epi16(term, term);
+      const __m256i l = subtract ? _mm256_sub_epi16(yl, low) : _mm256_add_epi16(yl, low);
+      const __m256i h = subtract ? _mm256_sub_epi16(yh, high) : _mm256_add_epi16(yh, high);
+      return _mm256_packus_epi16(_mm256_srai_epi16(l, 6), _mm256_srai_epi16(h, 6));
+    };
+    const __m256i r = channel(red_term, false);
+    const __m256i g = channel(green_term, true);
+    const __m256i b = channel(blue_term, false);
     const __m256i a = _mm256_set1_epi8(-1);
     const __m256i c0 = at_position<kFormat, 0>(r, g, b, a);
     const __m256i c1 = at_position<kFormat, 1>(r, g, b, a);
