@@ -190,6 +190,27 @@ def context_table(path):
     return "\n".join(lines)
 
 
+def rgb_table(path):
+    """The RGB entry beside the I420 entry at 1280 x 720, same run."""
+    _, runs = load_runs(path)
+    size = "1280x720"
+    lines = ["| 1280 × 720, ms per frame (× I420 entry) | I420 entry | RGB24 entry | RGBA entry |",
+             "|---|---:|---:|---:|"]
+    for threads in (1, 4):
+        base = runs.get(f"Rgb/i420/threads_{threads}/{size}")
+        cells = []
+        for entry in ("i420", "rgb24", "rgba"):
+            run = runs.get(f"Rgb/{entry}/threads_{threads}/{size}")
+            if run is None:
+                cells.append("–")
+            elif entry == "i420" or base is None:
+                cells.append(ms(run[0]))
+            else:
+                cells.append(f"{ms(run[0])} ({run[0] / base[0]:.2f}×)")
+        lines.append(f"| {threads} thread{'s' if threads > 1 else ''} | " + " | ".join(cells) + " |")
+    return "\n".join(lines)
+
+
 def photo_table(path, context_path):
     with open(path) as f:
         rows = json.load(f)
@@ -259,6 +280,9 @@ def main(argv):
     if context_path:
         out.append("")
         out.append(context_table(context_path))
+    if context_path:
+        out.append("")
+        out.append(rgb_table(context_path))
     if photo_path:
         out.append("")
         out.append(photo_table(photo_path, context_path))

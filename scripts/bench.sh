@@ -40,11 +40,11 @@ cpu=${STY_BENCH_CPU:-$(python3 -c 'import os; print(max(os.sched_getaffinity(0))
 cpus=${STY_BENCH_CPUS:-$(python3 -c 'import os; print(",".join(map(str, sorted(os.sched_getaffinity(0))[-4:])))')}
 mkdir -p out
 echo "Running on core $cpu"
-scenes='Context/(steady|cut|photo)/'
+scenes='Context/(steady|cut|photo)/|^Rgb/'
 taskset -c "$cpu" build-bench/bench/sty_bench --benchmark_filter="-$scenes" \
   --benchmark_repetitions="${STY_BENCH_REPETITIONS:-3}" --benchmark_report_aggregates_only=true \
   --benchmark_out=out/bench.json --benchmark_out_format=json "$@"
-echo "Contexts with 1, 2 and 4 threads, on cores $cpus"
+echo "Contexts with 1, 2 and 4 threads, and the RGB entry beside the I420 one, on cores $cpus"
 taskset -c "$cpus" build-bench/bench/sty_bench --benchmark_filter="$scenes" \
   --benchmark_repetitions="${STY_BENCH_REPETITIONS:-3}" --benchmark_report_aggregates_only=true \
   --benchmark_out=out/bench_context.json --benchmark_out_format=json "$@"
