@@ -227,6 +227,15 @@ std::string y4m_params(const FrameSource& source, const Options& options) {
 }
 
 void stylize_all(FrameSource& source, const Options& options, OutputFile& out) {
+  // A photo into a picture goes through the library's RGB entry, without YUV frames of its own.
+  const FileKind out_kind = output_kind(options.output);
+  if (const RgbImage* photo = source.photo(); photo && is_picture_kind(out_kind)) {
+    Stylizer stylizer(photo->width, photo->height, options.layout, options.steady);
+    open_sink(out_kind, out, y4m_params(source, options))
+        ->write_image(stylizer.process(*photo, options.style.value_or(0)));
+    out.commit();
+    return;
+  }
   // The first frame is read before the library's state is built, so that a truncated input
   // costs no more than that frame.
   Frame frame;
@@ -246,16 +255,24 @@ void stylize_all(FrameSource& source, const Options& options, OutputFile& out) {
 constexpr char kSheetOfVideo[] = "--all-styles takes a single picture, not a video";
 
 void write_style_sheet(FrameSource& source, const Options& options, OutputFile& out) {
-  Frame picture;
-  Frame another;
-  if (!source.next(picture)) throw Error(options.input + ": no frames");
-  if (source.next(another)) throw UsageError(kSheetOfVideo);
   std::vector<RgbImage> tiles;
-  Stylizer stylizer(picture.width, picture.height, options.layout);
-  for (int style = 0; style < kStyleCount; ++style) {
-    // Every tile shows the picture as the first frame of a stream.
-    if (style > 0) stylizer.reset();
-    tiles.push_back(to_rgb(stylizer.process(picture, style)));
+  // Every tile shows the picture as the first frame of a stream.
+  const auto make_tiles = [&](Stylizer& stylizer, const auto& stylized) {
+    for (int style = 0; style < kStyleCount; ++style) {
+      if (style > 0) stylizer.reset();
+      tiles.push_back(stylized(style));
+    }
+  };
+  if (const RgbImage* photo = source.photo()) {
+    Stylizer stylizer(photo->width, photo->height, options.layout);
+    make_tiles(stylizer, [&](int style) { return stylizer.process(*photo, style); });
+  } else {
+    Frame picture;
+    Frame another;
+    if (!source.next(picture)) throw Error(options.input + ": no frames");
+    if (source.next(another)) throw UsageError(kSheetOfVideo);
+    Stylizer stylizer(picture.width, picture.height, options.layout);
+    make_tiles(stylizer, [&](int style) { return to_rgb(stylizer.process(picture, style)); });
   }
   open_sink(output_kind(options.output), out, y4m_params(source, options))
       ->write_image(contact_sheet(std::move(tiles)));

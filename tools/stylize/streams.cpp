@@ -180,6 +180,7 @@ class PhotoSource : public FrameSource {
   }
   int frame_count() const override { return 1; }
   bool is_video() const override { return false; }
+  const RgbImage* photo() const override { return &image_; }
 
  private:
   RgbImage image_;

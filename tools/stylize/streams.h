@@ -26,6 +26,11 @@ inline constexpr const char* kDefaultY4mParams = "F25:1 Ip A1:1 C420jpeg XCOLORR
 // is Y4M on standard output. Throws UsageError for anything else.
 FileKind output_kind(const std::string& path);
 
+// PNG and JPEG: formats of one RGB picture.
+inline bool is_picture_kind(FileKind kind) {
+  return kind == FileKind::kPng || kind == FileKind::kJpeg;
+}
+
 class FrameSource {
  public:
   virtual ~FrameSource() = default;
@@ -36,6 +41,8 @@ class FrameSource {
   // Frames in the input, 0 when unknown (a pipe).
   virtual int frame_count() const = 0;
   virtual bool is_video() const { return true; }
+  // The picture itself when the input is a photo, for the library's RGB entry; null for video.
+  virtual const RgbImage* photo() const { return nullptr; }
   // The header fields after the size to write when the output is Y4M too.
   virtual std::string y4m_params() const { return kDefaultY4mParams; }
 

@@ -24,10 +24,16 @@ class Stylizer {
 
   // The stylized frame; consecutive frames share the context's frame-to-frame memory.
   Frame process(const Frame& frame, int style);
+  // The stylized photo, converted to YUV and back by the library itself (as libyuv's J420
+  // conversions do).
+  RgbImage process(const RgbImage& photo, int style);
   // Forgets the frames so far: the next one comes out as the first of a new stream.
   void reset();
 
  private:
+  // Throws unless width x height is the context's size.
+  void check_size(int width, int height) const;
+
   int width_;
   int height_;
   Layout layout_;
