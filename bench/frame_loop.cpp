@@ -1,16 +1,19 @@
 // A bare loop of frames through one context, for counting instructions under qemu, where the
 // benchmark libraries are not at hand: it needs nothing but the library and the C++ runtime.
 //
-//   sty_frame_loop WIDTHxHEIGHT steady|cut|photo FRAMES [--threads N] [--scalar] [--time]
-//                  [--dump FILE]
+//   sty_frame_loop WIDTHxHEIGHT steady|cut|photo FRAMES [--threads N] [--scalar] [--steady-mode]
+//                  [--time | --digest] [--dump FILE]
 //
 // steady: consecutive frames of the sample clip. cut: the clip alternating with a pan across the
 // sample photo, so that every frame is a scene cut. photo: the sample photo, each frame after a
 // reset, as the first frame of a fresh context. The input frames are scaled before the context
 // is created. The difference of two runs with different frame counts gives the cost of a frame.
-// --scalar runs the scalar reference kernels only, as on a CPU without SIMD; it links the library's
-// objects statically to reach that switch. --time prints the wall time of every frame in milliseconds as one JSON line; --dump writes the
-// input frames one after another as raw I420, for a peer filter to read the same frames.
+// --scalar runs the scalar reference kernels only, as on a CPU without SIMD; it links the
+// library's objects statically to reach that switch. --steady-mode turns the steady mode on.
+// --time prints the wall time of every frame in milliseconds as one JSON line; --digest the 64-bit
+// FNV-1a of every output byte of every frame, for comparing whole runs before and after a change
+// (scripts/digest-table.sh); --dump writes the input frames one after another as raw I420, for a
+// peer filter to read the same frames.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -113,7 +116,7 @@ int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr,
                  "usage: sty_frame_loop WIDTHxHEIGHT steady|cut|photo FRAMES [--threads N] [--scalar] "
-                 "[--time] [--dump FILE]\n");
+                 "[--steady-mode] [--time | --digest] [--dump FILE]\n");
     return 2;
   }
   int32_t width = 0, height = 0;
@@ -124,14 +127,19 @@ int main(int argc, char** argv) {
   StyOptions options;
   sty_options_init(&options);
   bool timed = false;
+  bool digest = false;
   FILE* dump = nullptr;
   for (int i = 4; i < argc; ++i) {
     if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
       options.threads = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--scalar") == 0) {
       sty::set_cpu_mask_for_testing(0);
+    } else if (std::strcmp(argv[i], "--steady-mode") == 0) {
+      options.steady = 1;
     } else if (std::strcmp(argv[i], "--time") == 0) {
       timed = true;
+    } else if (std::strcmp(argv[i], "--digest") == 0) {
+      digest = true;
     } else if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc) {
       dump = std::fopen(argv[++i], "wb");
       if (!dump) fail(std::string("cannot write ") + argv[i]);
@@ -165,6 +173,7 @@ int main(int argc, char** argv) {
   StyImage out;
   sty_image_packed(&out, output.data(), output.size(), width, height, STY_LAYOUT_I420);
   uint64_t checksum = 0;
+  uint64_t fnv = 0xcbf29ce484222325u;
   std::vector<double> times;
   for (int n = 0; n < frames; ++n) {
     // Forward through the clip and back, so that each frame neighbours the one before it.
@@ -189,6 +198,9 @@ int main(int argc, char** argv) {
     times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     if (status != STY_OK) fail(std::string("sty_process: ") + sty_status_text(status));
     checksum = checksum * 31 + output[static_cast<size_t>(n) % output.size()];
+    if (digest) {
+      for (const uint8_t byte : output) fnv = (fnv ^ byte) * 0x100000001b3u;
+    }
   }
   sty_destroy(context);
   if (dump && std::fclose(dump) != 0) fail("cannot write the frames");
@@ -197,6 +209,8 @@ int main(int argc, char** argv) {
                 height, scene.c_str(), options.threads);
     for (size_t k = 0; k < times.size(); ++k) std::printf("%s%.4f", k ? ", " : "", times[k]);
     std::printf("]}\n");
+  } else if (digest) {
+    std::printf("%016llx\n", static_cast<unsigned long long>(fnv));
   } else {
     std::printf("%s %dx%d %d frames, checksum %llu\n", scene.c_str(), width, height, frames,
                 static_cast<unsigned long long>(checksum));
