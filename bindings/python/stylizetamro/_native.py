@@ -13,6 +13,13 @@ LAYOUT_YV12 = 1
 LAYOUT_NV12 = 2
 LAYOUT_NV21 = 3
 
+RGB24 = 0
+BGR24 = 1
+RGBA = 2
+BGRA = 3
+ARGB = 4
+ABGR = 5
+
 
 class StyOptions(ctypes.Structure):
     _fields_ = [
@@ -38,6 +45,17 @@ class StyImage(ctypes.Structure):
     ]
 
 
+class StyRgbImage(ctypes.Structure):
+    _fields_ = [
+        ("width", ctypes.c_int32),
+        ("height", ctypes.c_int32),
+        ("data", ctypes.c_void_p),
+        ("stride", ctypes.c_int32),
+        ("format", ctypes.c_int32),
+        ("length", ctypes.c_size_t),
+    ]
+
+
 def _load():
     # The package carries its own copy of the library, next to this file.
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "libstylizeTamro.so")
@@ -56,6 +74,9 @@ def _load():
     lib.sty_create.restype = ctx
     lib.sty_process.argtypes = [ctx, image, image, ctypes.c_int]
     lib.sty_process.restype = ctypes.c_int
+    rgb_image = ctypes.POINTER(StyRgbImage)
+    lib.sty_process_rgb.argtypes = [ctx, rgb_image, rgb_image, ctypes.c_int]
+    lib.sty_process_rgb.restype = ctypes.c_int
     lib.sty_reset.argtypes = [ctx]
     lib.sty_reset.restype = None
     lib.sty_destroy.argtypes = [ctx]

@@ -9,7 +9,6 @@ from typing import TYPE_CHECKING
 
 import numpy as np
 
-from . import _color
 from . import _native
 from ._native import lib
 
@@ -22,7 +21,12 @@ YUV_LAYOUTS: dict[str, int] = {
     "nv12": _native.LAYOUT_NV12,
     "nv21": _native.LAYOUT_NV21,
 }
-RGB_LAYOUTS: tuple[str, ...] = ("rgb", "bgr")
+RGB_LAYOUTS: dict[str, int] = {
+    "rgb": _native.RGB24,
+    "bgr": _native.BGR24,
+    "rgba": _native.RGBA,
+    "bgra": _native.BGRA,
+}
 
 
 class StylizeError(RuntimeError):
@@ -75,6 +79,30 @@ def _row_strided(array, layout):
     apart by a stride of their own, which the library takes as it is."""
     return (layout in ("nv12", "nv21") and array.ndim == 2 and array.strides[1] == 1
             and array.strides[0] >= array.shape[1])
+
+
+def _i420_length(width, height):
+    """Bytes of a packed 4:2:0 frame: chroma planes of ceil(width / 2) x ceil(height / 2)."""
+    return width * height + 2 * ((width + 1) // 2) * ((height + 1) // 2)
+
+
+def _rows_packed(picture):
+    """Whether the pixels of an (h, w, channels) picture lie packed within rows that lie apart by
+    a positive stride of their own, as the library reads them."""
+    channels = picture.shape[2]
+    return (picture.strides[2] == 1 and picture.strides[1] == channels
+            and picture.strides[0] >= picture.shape[1] * channels)
+
+
+def _rgb_image(picture, layout):
+    """The library's description of a picture whose rows are packed."""
+    height, width, channels = picture.shape
+    image = _native.StyRgbImage()
+    image.width, image.height = width, height
+    image.data, image.stride = picture.ctypes.data, picture.strides[0]
+    image.format = RGB_LAYOUTS[layout]
+    image.length = (height - 1) * picture.strides[0] + width * channels
+    return image
 
 
 def _image(array, width, height, layout):
@@ -182,8 +210,10 @@ class Stylizer:
         a row stride (rows cut from a wider buffer), and out too. A frame that is otherwise not
         C-contiguous is copied when copy=True and refused otherwise.
 
-        layout "rgb" or "bgr": frame is a height x width x 3 picture, any strides; it is converted
-        to full-range BT.601 YUV and back as the stylize tool does.
+        layout "rgb", "bgr", "rgba" or "bgra": frame is a height x width x 3 (or 4) picture of
+        any strides, channels in the layout's order; the library converts it to full-range BT.601
+        YUV and back as the stylize tool does, and keeps its alpha. Pictures whose pixels are
+        packed in rows go to the library as they are (out=frame in place); others are copied.
 
         style overrides the Stylizer's style for this frame. Consecutive frames share the memory
         that keeps regions and colours steady; reset() forgets it.
@@ -205,16 +235,31 @@ class Stylizer:
         return self._process_yuv(frame, layout, out, style, copy)
 
     def _process_rgb(self, frame, layout, out, style):
-        if frame.shape != (self._height, self._width, 3):
+        shape = (self._height, self._width, len(layout))  # a channel for each letter
+        if frame.shape != shape:
             raise ValueError(f"{layout.upper()} pictures of {self._width}x{self._height} must have "
-                             f"shape {(self._height, self._width, 3)}, not {frame.shape}")
-        yuv = _color.rgb_to_i420(frame, layout)
-        self._run(yuv, yuv, "i420", style)
-        return _color.i420_to_rgb(yuv, self._width, self._height, layout, out)
+                             f"shape {shape}, not {frame.shape}")
+        # Pictures of other strides (a view with its channels reversed, say) go through copies.
+        if not _rows_packed(frame):
+            frame = np.ascontiguousarray(frame)
+        if out is None:
+            out = target = np.empty(shape, np.uint8)
+        elif not _rows_packed(out):
+            target = np.empty(shape, np.uint8)
+        elif np.may_share_memory(out, frame) and not (
+                out.ctypes.data == frame.ctypes.data and out.strides == frame.strides):
+            raise ValueError("out overlaps the picture without being the picture itself")
+        else:
+            target = out
+        self._run(lib.sty_process_rgb, _rgb_image(frame, layout), _rgb_image(target, layout),
+                  style)
+        if target is not out:
+            out[...] = target
+        return out
 
     def _process_yuv(self, frame, layout, out, style, copy):
         width, height = self._width, self._height
-        shapes = [(_color.i420_length(width, height),)]
+        shapes = [(_i420_length(width, height),)]
         if width % 2 == 0 and height % 2 == 0:
             shapes.append((height * 3 // 2, width))
         if frame.shape not in shapes:
@@ -233,20 +278,19 @@ class Stylizer:
         elif np.may_share_memory(out, frame) and not (
                 out.ctypes.data == frame.ctypes.data and out.strides == frame.strides):
             raise ValueError("out overlaps the frame without being the frame itself")
-        self._run(frame, out, layout, style)
+        self._run(lib.sty_process, _image(frame, width, height, layout),
+                  _image(out, width, height, layout), style)
         return out
 
-    def _run(self, frame, out, layout, style):
-        """Stylizes frame into out. In place, both images describe the same planes, which the
+    def _run(self, process, source, target, style):
+        """Stylizes the picture source describes into target's through the library's process
+        (sty_process or sty_process_rgb). In place, both describe the same picture, which the
         library accepts."""
-        source = _image(frame, self._width, self._height, layout)
-        target = _image(out, self._width, self._height, layout)
         self._check_process()
         with self._lock:
             if self._context is None:
                 raise ValueError("the stylizer is closed")
-            status = lib.sty_process(self._context, ctypes.byref(source), ctypes.byref(target),
-                                     style)
+            status = process(self._context, ctypes.byref(source), ctypes.byref(target), style)
         if status != _native.OK:
             raise StylizeError(status, "the library rejected the frame")
 

@@ -11,10 +11,8 @@ import stylizetamro
 from stylizetamro import _native
 
 # Constants of the headers that the package has no copy of: statuses come back from the library as
-# numbers with its own text, the frame API's format is not used, the version is compared below;
-# the pixel formats of sty_process_rgb until the package converts through it.
-NOT_COPIED = ("STY_ERR_", "STY_FORMAT_I420", "STY_VERSION", "STY_RGB", "STY_BGR", "STY_ARGB",
-              "STY_ABGR")
+# numbers with its own text, the frame API's format is not used, the version is compared below.
+NOT_COPIED = ("STY_ERR_", "STY_FORMAT_I420", "STY_VERSION")
 
 
 @pytest.fixture(scope="module")

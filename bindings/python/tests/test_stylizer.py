@@ -221,6 +221,7 @@ RGB = np.zeros((240, 320, 3), np.uint8)
     (RGB[:, :, :2], "bgr", {}, ValueError,
      r"^BGR pictures of 320x240 must have shape \(240, 320, 3\), not \(240, 320, 2\)"),
     (RGB[:120], "rgb", {}, ValueError, "must have shape"),
+    (RGB, "rgba", {}, ValueError, r"^RGBA pictures of 320x240 must have shape \(240, 320, 4\)"),
     (NV21, "yuyv", {}, ValueError, "layout must be one of"),
     (NV21, None, {}, ValueError, "layout must be one of"),
     (np.zeros((360, 640), np.uint8)[:, ::2], "nv21", {}, ValueError, "copy=True"),
@@ -346,26 +347,35 @@ def test_a_stylizer_cannot_be_copied_and_stays_its_own(clip, duplicate):
         assert np.array_equal(stylizer.process(frame, "nv21"), expected)
 
 
-def test_rgb_in_place_and_into_out(clip):
-    picture = stylizetamro.i420_to_rgb(clip[0], *CLIP_SIZE)
+def clip_picture(frame):
+    """An RGB picture made of the clip's luma, each channel seen another way round."""
+    y = planes(frame, *CLIP_SIZE)[0]
+    return np.ascontiguousarray(np.stack([y, y[::-1], y[:, ::-1]], axis=-1))
+
+
+def test_rgb_in_place_into_out_and_through_views(clip):
+    picture = clip_picture(clip[0])
     with stylizetamro.Stylizer(*CLIP_SIZE, 5) as stylizer:
-        expected = stylizer.process(picture, "rgb")
-        stylizer.reset()
-        into = np.zeros_like(picture)
-        assert stylizer.process(picture, "rgb", out=into) is into
-        stylizer.reset()
+        def first_frame(frame, out=None):
+            stylizer.reset()
+            result = stylizer.process(frame, "rgb", out=out)
+            assert out is None or result is out
+            return result
+
+        expected = first_frame(picture)
+        outputs = {"into out": first_frame(picture, np.zeros_like(picture))}
         in_place = picture.copy()
-        assert stylizer.process(in_place, "rgb", out=in_place) is in_place
-    assert np.array_equal(into, expected) and np.array_equal(in_place, expected)
-
-
-@pytest.mark.parametrize("call, error, text", [
-    (lambda: stylizetamro.rgb_to_i420(RGB, "rgba"), ValueError, "order must be"),
-    (lambda: stylizetamro.rgb_to_i420(RGB[..., 0]), ValueError, "shape"),
-    (lambda: stylizetamro.rgb_to_i420(RGB.astype(np.int16)), TypeError, "uint8"),
-    (lambda: stylizetamro.i420_to_rgb(NV21, 320, 238), ValueError, "bytes"),
-    (lambda: stylizetamro.i420_to_rgb(NV21, 0, 240), ValueError, "positive"),
-])
-def test_conversion_functions_check_their_arguments(call, error, text):
-    with pytest.raises(error, match=text):
-        call()
+        outputs["in place"] = first_frame(in_place, in_place)
+        # Rows cut from a wider picture go as they are; the margins stay untouched.
+        wide = np.full((240, 336, 3), 7, np.uint8)
+        wide[:, 8:328] = picture
+        outputs["rows of a wider picture, in place"] = first_frame(wide[:, 8:328], wide[:, 8:328])
+        assert (wide[:, :8] == 7).all() and (wide[:, 328:] == 7).all()
+        # Pixels that are not packed go through copies, out too.
+        spaced = np.zeros((240, 640, 3), np.uint8)
+        spaced[:, ::2] = picture
+        outputs["spaced pixels"] = first_frame(spaced[:, ::2], np.zeros_like(spaced)[:, ::2])
+        for name, output in outputs.items():
+            assert np.array_equal(output, expected), name
+        with pytest.raises(ValueError, match="overlaps"):
+            stylizer.process(wide[:, :320], "rgb", out=wide[:, 8:328])
