@@ -8,7 +8,8 @@
 # out/bench.json and out/bench_context.json (Google Benchmark JSON, for compare.py),
 # out/bench_photo.json, out/bench_peer.json and out/bench_memory.json, and prints the tables as
 # markdown. Not part of the test suite: it passes or fails nothing.
-# Last, a frame through the Python package's I420 and BGR routes at 768x576 (out/bench_python.md).
+# Last, a photo through the Python package's I420 and BGR routes at 768x576, 1 and 4 threads, on the
+# four cores of the threaded runs (out/bench_python.md; needs Pillow).
 #
 #   scripts/bench.sh [Google Benchmark flags]      e.g. --benchmark_filter=640x480
 #
@@ -115,8 +116,8 @@ $(git rev-parse --short HEAD 2>/dev/null || echo unknown)$(git diff --quiet HEAD
 echo
 python3 bench/report.py out/bench.json out/bench_memory.json --machine "$machine" \
   --context out/bench_context.json --photo out/bench_photo.json --peer out/bench_peer.json
-if [ -x build-bench/bindings/python/venv/bin/python ]; then
+if build-bench/bindings/python/venv/bin/python -c "import PIL" 2>/dev/null; then
   echo
-  taskset -c "$cpu" build-bench/bindings/python/venv/bin/python bindings/python/bench/routes.py \
+  taskset -c "$cpus" build-bench/bindings/python/venv/bin/python bindings/python/bench/routes.py \
     --repetitions "${STY_BENCH_REPETITIONS:-3}" | tee out/bench_python.md
 fi
