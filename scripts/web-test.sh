@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Tests of the web package, through node's test runner: the golden digests through the ES module
-# under node (scalar and SIMD128 builds), its RGBA conversions against libyuv, and the demo page in
-# headless Chromium with a fake camera, compared frame by frame with the native library.
+# under node (scalar and SIMD128 builds), its RGBA path against the stylize tool, and the demo page
+# in headless Chromium with a fake camera, compared frame by frame with the native library.
 #   STY_WEB_BUILD=DIR  build folder instead of build-web;  STY_JOBS=N  parallel jobs
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,9 +17,7 @@ native=$out/native
 if ! { cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DSTY_BUILD_TESTS=ON -DSTY_BUILD_TOOLS=ON &&
        cmake --build "$native" -j"$jobs" --target stylize stylize_cli scenario_dump header_constants &&
        cc -O2 -std=c99 -Wall -Wextra -pedantic -Iinclude web/test/native_replay.c -L"$native" \
-          -lstylizeTamro -Wl,-rpath,"$PWD/$native" -o "$native/native_replay" &&
-       c++ -O2 -std=c++20 -Wall -Wextra web/rgba.cpp web/test/rgba_check.cpp \
-          -lyuv -o "$native/rgba_check"; } >"$out-native.log" 2>&1; then
+          -lstylizeTamro -Wl,-rpath,"$PWD/$native" -o "$native/native_replay"; } >"$out-native.log" 2>&1; then
   tail -n 40 "$out-native.log"
   echo "web-test: the native side did not build (full log in $out-native.log)" >&2
   exit 1

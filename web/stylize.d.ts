@@ -14,6 +14,7 @@ export declare const Status: Readonly<{
   BUFFER_TOO_SMALL: -9;
   OVERLAP: -10;
   BAD_OPTIONS: -11;
+  BAD_FORMAT: -12;
 }>;
 
 /** Number of styles: a style is 0 ... STYLE_COUNT - 1. */
@@ -32,6 +33,19 @@ export declare const LAYOUTS: Readonly<{
  * ceil(height / 2) samples (width * height * 3 / 2 bytes in all for even sides).
  */
 export type Layout = keyof typeof LAYOUTS;
+
+/** Packed RGB pixel formats, named by their bytes in memory, each with the C API's number for it. */
+export declare const PIXEL_FORMATS: Readonly<{
+  RGB24: 0;
+  BGR24: 1;
+  RGBA: 2;
+  BGRA: 3;
+  ARGB: 4;
+  ABGR: 5;
+}>;
+
+/** processRGBA's byte orders of 4-byte pixels. */
+export type RgbaOrder = 'RGBA' | 'BGRA' | 'ARGB' | 'ABGR';
 
 /** A failure of the library: `status` is its code, `reason` the library's own text for it. */
 export declare class StylizeError extends Error {
@@ -63,7 +77,11 @@ export interface Library {
   createStylizer(width: number, height: number, options?: StylizerOptions): Stylizer;
 }
 
-/** The stylizer size for a picture: width rounded up to a multiple of 8, height of 4. */
+/**
+ * The stylizer size for a picture: its own, as a stylizer takes any size. Kept for code written
+ * when the sides had to be multiples of 8 and 4.
+ * @deprecated
+ */
 export declare function frameSize(width: number, height: number): { width: number; height: number };
 
 /** True when this engine runs WebAssembly SIMD128. */
@@ -79,8 +97,8 @@ export declare function createStylizer(width: number, height: number,
 export interface VideoFrameResult {
   /** The cartoon, packed. */
   data: Uint8Array;
-  /** NV12 for an NV12 frame, I420 for every other. */
-  layout: 'I420' | 'NV12';
+  /** NV12 for an NV12 frame, I420 for I420 and I420A, an RGB frame's own format for an RGB one. */
+  layout: 'I420' | 'NV12' | 'RGBA' | 'RGBX' | 'BGRA' | 'BGRX';
 }
 
 /**
@@ -114,16 +132,19 @@ export declare class Stylizer {
   processNV12(frame: Uint8Array, style: number, output?: Uint8Array): Uint8Array;
 
   /**
-   * A picture of width x height pixels of 4 bytes (ImageData.data), by default the stylizer's size
-   * and at most that: a smaller one is padded by repeating its last column and row and the cartoon
-   * cut back to it. Converted to YUV and back with full-range BT.601 like the stylize tool; alpha
-   * is ignored and comes out 255.
+   * A picture of the stylizer's size in pixels of 4 bytes (ImageData.data), in the order given
+   * (default RGBA). Converted to YUV and back with full-range BT.601 like the stylize tool; comes
+   * back as RGBA, each pixel's alpha as it came in. width and height, when given, must be the
+   * stylizer's.
    */
   processRGBA<T extends Uint8Array | Uint8ClampedArray = Uint8ClampedArray>(
       rgba: Uint8Array | Uint8ClampedArray, style: number, output?: T,
-      options?: { order?: 'RGBA' | 'BGRA'; width?: number; height?: number }): T;
+      options?: { order?: RgbaOrder; width?: number; height?: number }): T;
 
-  /** A VideoFrame of the stylizer's size: I420, I420A, NV12 exactly; RGBA, RGBX, BGRA, BGRX converted. */
+  /**
+   * A VideoFrame of the stylizer's size: I420, I420A, NV12 exactly; RGBA, RGBX, BGRA, BGRX through
+   * the RGB conversion, in their own format (output: at least width * height * 4 bytes for those).
+   */
   processVideoFrame(frame: VideoFrame, style: number, output?: Uint8Array): Promise<VideoFrameResult>;
 
   /** Forgets the previous frames: the next comes out as the first frame of a new stylizer. */

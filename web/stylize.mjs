@@ -15,6 +15,7 @@ export const Status = Object.freeze({
   BUFFER_TOO_SMALL: -9,
   OVERLAP: -10,
   BAD_OPTIONS: -11,
+  BAD_FORMAT: -12,
 });
 
 /** Number of styles: a style is 0 ... STYLE_COUNT - 1. */
@@ -23,16 +24,21 @@ export const STYLE_COUNT = 9;
 /** Packed YUV 4:2:0 layouts, each with the C API's number for it. */
 export const LAYOUTS = Object.freeze({ I420: 0, YV12: 1, NV12: 2, NV21: 3 });
 
-// Sizes of the C records on wasm32: StyImage (11 four-byte fields), StyOptions (3).
+/** Packed RGB pixel formats, named by their bytes in memory, each with the C API's number for it. */
+export const PIXEL_FORMATS = Object.freeze({ RGB24: 0, BGR24: 1, RGBA: 2, BGRA: 3, ARGB: 4, ABGR: 5 });
+
+// Sizes of the C records on wasm32: StyImage (11 four-byte fields), StyRgbImage (6), StyOptions (3).
 const IMAGE_BYTES = 44;
+const RGB_IMAGE_BYTES = 24;
 const OPTIONS_BYTES = 12;
 
 /**
- * The frame size for a picture of width x height: each side rounded up to what the library takes
- * (a multiple of 8 wide, of 4 high). processRGBA pads a picture to its stylizer's size.
+ * The stylizer size for a picture of width x height: the picture's own, as a stylizer takes any
+ * size. Kept for code written when the sides had to be multiples of 8 and 4.
+ * @deprecated
  */
 export function frameSize(width, height) {
-  return { width: Math.ceil(width / 8) * 8, height: Math.ceil(height / 4) * 4 };
+  return { width, height };
 }
 
 /** A failure of the library, with its status code and its own reason. */
@@ -223,15 +229,21 @@ class Core {
   }
 }
 
-const RGBA_ORDERS = Object.freeze({ RGBA: 0, RGBX: 0, BGRA: 1, BGRX: 1 });
+// processRGBA's byte orders of 4-byte pixels.
+const RGBA_ORDERS = Object.freeze({ RGBA: PIXEL_FORMATS.RGBA, BGRA: PIXEL_FORMATS.BGRA,
+                                    ARGB: PIXEL_FORMATS.ARGB, ABGR: PIXEL_FORMATS.ABGR });
+// VideoFrame formats of 4-byte pixels, stylized in place: an X byte stays as it is.
+const VIDEO_FRAME_RGB = Object.freeze({ RGBA: PIXEL_FORMATS.RGBA, RGBX: PIXEL_FORMATS.RGBA,
+                                        BGRA: PIXEL_FORMATS.BGRA, BGRX: PIXEL_FORMATS.BGRA });
 
 /** One context of the library: its own frame-to-frame memory, buffers in the WebAssembly heap. */
 export class Stylizer {
   #core;
   #ctx = 0;
-  #block = 0;   // [input image][output image][options][status]
+  #block = 0;   // [input image][output image][options][status]; RGB images in the image records
   #frame = 0;   // one YUV 4:2:0 frame, processed in place
-  #rgba = 0;    // width * height * 4, allocated on first RGBA use
+  #pixels = 0;  // width * height * 4: an RGB picture, allocated on first use
+  #cartoon = 0; // the same for an RGBA cartoon of a picture in another order
 
   constructor(core, width, height, options) {
     int32(width, 'width');
@@ -282,12 +294,6 @@ export class Stylizer {
     return this.#core.heap.subarray(this.#frame, this.#frame + this.frameBytes);
   }
 
-  // The caller's output for a frame, checked; undefined for a new array.
-  #frameOutput(output, operation) {
-    return output === undefined ? undefined
-                                : bytes(this.#core, output, 'output', this.frameBytes, operation);
-  }
-
   #takeFrame(output) {
     const view = this.#frameView();
     if (output === undefined) return view.slice();
@@ -305,7 +311,7 @@ export class Stylizer {
     const layoutCode = choice(layout, 'layout', LAYOUTS);
     bytes(core, frame, 'frame', this.frameBytes, 'process');
     int32(style, 'style');
-    this.#frameOutput(output, 'process');
+    if (output !== undefined) bytes(core, output, 'output', this.frameBytes, 'process');
     this.#frameView().set(frame.subarray(0, this.frameBytes));
     this.#run(layoutCode, style, 'process');
     return this.#takeFrame(output);
@@ -320,47 +326,57 @@ export class Stylizer {
   }
 
   /**
-   * Stylizes an RGBA picture (ImageData.data, or any byte array in that order; BGRA with order) of
-   * width x height pixels, by default the stylizer's size, at most that: a smaller picture is padded
-   * to it by repeating its last column and row, and the cartoon cut back, as the stylize tool does.
-   * Converted through full-range BT.601 YUV both ways; returns RGBA (alpha 255) in output or a new
-   * Uint8ClampedArray.
+   * Stylizes a picture of 4-byte pixels of the stylizer's size (ImageData.data, or any byte array;
+   * bytes R, G, B, A, or in the order given: 'BGRA', 'ARGB', 'ABGR'). Converted through full-range
+   * BT.601 YUV both ways as the stylize tool does; returns RGBA, each pixel's alpha as it came in,
+   * in output or a new Uint8ClampedArray. width and height, when given, must be the stylizer's.
    */
   processRGBA(rgba, style, output, { order = 'RGBA', width = this.width, height = this.height } = {}) {
     const core = this.#live('process');
-    const orderCode = choice(order, 'order', RGBA_ORDERS);
+    const format = choice(order, 'order', RGBA_ORDERS);
     int32(width, 'width');
     int32(height, 'height');
-    if (width < 1 || height < 1 || width > this.width || height > this.height)
+    if (width !== this.width || height !== this.height)
       core.fail(Status.SIZE_MISMATCH, 'process',
                 `a ${width} x ${height} picture for a ${this.width} x ${this.height} stylizer`);
     const pixelBytes = width * height * 4;
     bytes(core, rgba, 'rgba', pixelBytes, 'process');
     int32(style, 'style');
     if (output !== undefined) bytes(core, output, 'output', pixelBytes, 'process');
-    this.#rgbaIn(rgba.subarray(0, pixelBytes), width, height, orderCode);
-    this.#run(LAYOUTS.I420, style, 'process');
-    core.c._styweb_i420_to_rgba(this.#frame, this.width, this.height, this.#rgba, width, height);
-    const view = core.heap.subarray(this.#rgba, this.#rgba + pixelBytes);
+    const pixels = this.#pixelBuffer();
+    core.heap.set(rgba.subarray(0, pixelBytes), pixels);
+    if (format !== PIXEL_FORMATS.RGBA && !this.#cartoon) this.#cartoon = core.malloc(pixelBytes);
+    const cartoon = format === PIXEL_FORMATS.RGBA ? pixels : this.#cartoon;
+    this.#runRgb(pixels, format, cartoon, PIXEL_FORMATS.RGBA, style, 'process');
+    const view = core.heap.subarray(cartoon, cartoon + pixelBytes);
     if (output === undefined) return new Uint8ClampedArray(view);
     output.set(view);
     return output;
   }
 
-  // Converts a picture of at most the stylizer's size into the heap frame, padded.
-  #rgbaIn(pixels, width, height, order) {
+  #pixelBuffer() {
+    if (!this.#pixels) this.#pixels = this.#core.malloc(this.width * this.height * 4);
+    return this.#pixels;
+  }
+
+  // Stylizes the RGB picture at input (packed rows of 4-byte pixels) into the one at output.
+  #runRgb(input, inputFormat, output, outputFormat, style, operation) {
     const core = this.#core;
-    if (!this.#rgba) this.#rgba = core.malloc(this.width * this.height * 4);
-    core.heap.set(pixels, this.#rgba);
-    core.c._styweb_rgba_to_i420(this.#rgba, width, height, order, this.#frame, this.width,
-                                this.height);
+    const records = new Int32Array(core.heap.buffer, this.#block, 2 * RGB_IMAGE_BYTES / 4);
+    const bytesPerPicture = this.width * this.height * 4;
+    [[input, inputFormat], [output, outputFormat]].forEach(([data, format], k) => {
+      records.set([this.width, this.height, data, this.width * 4, format, bytesPerPicture],
+                  k * RGB_IMAGE_BYTES / 4);
+    });
+    core.check(core.c._sty_process_rgb(this.#ctx, this.#block, this.#block + RGB_IMAGE_BYTES, style),
+               operation);
   }
 
   /**
    * Stylizes a VideoFrame of the stylizer's size. I420 and NV12 frames go to the library as they
-   * are; RGBA, RGBX, BGRA and BGRX frames are converted with full-range BT.601. Resolves to
-   * { data, layout }: the cartoon packed (in output when given), NV12 for an NV12 frame and I420
-   * for every other.
+   * are; RGBA, RGBX, BGRA and BGRX frames through full-range BT.601, their X or alpha bytes left as
+   * they are. Resolves to { data, layout }: the cartoon packed (in output when given), NV12 for an
+   * NV12 frame, I420 for I420 and I420A, and an RGB frame's own format for an RGB one.
    */
   async processVideoFrame(frame, style, output) {
     const core = this.#live('process');
@@ -369,8 +385,11 @@ export class Stylizer {
     if (!rect || rect.width !== width || rect.height !== height)
       core.fail(Status.SIZE_MISMATCH, 'process');
     int32(style, 'style');
-    this.#frameOutput(output, 'process');
     const format = frame.format;
+    const rgb = Object.hasOwn(VIDEO_FRAME_RGB, format);
+    const outputBytes = rgb ? width * height * 4 : this.frameBytes;
+    const checkOutput = () => output === undefined || bytes(core, output, 'output', outputBytes, 'process');
+    checkOutput();
     const luma = width * height;
     const chromaWidth = this.chromaWidth;
     if (format === 'I420' || format === 'I420A' || format === 'NV12') {
@@ -385,20 +404,24 @@ export class Stylizer {
       await frame.copyTo(staging, { layout: planes });
       // The output may have been transferred meanwhile.
       this.#live('process');
-      this.#frameOutput(output, 'process');
+      checkOutput();
       this.#frameView().set(staging.subarray(0, this.frameBytes));
       const layout = format === 'NV12' ? 'NV12' : 'I420';
       this.#run(LAYOUTS[layout], style, 'process');
       return { data: this.#takeFrame(output), layout };
     }
-    if (Object.hasOwn(RGBA_ORDERS, format)) {
-      const staging = new Uint8Array(luma * 4);
+    if (rgb) {
+      const staging = new Uint8Array(outputBytes);
       await frame.copyTo(staging, { layout: [{ offset: 0, stride: width * 4 }] });
       this.#live('process');
-      this.#frameOutput(output, 'process');
-      this.#rgbaIn(staging, width, height, RGBA_ORDERS[format]);
-      this.#run(LAYOUTS.I420, style, 'process');
-      return { data: this.#takeFrame(output), layout: 'I420' };
+      checkOutput();
+      const pixels = this.#pixelBuffer();
+      core.heap.set(staging, pixels);
+      this.#runRgb(pixels, VIDEO_FRAME_RGB[format], pixels, VIDEO_FRAME_RGB[format], style, 'process');
+      const view = core.heap.subarray(pixels, pixels + outputBytes);
+      if (output === undefined) return { data: view.slice(), layout: format };
+      output.set(view);
+      return { data: output, layout: format };
     }
     core.fail(Status.BAD_OPTIONS, 'process', `a ${format} VideoFrame`);
   }
@@ -412,7 +435,7 @@ export class Stylizer {
   free() {
     const c = this.#core.c;
     if (this.#ctx) c._sty_destroy(this.#ctx);
-    for (const ptr of [this.#block, this.#frame, this.#rgba]) if (ptr) c._free(ptr);
-    this.#ctx = this.#block = this.#frame = this.#rgba = 0;
+    for (const ptr of [this.#block, this.#frame, this.#pixels, this.#cartoon]) if (ptr) c._free(ptr);
+    this.#ctx = this.#block = this.#frame = this.#pixels = this.#cartoon = 0;
   }
 }

@@ -1,6 +1,6 @@
 // The demo's processing: one stylizer for the live picture, one for the style thumbnails, both in
 // this worker so that the page stays responsive.
-import { frameSize, loadStylize, STYLE_COUNT } from '../stylize.mjs';
+import { loadStylize, STYLE_COUNT } from '../stylize.mjs';
 import { digest } from './digest.mjs';
 
 const params = new URLSearchParams(self.location.search);
@@ -28,8 +28,8 @@ const handlers = {
     post({ type: 'ready', simd: lib.simd, steadySupported: lib.steadySupported });
   },
 
-  // A camera or video frame: I420 and NV12 go in as they are; the cartoon comes back as a
-  // VideoFrame in the same colour space. With log, the digests of both frames come along.
+  // A camera or video frame: I420 and NV12 go in as they are, RGB frames through the library's RGB
+  // conversion; the cartoon comes back as a VideoFrame in the same format and colour space. With log, the digests of both frames come along.
   async video({ frame, style, steady, log }) {
     const lib = await library;
     try {
@@ -63,14 +63,12 @@ const handlers = {
     }
   },
 
-  // RGBA pixels (a photo, or a camera where frames cannot be had as YUV), of any size: padded to
-  // the library's sides as the stylize tool does.
+  // RGBA pixels of any size: a photo, or a camera whose frames cannot be had as VideoFrames.
   async rgba({ image, style, steady }) {
     const lib = await library;
-    const frame = frameSize(image.width, image.height);
-    const s = stylizerFor(lib, frame.width, frame.height, steady);
+    const s = stylizerFor(lib, image.width, image.height, steady);
     const start = performance.now();
-    const out = s.processRGBA(image.data, style, undefined, { width: image.width, height: image.height });
+    const out = s.processRGBA(image.data, style);
     const ms = performance.now() - start;
     const result = new ImageData(out, image.width, image.height);
     post({ type: 'rgba', image: result, ms, style }, [result.data.buffer]);

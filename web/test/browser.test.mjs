@@ -178,6 +178,42 @@ test('the style thumbnails differ from each other', { skip }, async () => {
   await page.close();
 });
 
+// RGB VideoFrames go through the library's RGB conversion in their own format: the cartoon equals
+// processRGBA's of the same pixels, an X byte left as it was.
+test('RGB VideoFrames come out as processRGBA makes their pixels', { skip }, async () => {
+  const { page, problems } = await openDemo('');
+  const results = await page.evaluate(async () => {
+    const { createStylizer } = await import('../stylize.mjs');
+    const [w, h] = [61, 45];
+    const rgba = new Uint8Array(w * h * 4);
+    for (let i = 0; i < rgba.length; ++i) rgba[i] = (i * 37 + (i >> 7) * 11) % 251;
+    const results = {};
+    for (const [format, order] of [['RGBA', 'RGBA'], ['RGBX', 'RGBA'], ['BGRA', 'BGRA'], ['BGRX', 'BGRA']]) {
+      const frame = new VideoFrame(rgba, { format, codedWidth: w, codedHeight: h, timestamp: 0 });
+      const a = await createStylizer(w, h), b = await createStylizer(w, h);
+      const { data, layout } = await a.processVideoFrame(frame, 6);
+      frame.close();
+      const expected = b.processRGBA(rgba, 6, undefined, { order });
+      // processRGBA gives RGBA; the frame's cartoon is in the frame's order.
+      const swap = order === 'BGRA';
+      let differing = 0;
+      for (let i = 0; i < data.length; ++i) {
+        const c = i % 4, base = i - c;
+        const want = expected[base + (swap && c !== 3 ? 2 - c : c)];
+        if (data[i] !== want) ++differing;
+      }
+      results[format] = { layout, length: data.length, differing };
+      a.free();
+      b.free();
+    }
+    return results;
+  });
+  await page.close();
+  assert.deepEqual(problems, []);
+  for (const [format, r] of Object.entries(results))
+    assert.deepEqual(r, { layout: format, length: 61 * 45 * 4, differing: 0 }, format);
+});
+
 // A hash of each thumbnail's pixels, or null while any is still blank.
 function thumbnailHashes(page) {
   return page.evaluate(() => {

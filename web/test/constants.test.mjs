@@ -15,14 +15,13 @@ const headers = native
   : { constants: {}, status_texts: {} };
 
 // Constants of the headers that the module has no copy of: it starts no worker threads, leaves the
-// size limit to the library, has no frame API, and its version is the package's (compared below);
-// sty_process_rgb's pixel formats and status until the module converts through it.
-const NOT_COPIED = ['STY_MAX_THREADS', 'STY_MAX_PIXELS', 'STY_FORMAT_I420', 'STY_VERSION',
-  'STY_RGB', 'STY_BGR', 'STY_ARGB', 'STY_ABGR', 'STY_ERR_BAD_FORMAT'];
+// size limit to the library, has no frame API, and its version is the package's (compared below).
+const NOT_COPIED = ['STY_MAX_THREADS', 'STY_MAX_PIXELS', 'STY_FORMAT_I420', 'STY_VERSION'];
 
 // Where the module keeps its copy of a header's constant: a member of one of its tables, or an
 // export of the same name.
-const TABLES = [[/^STY_(OK)$/, 'Status'], [/^STY_ERR_(\w+)$/, 'Status'], [/^STY_LAYOUT_(\w+)$/, 'LAYOUTS']];
+const TABLES = [[/^STY_(OK)$/, 'Status'], [/^STY_ERR_(\w+)$/, 'Status'], [/^STY_LAYOUT_(\w+)$/, 'LAYOUTS'],
+                [/^STY_(RGB24|BGR24|RGBA|BGRA|ARGB|ABGR)$/, 'PIXEL_FORMATS']];
 
 function expectedExports() {
   const expected = {};

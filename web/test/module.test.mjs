@@ -91,7 +91,7 @@ test('arguments are taken as they are or refused, naming the argument', () => {
     [() => s.processI420(frame.buffer, 1), TypeError, /frame/],
     [() => s.processI420(new DataView(frame.buffer), 1), TypeError, /frame/],
     [() => s.processI420(frame, 1, new Uint16Array(s.frameBytes)), TypeError, /output/],
-    ...['ARGB', 'ABGR', 'rgba', '__proto__', 'hasOwnProperty'].map(
+    ...['RGB24', 'RGBX', 'rgba', '__proto__', 'hasOwnProperty'].map(
         (order) => [() => s.processRGBA(rgba, 1, undefined, { order }), RangeError, /order/]),
     [() => s.processRGBA(new Uint16Array(rgba.length), 1), TypeError, /rgba/],
     [() => s.processRGBA(new Float32Array(rgba.length), 1), TypeError, /rgba/],
@@ -234,27 +234,30 @@ test('frames of any size come out as the padded frame cropped, in every layout',
   }
 });
 
-test('RGBA in, RGBA out: opaque, of the same size, a changed picture', () => {
+test('RGBA in, RGBA out: of the same size, a changed picture, each alpha as it came in', () => {
   const s = library.createStylizer(64, 48);
   const rgba = new Uint8ClampedArray(64 * 48 * 4);
   for (let i = 0; i < rgba.length; ++i) rgba[i] = (i * 37) % 251;
   const out = s.processRGBA(rgba, 3);
   assert.ok(out instanceof Uint8ClampedArray);
   assert.equal(out.length, rgba.length);
-  for (let i = 3; i < out.length; i += 4) assert.equal(out[i], 255);
+  for (let i = 3; i < out.length; i += 4) assert.equal(out[i], rgba[i]);
   assert.notEqual(digest(out), digest(rgba));
   s.free();
 });
 
-test('a picture smaller than the stylizer is padded and cut back', () => {
-  assert.deepEqual(stylize.frameSize(451, 301), { width: 456, height: 304 });
-  const s = library.createStylizer(64, 48);
+test('a picture of any size goes to a stylizer of its size as it is', () => {
+  // frameSize is kept for code that asked for a stylizer of sides the library once needed.
+  assert.deepEqual(stylize.frameSize(451, 301), { width: 451, height: 301 });
+  const s = library.createStylizer(61, 45);
   const picture = new Uint8ClampedArray(61 * 45 * 4);
   for (let i = 0; i < picture.length; ++i) picture[i] = (i * 29) % 253;
   const out = s.processRGBA(picture, 1, undefined, { width: 61, height: 45 });
   assert.equal(out.length, picture.length);
-  assert.throws(() => s.processRGBA(new Uint8ClampedArray(72 * 48 * 4), 1, undefined, { width: 72, height: 48 }),
-                (e) => e.status === stylize.Status.SIZE_MISMATCH);
+  for (const [w, h] of [[64, 48], [60, 45], [61, 44]]) {
+    throwsStatus(() => s.processRGBA(new Uint8ClampedArray(w * h * 4), 1, undefined, { width: w, height: h }),
+                 stylize.Status.SIZE_MISMATCH);
+  }
   s.free();
 });
 

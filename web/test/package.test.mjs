@@ -60,7 +60,7 @@ test('the TypeScript declarations type typical use, and reject misuse', () => {
         const a: Uint8Array = s.process(frame, 3, { layout: 'NV21' });
         const b: Uint8ClampedArray = s.processRGBA(image.data, 2);
         const { data, layout } = await s.processVideoFrame(video, 1);
-        const l: 'I420' | 'NV12' = layout;
+        const l: 'I420' | 'NV12' | 'RGBA' | 'RGBX' | 'BGRA' | 'BGRX' = layout;
         return a.length + b.length + data.length + l.length;
       } catch (e) {
         if (e instanceof StylizeError && e.status === Status.BAD_STYLE) return e.reason.length;

@@ -1,12 +1,53 @@
-// The RGBA path of the module uses the stylize tool's conversions: rgba_check compares them with
-// libyuv's natively (STY_WEB_NATIVE: the folder scripts/web-test.sh built it in).
+// The module's RGBA path against the stylize tool: a photo through processRGBA, in every byte order
+// it takes, must give the tool's PNG of the same photo, pixel for pixel, each pixel's alpha as it
+// came in. The tool is STY_WEB_NATIVE's (scripts/web-test.sh builds it).
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { test } from 'node:test';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, test } from 'node:test';
+
+import { digest, repoRoot } from './frames.mjs';
+import { stylize } from './package.mjs';
+import { readPng } from './png.mjs';
 
 const native = process.env.STY_WEB_NATIVE;
+const skip = !native && 'STY_WEB_NATIVE not set';
+const scratch = mkdtempSync(join(tmpdir(), 'sty-rgba-'));
+after(() => rmSync(scratch, { recursive: true, force: true }));
 
-test('RGBA conversions give libyuv\'s J420 bytes', { skip: !native && 'STY_WEB_NATIVE not set' }, () => {
-  const report = execFileSync(`${native}/rgba_check`, { encoding: 'utf8' });
-  assert.match(report, /^0 of \d+ conversions differ/m);
-});
+// The pixels of rgba (R, G, B, A) in the byte order given.
+function reorder(rgba, order) {
+  const at = [...order].map((c) => 'RGBA'.indexOf(c));
+  const out = new Uint8Array(rgba.length);
+  for (let i = 0; i < rgba.length; i += 4) for (let c = 0; c < 4; ++c) out[i + c] = rgba[i + at[c]];
+  return out;
+}
+
+// coffee.png has sides on the library's 8 x 4 grid; chelsea.png (451 x 300) has not.
+for (const [photo, style] of [['coffee.png', 5], ['chelsea.png', 2]]) {
+  test(`processRGBA gives the stylize tool's picture: ${photo}`, { skip }, async () => {
+    const toolPng = join(scratch, `tool-${photo}`);
+    execFileSync(`${native}/tools/stylize`,
+                 [`${repoRoot}samples/${photo}`, '--style', String(style), '-q', '-o', toolPng]);
+    const expected = readPng(toolPng);
+    const input = readPng(`${repoRoot}samples/${photo}`);
+    const { width, height } = input;
+    assert.deepEqual([expected.width, expected.height], [width, height]);
+    // A pattern of alpha, which must come back as it went in and change nothing else.
+    for (let i = 3; i < input.rgba.length; i += 4) input.rgba[i] = (i * 7) & 0xff;
+    const library = await stylize.loadStylize();
+    for (const order of ['RGBA', 'BGRA', 'ARGB', 'ABGR']) {
+      const stylizer = library.createStylizer(width, height);
+      const out = stylizer.processRGBA(reorder(input.rgba, order), style, undefined, { order });
+      stylizer.free();
+      let differing = 0;
+      for (let i = 0; i < out.length; ++i) {
+        const want = i % 4 === 3 ? input.rgba[i] : expected.rgba[i];
+        if (out[i] !== want) ++differing;
+      }
+      assert.equal(differing, 0, `${order}: ${differing} bytes differ from the tool's (${digest(out)})`);
+    }
+  });
+}
