@@ -1,7 +1,7 @@
 /* The stylizetamro element over the context API: every element owns one context of the caps'
- * size, and a frame goes to the library as the planes GStreamer mapped, at their strides, in place.
- * Only a frame whose two chroma planes differ in stride, which one image description cannot hold,
- * goes through a packed copy. */
+ * size, and a frame goes to the library as the planes GStreamer mapped, at their strides, in place:
+ * YUV 4:2:0 planes to sty_process, packed RGB to sty_process_rgb. Only a frame whose two chroma
+ * planes differ in stride, which one image description cannot hold, goes through a packed copy. */
 #include "gststylizetamro.h"
 
 #include <gst/video/video.h>
@@ -17,7 +17,11 @@ enum { PROP_0, PROP_STYLE, PROP_STEADY, PROP_THREADS };
 #define DEFAULT_STEADY FALSE
 #define DEFAULT_THREADS 1
 
-#define STYLIZE_TAMRO_CAPS GST_VIDEO_CAPS_MAKE("{ I420, YV12, NV12, NV21 }")
+/* YUV 4:2:0 goes to the library as it is, packed RGB through its RGB entry (an X byte kept). */
+#define STYLIZE_TAMRO_CAPS                                                       \
+  GST_VIDEO_CAPS_MAKE(                                                           \
+      "{ I420, YV12, NV12, NV21, RGB, BGR, RGBA, BGRA, ARGB, ABGR, RGBx, BGRx, " \
+      "xRGB, xBGR }")
 
 static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE(
     "sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS(STYLIZE_TAMRO_CAPS));
@@ -199,6 +203,57 @@ static int stylize_frame(GstStylizeTamro* self, const Plane planes[3], int style
   return sty_process(self->context, &image, &image, style);
 }
 
+/* The library's pixel format for a packed RGB format, or -1 for a YUV one. An X byte goes as
+ * alpha, which the library leaves as it is in place. */
+static int rgb_format(GstVideoFormat format) {
+  switch (format) {
+    case GST_VIDEO_FORMAT_RGB:
+      return STY_RGB24;
+    case GST_VIDEO_FORMAT_BGR:
+      return STY_BGR24;
+    case GST_VIDEO_FORMAT_RGBA:
+    case GST_VIDEO_FORMAT_RGBx:
+      return STY_RGBA;
+    case GST_VIDEO_FORMAT_BGRA:
+    case GST_VIDEO_FORMAT_BGRx:
+      return STY_BGRA;
+    case GST_VIDEO_FORMAT_ARGB:
+    case GST_VIDEO_FORMAT_xRGB:
+      return STY_ARGB;
+    case GST_VIDEO_FORMAT_ABGR:
+    case GST_VIDEO_FORMAT_xBGR:
+      return STY_ABGR;
+    default:
+      return -1;
+  }
+}
+
+/* The one plane of a packed RGB frame, as bytes. */
+static Plane rgb_plane(const GstVideoFrame* frame, const GstVideoInfo* info) {
+  Plane plane;
+  plane.name = GST_VIDEO_INFO_NAME(info);
+  plane.data = GST_VIDEO_FRAME_PLANE_DATA(frame, 0);
+  plane.stride = GST_VIDEO_FRAME_PLANE_STRIDE(frame, 0);
+  plane.pixel_stride = 1;
+  plane.width = GST_VIDEO_INFO_WIDTH(info) * GST_VIDEO_FRAME_COMP_PSTRIDE(frame, 0);
+  plane.height = GST_VIDEO_INFO_HEIGHT(info);
+  plane.length = bytes_to_map_end(frame, 0, plane.data);
+  return plane;
+}
+
+/* Stylizes a mapped packed RGB frame in place; its plane has been checked. */
+static int stylize_rgb_frame(GstStylizeTamro* self, const GstVideoInfo* info, const Plane* plane,
+                             int format, int style) {
+  StyRgbImage image;
+  image.width = GST_VIDEO_INFO_WIDTH(info);
+  image.height = GST_VIDEO_INFO_HEIGHT(info);
+  image.data = plane->data;
+  image.stride = plane->stride;
+  image.format = format;
+  image.length = plane->length;
+  return sty_process_rgb(self->context, &image, &image, style);
+}
+
 /* Why the buffer cannot be mapped as a frame of the caps, or NULL when it can (g_free it).
  * gst_video_frame_map asserts on a video meta unlike the caps, and takes a buffer without one
  * only when it holds the caps' whole frame. */
@@ -241,6 +296,8 @@ static GstFlowReturn gst_stylize_tamro_transform_ip(GstBaseTransform* trans, Gst
   GstStylizeTamro* self = GST_STYLIZE_TAMRO(trans);
   /* The caps' size: a video meta may describe a larger frame around it. */
   const GstVideoInfo* info = &GST_VIDEO_FILTER(trans)->in_info;
+  const int format = rgb_format(GST_VIDEO_INFO_FORMAT(info));
+  const gint plane_count = format >= 0 ? 1 : 3;
   GstVideoFrame frame;
   Plane planes[3];
   gchar* fault;
@@ -263,8 +320,8 @@ static GstFlowReturn gst_stylize_tamro_transform_ip(GstBaseTransform* trans, Gst
                 gst_buffer_get_size(buffer));
     return GST_FLOW_ERROR;
   }
-  for (gint c = 0; c < 3; ++c) {
-    planes[c] = frame_plane(&frame, info, c);
+  for (gint c = 0; c < plane_count; ++c) {
+    planes[c] = format >= 0 ? rgb_plane(&frame, info) : frame_plane(&frame, info, c);
     fault = plane_fault(&planes[c]);
     if (fault != NULL) {
       FRAME_ERROR(self, sty_status_text(STY_ERR_BUFFER_TOO_SMALL), "%s", fault);
@@ -277,8 +334,16 @@ static GstFlowReturn gst_stylize_tamro_transform_ip(GstBaseTransform* trans, Gst
   GST_OBJECT_LOCK(self);
   style = self->style;
   GST_OBJECT_UNLOCK(self);
-  status = stylize_frame(self, planes, style);
+  status = format >= 0 ? stylize_rgb_frame(self, info, &planes[0], format, style)
+                       : stylize_frame(self, planes, style);
   gst_video_frame_unmap(&frame);
+  if (status != STY_OK && format >= 0) {
+    FRAME_ERROR(self, sty_status_text(status),
+                "sty_process_rgb: %s, for a %dx%d %s frame, stride %d", sty_status_text(status),
+                GST_VIDEO_INFO_WIDTH(info), GST_VIDEO_INFO_HEIGHT(info), GST_VIDEO_INFO_NAME(info),
+                planes[0].stride);
+    return GST_FLOW_ERROR;
+  }
   if (status != STY_OK) {
     FRAME_ERROR(self, sty_status_text(status),
                 "sty_process: %s, for a %dx%d %s frame, strides %d, %d, %d, chroma pixel stride %d",
@@ -372,8 +437,8 @@ static void gst_stylize_tamro_class_init(GstStylizeTamroClass* klass) {
 
   gst_element_class_set_static_metadata(
       element_class, "Cartoon stylization", "Filter/Effect/Video",
-      "Turns YUV 4:2:0 video into a cartoon: flat colour regions in one of nine styles, dark "
-      "outlines",
+      "Turns YUV 4:2:0 or RGB video into a cartoon: flat colour regions in one of nine styles, "
+      "dark outlines",
       "stylizeTamro developers");
   gst_element_class_add_static_pad_template(element_class, &sink_template);
   gst_element_class_add_static_pad_template(element_class, &src_template);

@@ -1,4 +1,5 @@
-/* The stylizetamro element: an in-place video filter that turns YUV 4:2:0 video into a cartoon. */
+/* The stylizetamro element: an in-place video filter that turns YUV 4:2:0 or RGB video into a
+ * cartoon. */
 #ifndef GST_STYLIZE_TAMRO_H_
 #define GST_STYLIZE_TAMRO_H_
 

@@ -369,6 +369,99 @@ GST_START_TEST(test_sizes_off_the_grid) {
 }
 GST_END_TEST;
 
+/* Packed RGB formats, through the library's RGB entry: each frame as a context's sty_process_rgb
+ * makes it in place from the same bytes, the X or alpha byte and the row padding as they were. */
+typedef struct {
+  GstVideoFormat format;
+  int library_format;
+  gint width;
+  gint height;
+  gint row_extra; /* bytes after each row: with a video meta when not 0 */
+} RgbCase;
+
+static const RgbCase kRgbCases[] = {
+    {GST_VIDEO_FORMAT_RGB, STY_RGB24, 320, 240, 0}, {GST_VIDEO_FORMAT_BGR, STY_BGR24, 317, 237, 5},
+    {GST_VIDEO_FORMAT_RGBA, STY_RGBA, 320, 240, 0}, {GST_VIDEO_FORMAT_BGRA, STY_BGRA, 161, 121, 12},
+    {GST_VIDEO_FORMAT_ARGB, STY_ARGB, 320, 240, 0}, {GST_VIDEO_FORMAT_ABGR, STY_ABGR, 7, 3, 0},
+    {GST_VIDEO_FORMAT_RGBx, STY_RGBA, 317, 237, 0}, {GST_VIDEO_FORMAT_BGRx, STY_BGRA, 320, 240, 8},
+    {GST_VIDEO_FORMAT_xRGB, STY_ARGB, 318, 238, 0}, {GST_VIDEO_FORMAT_xBGR, STY_ABGR, 1, 1, 4},
+};
+
+/* Frame k of the clip as packed pixels of pixel_bytes: the luma, the two chroma samples over it and
+ * a pattern for a fourth byte, a real picture whatever the format calls its bytes. */
+static guint8* rgb_pixels(gint k, gint width, gint height, gint pixel_bytes) {
+  Picture picture = clip_picture(k, width, height);
+  guint8* pixels = g_malloc((gsize)width * height * pixel_bytes);
+  for (gint y = 0; y < height; ++y) {
+    for (gint x = 0; x < width; ++x) {
+      const gsize chroma = (gsize)(y / 2) * chroma_side(width) + x / 2;
+      const guint8 bytes[4] = {picture.y[(gsize)y * width + x], picture.u[chroma],
+                               picture.v[chroma], (guint8)(x * 7 + y)};
+      memcpy(pixels + ((gsize)y * width + x) * pixel_bytes, bytes, pixel_bytes);
+    }
+  }
+  picture_free(&picture);
+  return pixels;
+}
+
+/* A buffer of the case's layout holding the pixels, every other byte GUARD_BYTE. */
+static GstBuffer* rgb_buffer(const RgbCase* c, const guint8* pixels, gint pixel_bytes) {
+  GstVideoInfo info;
+  GstBuffer* buffer;
+  GstMapInfo map;
+  gst_video_info_set_format(&info, c->format, c->width, c->height);
+  info.stride[0] += c->row_extra;
+  info.size = (gsize)info.stride[0] * c->height;
+  buffer = gst_buffer_new_allocate(NULL, info.size, NULL);
+  if (c->row_extra != 0) {
+    gst_buffer_add_video_meta_full(buffer, GST_VIDEO_FRAME_FLAG_NONE, c->format, c->width,
+                                   c->height, 1, info.offset, info.stride);
+  }
+  fail_unless(gst_buffer_map(buffer, &map, GST_MAP_WRITE));
+  memset(map.data, GUARD_BYTE, map.size);
+  for (gint y = 0; y < c->height; ++y) {
+    memcpy(map.data + (gsize)y * info.stride[0], pixels + (gsize)y * c->width * pixel_bytes,
+           (gsize)c->width * pixel_bytes);
+  }
+  gst_buffer_unmap(buffer, &map);
+  return buffer;
+}
+
+GST_START_TEST(test_rgb_formats_match_library) {
+  for (gsize i = 0; i < G_N_ELEMENTS(kRgbCases); ++i) {
+    const RgbCase* c = &kRgbCases[i];
+    const gint pixel_bytes = c->library_format <= STY_BGR24 ? 3 : 4;
+    GstHarness* harness =
+        harness_for("stylizetamro name=s style=7", c->format, c->width, c->height);
+    int status = STY_OK;
+    StyContext* reference = sty_create(c->width, c->height, NULL, &status);
+    fail_unless(reference != NULL, "sty_create: %s", sty_status_text(status));
+    for (gint k = 0; k < 3; ++k) {
+      guint8* pixels = rgb_pixels(k, c->width, c->height, pixel_bytes);
+      GstBuffer* input = rgb_buffer(c, pixels, pixel_bytes);
+      StyRgbImage image = {c->width,          c->height, pixels, c->width * pixel_bytes,
+                           c->library_format, 0};
+      GstBuffer* expected;
+      GstBuffer* output;
+      gchar* what = g_strdup_printf("%s %dx%d, row extra %d", gst_video_format_to_string(c->format),
+                                    c->width, c->height, c->row_extra);
+      status = sty_process_rgb(reference, &image, &image, 7);
+      fail_unless(status == STY_OK, "sty_process_rgb: %s", sty_status_text(status));
+      expected = rgb_buffer(c, pixels, pixel_bytes);
+      output = gst_harness_push_and_pull(harness, input);
+      fail_unless(output != NULL, "%s: no output", what);
+      assert_same_bytes(output, expected, what, k);
+      gst_buffer_unref(output);
+      gst_buffer_unref(expected);
+      g_free(pixels);
+      g_free(what);
+    }
+    sty_destroy(reference);
+    gst_harness_teardown(harness);
+  }
+}
+GST_END_TEST;
+
 /* ------------------------------------------------------------------ several elements */
 
 /* Two elements in a row: the second stylizes what the first made, each with a context of its
@@ -790,6 +883,7 @@ static Suite* stylizetamro_suite(void) {
   tcase_set_timeout(frames, 300);
   tcase_add_test(frames, test_formats_match_library);
   tcase_add_test(frames, test_sizes_off_the_grid);
+  tcase_add_test(frames, test_rgb_formats_match_library);
   tcase_add_test(frames, test_two_elements_in_a_row);
   tcase_add_test(frames, test_elements_on_threads);
   tcase_set_timeout(playing, 300);

@@ -29,7 +29,7 @@ expect() {
 }
 expect "Long-name Cartoon stylization"
 expect "Klass Filter/Effect/Video"
-expect "Description Turns YUV 4:2:0 video into a cartoon"
+expect "Description Turns YUV 4:2:0 or RGB video into a cartoon"
 expect "Filename $plugin_dir/libgststylizetamro.so"
 # A filter is never chosen by autoplugging: rank none. The origin is a URL, and a file:// one
 # leads to the element's documentation.
@@ -38,7 +38,7 @@ origin=$(sed -n 's/^Origin URL //p' <<< "$text")
 [[ $origin =~ ^(https?|file)://. ]] || fail "the origin '$origin' is not a URL"
 [[ $origin != file://* || -f ${origin#file://} ]] || fail "the origin '$origin' leads to no file"
 expect "+----GstVideoFilter"
-expect "format: { (string)I420, (string)YV12, (string)NV12, (string)NV21 }"
+expect "format: { (string)I420, (string)YV12, (string)NV12, (string)NV21, (string)RGB, (string)BGR, (string)RGBA, (string)BGRA, (string)ARGB, (string)ABGR, (string)RGBx, (string)BGRx, (string)xRGB, (string)xBGR }"
 expect "style : Colour style of the regions, 0 ... 8; may change while playing"
 expect "flags: readable, writable, controllable, changeable in NULL, READY, PAUSED or PLAYING state"
 expect "Integer. Range: 0 - 8 Default: 0"

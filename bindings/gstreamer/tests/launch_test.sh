@@ -2,7 +2,8 @@
 #   filesrc ! y4mdec ! stylizetamro style=3 ! y4menc ! filesink
 # must give, frame for frame, what `stylize --style 3` writes for the same file, and with
 # steady=true what `stylize --steady` writes; likewise clips cut from it to sizes off the 8 x 4
-# grid, odd ones too. A failing element stops the pipeline with the library's reason.
+# grid, odd ones too; and the sample photos as RGB, against the tool's PNGs. A failing element
+# stops the pipeline with the library's reason.
 #   bash launch_test.sh GST_LAUNCH TOOL PLUGIN_DIR SOURCE_DIR WORK_DIR
 launch=$1
 plugin_dir=$3
@@ -77,6 +78,25 @@ crop_y4m "$clip" odd.y4m 317 237
 compare_with_tool odd.y4m 317 237 30 5 false odd
 crop_y4m "$clip" even.y4m 314 238
 compare_with_tool even.y4m 314 238 30 8 false even
+
+# RGB through the library's RGB entry: each sample photo decoded by pngdec, as RGB and reordered
+# to BGRx, gives the tool's picture of it, byte for byte, its rows as pngdec lays them out.
+raw_pixels() {
+  local png=$1 format=$2 out=$3
+  "$launch" -q filesrc location="$png" ! pngdec ! videoconvert ! "video/x-raw,format=$format" ! \
+    filesink location="$out" > /dev/null
+}
+for photo in coffee chelsea; do
+  "$tool" --quiet --style 4 "$src/samples/$photo.png" -o "$photo.tool.png"
+  for format in RGB BGRx; do
+    "$launch" -q filesrc location="$src/samples/$photo.png" ! pngdec ! videoconvert ! \
+      "video/x-raw,format=$format" ! stylizetamro style=4 ! filesink location="$photo.$format.gst" \
+      > "$photo.$format.log" 2>&1 || fail "$photo as $format: gst-launch failed: $(cat "$photo.$format.log")"
+    raw_pixels "$photo.tool.png" "$format" "$photo.$format.tool"
+    cmp -s "$photo.$format.gst" "$photo.$format.tool" ||
+      fail "$photo as $format: the element's picture differs from the stylize tool's"
+  done
+done
 
 # Too large for the library: the pipeline fails with the element's error and the library's reason.
 if "$launch" videotestsrc num-buffers=1 ! video/x-raw,format=I420,width=6000,height=6000 ! \
