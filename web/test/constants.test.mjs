@@ -14,9 +14,11 @@ const headers = native
   ? JSON.parse(execFileSync(`${native}/tests/abi/header_constants`, { encoding: 'utf8' }))
   : { constants: {}, status_texts: {} };
 
-// Constants of the headers that the module has no copy of: it starts no worker threads, leaves the
-// size limit to the library, has no frame API, and its version is the package's (compared below).
-const NOT_COPIED = ['STY_MAX_THREADS', 'STY_MAX_PIXELS', 'STY_FORMAT_I420', 'STY_VERSION'];
+// Constants of the headers that the module has no copy of, by their full names: it starts no
+// worker threads, leaves the size limit to the library, has no frame API, and its version is the
+// package's (compared below).
+const NOT_COPIED = ['STY_MAX_THREADS', 'STY_MAX_PIXELS', 'STY_FORMAT_I420', 'STY_VERSION',
+  'STY_VERSION_MAJOR', 'STY_VERSION_MINOR', 'STY_VERSION_PATCH'];
 
 // Where the module keeps its copy of a header's constant: a member of one of its tables, or an
 // export of the same name.
@@ -26,7 +28,7 @@ const TABLES = [[/^STY_(OK)$/, 'Status'], [/^STY_ERR_(\w+)$/, 'Status'], [/^STY_
 function expectedExports() {
   const expected = {};
   for (const [name, value] of Object.entries(headers.constants)) {
-    if (NOT_COPIED.some((prefix) => name.startsWith(prefix))) continue;
+    if (NOT_COPIED.includes(name)) continue;
     const table = TABLES.find(([pattern]) => pattern.test(name));
     if (table) {
       expected[table[1]] ??= {};
@@ -57,6 +59,10 @@ test('the module copies every constant of the headers it uses, exactly', { skip 
   const actual = Object.fromEntries(Object.keys(expected).map(
     (name) => [name, typeof expected[name] === 'object' ? { ...stylize[name] } : stylize[name]]));
   assert.deepEqual(actual, expected);
+});
+
+test('every constant listed as not copied is one of the headers\' own', { skip }, () => {
+  assert.deepEqual(NOT_COPIED.filter((name) => !(name in headers.constants)), []);
 });
 
 test('the declarations give the module\'s constants their values', { skip }, () => {
