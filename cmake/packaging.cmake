@@ -34,6 +34,8 @@ sty_deb_package(GStreamer gstreamer1.0-stylizetamro video
   "GStreamer element of libstylizeTamro\nThe stylizetamro element: cartoon-like video.")
 sty_deb_package(OBS obs-stylizetamro video
   "OBS Studio filter of libstylizeTamro\nThe Cartoon filter for webcams and media sources.")
+sty_deb_package(Frei0r frei0r-plugin-stylizetamro video
+  "frei0r filter of libstylizeTamro\nCartoon-like video in ffmpeg, MLT (Kdenlive, Shotcut) and GStreamer.")
 
 # Java's JNI library belongs with its jar, which no package here carries.
 get_cmake_property(CPACK_COMPONENTS_ALL COMPONENTS)

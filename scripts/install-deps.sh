@@ -9,7 +9,7 @@ for job in "$@"; do
     build) ;;
     test) packages+=(googletest g++-arm-linux-gnueabihf g++-aarch64-linux-gnu qemu-user clang libclang-rt-14-dev valgrind
                      libpng-dev libjpeg-dev libyuv-dev pkg-config time dpkg-dev
-                     libobs-dev libx11-dev xvfb xauth libgl1-mesa-dri
+                     libobs-dev libx11-dev xvfb xauth libgl1-mesa-dri frei0r-plugins-dev ffmpeg melt
                      libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
                      gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
                      python3-numpy python3-venv python3-setuptools python3-wheel python3-pytest

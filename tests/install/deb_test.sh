@@ -4,7 +4,7 @@
 # as a user would, with no paths set: gst-inspect-1.0 finds the element, the stylize command gives
 # the build tree's bytes, a CMake and a pkg-config host build and run; then purges them and checks
 # that nothing is left. COMPONENTS lists what the packages must carry besides the library (tools,
-# gstreamer, obs).
+# gstreamer, obs, frei0r).
 set -euo pipefail
 source=$1 work=$2 cpack=$3 cc=$4 cxx=$5 launcher=$6 reference_tool=$7 components=$8
 
@@ -30,7 +30,7 @@ if [[ ${STY_DEB_TEST_INSIDE:-} != 1 ]]; then
     ${launcher:+-DCMAKE_C_COMPILER_LAUNCHER="$launcher" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher"} \
     -DSTY_BUILD_TESTS=OFF -DSTY_BUILD_PYTHON=OFF -DSTY_BUILD_JAVA=OFF \
     -DSTY_BUILD_TOOLS="$(on tools)" -DSTY_BUILD_GSTREAMER="$(on gstreamer)" \
-    -DSTY_BUILD_OBS="$(on obs)" > "$work/configure.log" ||
+    -DSTY_BUILD_OBS="$(on obs)" -DSTY_BUILD_FREI0R="$(on frei0r)" > "$work/configure.log" ||
     { cat "$work/configure.log"; fail "the package tree did not configure"; }
   cmake --build "$work/build" -j"$(($(nproc) < 4 ? $(nproc) : 4))" > "$work/build.log" ||
     { tail -n 40 "$work/build.log"; fail "the package tree did not build"; }
@@ -56,7 +56,7 @@ scratch=$work/overlay/scratch
 mkdir "$scratch"
 # As a user's shell would have it: no paths of this build, a registry that starts empty.
 unset GST_PLUGIN_PATH GST_PLUGIN_PATH_1_0 GST_PLUGIN_SYSTEM_PATH GST_PLUGIN_SYSTEM_PATH_1_0 \
-  LD_LIBRARY_PATH PKG_CONFIG_PATH CMAKE_PREFIX_PATH
+  LD_LIBRARY_PATH PKG_CONFIG_PATH CMAKE_PREFIX_PATH FREI0R_PATH
 export GST_REGISTRY_1_0=$scratch/registry.bin
 
 debs=("$work"/debs/*.deb)
@@ -66,6 +66,7 @@ expected="libstylizetamro libstylizetamro-dev"
 has tools && expected+=" stylizetamro-tools"
 has gstreamer && expected+=" gstreamer1.0-stylizetamro"
 has obs && expected+=" obs-stylizetamro"
+has frei0r && expected+=" frei0r-plugin-stylizetamro"
 [[ $(printf '%s\n' "${packages[@]}" | sort | xargs) == $(xargs -n1 <<< "$expected" | sort | xargs) ]] ||
   fail "packages made: ${packages[*]}; expected: $expected"
 
@@ -89,6 +90,16 @@ if has obs; then
   [[ -f /usr/share/obs/obs-plugins/stylizetamro-obs/locale/en-US.ini ]] ||
     fail "the OBS module's texts are not in /usr/share/obs/obs-plugins/stylizetamro-obs"
   ! ldd "$module" | grep -q "not found" || fail "the OBS module misses libraries: $(ldd "$module")"
+fi
+
+if has frei0r; then
+  [[ -f /usr/lib/frei0r-1/stylizetamro.so ]] || fail "the frei0r plugin is not in /usr/lib/frei0r-1"
+  # ffmpeg finds it in the frei0r folder of its own accord.
+  if command -v ffmpeg > /dev/null; then
+    ffmpeg -v error -nostdin -f lavfi -i testsrc=size=64x48:rate=25 -frames:v 2 \
+      -vf "format=rgba,frei0r=filter_name=stylizetamro:filter_params=0.5|y" -f null - \
+      > "$scratch/ffmpeg.log" 2>&1 || { cat "$scratch/ffmpeg.log"; fail "ffmpeg does not load the plugin"; }
+  fi
 fi
 
 if has tools; then
