@@ -6,12 +6,9 @@
 #include <memory>
 #include <utility>
 
-#include "segment/segmenter.h"
-#include "stylizeTamro/edges.h"
+#include "segment/segmentation_model.h"
+#include "stylize/style_model.h"
 #include "stylizeTamro/models.h"
-#include "stylizeTamro/regions.h"
-#include "stylizeTamro/resample.h"
-#include "stylizeTamro/segment.h"
 #include "stylizeTamro/stylize.h"
 
 namespace sty::bench {
@@ -28,30 +25,6 @@ uint64_t fnv1a(uint64_t hash, const void* data, size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * kFnvPrime;
   return hash;
-}
-
-// The driver's first step, which it does not export: fresh Lab sums for the carried-over labels.
-// Records 0 ... P - 1 are cleared, and beyond them every record up to regionCount.
-void rebuild_lab_sums(SegmentationModel& seg) {
-  const int64_t pixels = static_cast<int64_t>(seg.width) * seg.height;
-  if (seg.regionCount == 0 || pixels == 0) return;
-  const int64_t records =
-      std::max<int64_t>(pixels, std::min<int64_t>(seg.regionCount, 2 * pixels) + 1);
-  for (int64_t r = 0; r < records; ++r) CS_InitLabmodel(&seg.regions[r]);
-  for (int64_t i = 0; i < pixels; ++i) {
-    if (seg.labels[i] != 0) CS_AddLabColor(&seg.regions[seg.labels[i]], seg.lab + 3 * i);
-  }
-}
-
-bool complete(const StylizationModel& m) {
-  return m.smallFrame && m.prevColor && m.edgeMapArray && m.prevLabels && m.paintedFrame &&
-         m.smoothLuma && m.edgeStrength && m.xIndex && m.yIndex;
-}
-
-bool complete(const SegmentationModel& s) {
-  return s.color && s.lab && s.edgeMask && s.regions && s.reindexTable && s.labels &&
-         s.regionSizes && s.integral && s.regionColor && s.fifo && s.heap && s.ballMask &&
-         s.blockMask && s.bestDistance && s.regionHsv && s.regionStyled;
 }
 
 }  // namespace
@@ -84,7 +57,7 @@ void StageState::build() {
 
   CS_CreateStylizationModel(&style_, size_.width, size_.height, 1);
   CS_CreateTrappedballSegmentation(&seg_, size_.width >> 1, size_.height >> 1);
-  if (!complete(style_) || !complete(seg_)) {
+  if (!style_model_complete(&style_) || !segmentation_model_complete(&seg_)) {
     error_ = "the models could not be allocated";
     return;
   }
@@ -164,68 +137,7 @@ void StageState::replay() {
 }
 
 void StageState::run(Step step) {
-  switch (step) {
-    case Step::kReduce:
-      if (qcif_) {
-        CS_LoadStylizationModeldata_Qcif(&style_, working_.data());
-      } else {
-        CS_LoadStylizationModeldata(&style_, working_.data());
-      }
-      break;
-    case Step::kLoad:
-      if (qcif_) {
-        CS_LoadOneFrame_Qcif(&seg_, style_.smallFrame);
-      } else {
-        CS_LoadOneFrame(&seg_, style_.smallFrame);
-      }
-      break;
-    case Step::kPropagate:
-      CS_PropagationLabel(&style_, &seg_);
-      break;
-    case Step::kRebuildLabSums:
-      rebuild_lab_sums(seg_);
-      break;
-    case Step::kGrow:
-      CS_GrowByColor(&seg_, sty::segment::kGrowThreshold);
-      break;
-    case Step::kFill4:
-      CS_SegmentFillball(&seg_, RadiusArray[0]);
-      break;
-    case Step::kFill1:
-      CS_SegmentFillball(&seg_, RadiusArray[1]);
-      break;
-    case Step::kGrowFinal:
-      CS_GrowByColorFinal(&seg_);
-      break;
-    case Step::kReindex:
-      CS_SegmentReIndex(&seg_);
-      break;
-    case Step::kAverage:
-      CS_ComputeAveColor(&seg_);
-      break;
-    case Step::kTransfer:
-      CS_TransferColor(&seg_, kStyle);
-      break;
-    case Step::kPaint:
-      CS_LoadMeanColorData(&style_, &seg_);
-      break;
-    case Step::kEnlarge:
-      if (qcif_) {
-        CS_MagnifyData_Qcif(&style_, out_.data());
-      } else {
-        CS_MagnifyData(&style_, out_.data());
-      }
-      break;
-    case Step::kEdge:
-      CS_AdapativeEdge(&style_, working_.data(), out_.data());
-      break;
-    case Step::kRemember:
-      CS_DataPrepare(&style_, &seg_);
-      break;
-    case Step::kSegment:
-      CS_TrappedBallSegment(&seg_);
-      break;
-  }
+  test::run_step(step, {&style_, &seg_, working_.data(), out_.data(), kStyle, qcif_});
 }
 
 void StageState::rewind_to(Step step) {

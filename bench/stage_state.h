@@ -8,32 +8,13 @@
 #include <vector>
 
 #include "clip.h"
+#include "pipeline/stage_replay.h"
 #include "stylizeTamro/types.h"
 
 namespace sty::bench {
 
-// The stages of one frame in the frame API's order, the segmentation driver split into its passes.
-// kRebuildLabSums is the driver's unexported first step; kSegment is the whole driver, which the
-// replay runs as its passes instead.
-enum class Step {
-  kReduce,
-  kLoad,
-  kPropagate,
-  kRebuildLabSums,
-  kGrow,
-  kFill4,
-  kFill1,
-  kGrowFinal,
-  kReindex,
-  kAverage,
-  kTransfer,
-  kPaint,
-  kEnlarge,
-  kEdge,
-  kRemember,
-  kSegment,
-};
-inline constexpr int kStepCount = static_cast<int>(Step::kSegment) + 1;
+using test::kStepCount;
+using test::Step;
 
 class StageState {
  public:

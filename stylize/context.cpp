@@ -12,7 +12,9 @@
 #include "resample/pad.h"
 #include "segment/label_capacity.h"
 #include "segment/queues.h"
+#include "segment/segmentation_model.h"
 #include "stylize/pipeline.h"
+#include "stylize/style_model.h"
 #include "stylizeTamro/models.h"
 
 namespace {
@@ -38,11 +40,6 @@ int read_options(const StyOptions* given, StyOptions* options) {
     return STY_ERR_BAD_OPTIONS;
   }
   return STY_OK;
-}
-
-bool style_model_complete(const StylizationModel* m) {
-  return m->smallFrame && m->prevColor && m->edgeMapArray && m->prevLabels && m->paintedFrame &&
-         m->smoothLuma && m->edgeStrength && m->xIndex && m->yIndex;
 }
 
 // Room for what frames need, and every page of every buffer written once now, so that no frame
@@ -103,12 +100,6 @@ bool choose_label_room(SegmentationModel* seg, bool full, sty::LabelRoom* room) 
   seg->reindexTable = static_cast<int32_t*>(table);
   *room = {capacity, true};
   return true;
-}
-
-bool segmentation_model_complete(const SegmentationModel* s) {
-  return s->color && s->lab && s->edgeMask && s->regions && s->reindexTable && s->labels &&
-         s->regionSizes && s->integral && s->regionColor && s->fifo && s->heap && s->ballMask &&
-         s->blockMask && s->bestDistance && s->regionHsv && s->regionStyled;
 }
 
 // Byte ranges are compared as addresses: the planes may lie in unrelated blocks.

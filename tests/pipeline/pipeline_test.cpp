@@ -13,7 +13,7 @@
 
 #include "base/cpu.h"
 #include "pipeline/scenarios.h"
-#include "stylize/pipeline.h"
+#include "pipeline/stage_replay.h"
 #include "stylizeTamro/stages.h"
 #include "stylizeTamro/stylizeTamro.h"
 #include "support/test_support.h"
@@ -111,44 +111,52 @@ TEST(Pipeline, I420AndNv21GiveTheSamePictureEachInItsOwnLayout) {
   for (int k = 0; k < 3; ++k) EXPECT_EQ(from_i420[k], sty::test::nv21_to_i420(from_nv21[k], w, h)) << k;
 }
 
-// The frame API's stages, called by hand through the general entry points.
-std::vector<uint8_t> stylize_by_hand(std::vector<uint8_t> nv21, int style) {
-  StylizationModel* s = GStyleModel;
-  SegmentationModel* g = GSegmentModel;
-  if (s->frameCount == 0) CS_ComputeEdgeMapArray(s, sty::pipeline::kEdgeCurveThreshold);
-  CS_LoadStylizationModeldata(s, nv21.data());
-  CS_LoadOneFrame(g, s->smallFrame);
-  CS_PropagationLabel(s, g);
-  CS_TrappedBallSegment(g);
-  CS_ComputeAveColor(g);
-  CS_TransferColor(g, style);
-  CS_LoadMeanColorData(s, g);
-  CS_MagnifyData(s, outImg);
-  CS_AdapativeEdge(s, nv21.data(), outImg);
-  CS_DataPrepare(s, g);
-  return std::vector<uint8_t>(outImg, outImg + nv21.size());
-}
+// The frame API against the replay of its stages through their exported entry points, on the
+// frame API's own models, at the smallest size of the clip's and at its own.
+struct ReplayCase {
+  const char* name;
+  int width, height;
+  bool qcif_entries, driver_as_passes;
+};
 
-TEST(Pipeline, QcifFramesGiveWhatTheGeneralStagesGive) {
+class PipelineReplay : public ::testing::TestWithParam<ReplayCase> {};
+
+TEST_P(PipelineReplay, EveryFrameGivesWhatItsStagesGiveOneByOne) {
+  const ReplayCase& c = GetParam();
   const sty::test::Video clip = sty::test::read_y4m(sty::test::data_path("walkers_320x240.y4m"));
   ASSERT_GE(clip.frames.size(), 3u);
   std::vector<std::vector<uint8_t>> frames;
-  for (int k = 0; k < 3; ++k)
+  for (int k = 0; k < 3; ++k) {
     frames.push_back(sty::test::i420_to_nv21(
-        sty::test::resize_i420_nearest(clip.frames[k], clip.width, clip.height, 176, 144), 176, 144));
+        sty::test::resize_i420_nearest(clip.frames[k], clip.width, clip.height, c.width, c.height),
+        c.width, c.height));
+  }
 
-  std::vector<std::vector<uint8_t>> by_api, by_hand;
-  ASSERT_NE(Init_Stylization(176, 144), nullptr);
+  std::vector<std::vector<uint8_t>> by_api, by_stages;
+  ASSERT_NE(Init_Stylization(c.width, c.height), nullptr);
   for (int k = 0; k < 3; ++k) {
     std::vector<uint8_t> frame = frames[k];
-    ASSERT_EQ(Processing_Stylization(frame.data(), 176, 144, 3 * k, 0), STY_OK);
+    ASSERT_EQ(Processing_Stylization(frame.data(), c.width, c.height, 3 * k, 0), STY_OK);
     by_api.push_back(frame);
   }
-  ASSERT_NE(Init_Stylization(176, 144), nullptr);
-  for (int k = 0; k < 3; ++k) by_hand.push_back(stylize_by_hand(frames[k], 3 * k));
+  ASSERT_NE(Init_Stylization(c.width, c.height), nullptr);
+  for (int k = 0; k < 3; ++k) {
+    sty::test::replay_frame({GStyleModel, GSegmentModel, frames[k].data(), outImg, 3 * k,
+                             c.qcif_entries},
+                            c.driver_as_passes);
+    by_stages.emplace_back(outImg, outImg + frames[k].size());
+  }
   Clear_Stylization();
-  EXPECT_EQ(by_api, by_hand);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(by_api[k], by_stages[k]) << "frame " << k;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, PipelineReplay,
+    ::testing::Values(ReplayCase{"QcifGeneralEntries", 176, 144, false, false},
+                      ReplayCase{"QcifEntriesDriverAsPasses", 176, 144, true, true},
+                      ReplayCase{"ClipSize", 320, 240, false, false},
+                      ReplayCase{"ClipSizeDriverAsPasses", 320, 240, false, true}),
+    [](const ::testing::TestParamInfo<ReplayCase>& p) { return std::string(p.param.name); });
 
 // A frame of one colour forms one region, which has no saturation spread. It keeps a colour in
 // every style, unless it is too dark to count for the saturation statistics; then it goes grey.
