@@ -758,20 +758,42 @@ GST_START_TEST(test_too_large_is_an_error) {
 }
 GST_END_TEST;
 
-/* A video meta whose luma stride the buffer cannot hold: an error, the buffer's bytes untouched
- * (neither read past its end nor passed on as if stylized). */
+/* A buffer of the format's default layout holding frame 0 of the clip. */
+static GstBuffer* clip_buffer(GstVideoFormat format, gint width, gint height) {
+  GstVideoInfo info;
+  gst_video_info_set_format(&info, format, width, height);
+  if (GST_VIDEO_INFO_IS_RGB(&info)) {
+    const RgbCase c = {format, 0, width, height, 0};
+    const gint pixel_bytes = GST_VIDEO_INFO_COMP_PSTRIDE(&info, 0);
+    guint8* pixels = rgb_pixels(0, width, height, pixel_bytes);
+    GstBuffer* buffer = rgb_buffer(&c, pixels, pixel_bytes);
+    g_free(pixels);
+    return buffer;
+  }
+  Picture picture = clip_picture(0, width, height);
+  GstBuffer* buffer = make_buffer(&picture, format, &kDefaultLayout);
+  picture_free(&picture);
+  return buffer;
+}
+
+/* A video meta whose first stride the buffer cannot hold: an error that says so in words and
+ * names the plane, the buffer's bytes untouched (neither read past its end nor passed on as if
+ * stylized). */
 GST_START_TEST(test_buffer_too_small_for_its_strides) {
   static const struct {
     GstVideoFormat format;
     gint width;
     gint height;
-  } cases[] = {{GST_VIDEO_FORMAT_I420, 320, 240}, {GST_VIDEO_FORMAT_NV12, 317, 237}};
+    const gchar* plane; /* as the details name it */
+  } cases[] = {{GST_VIDEO_FORMAT_I420, 320, 240, "Y plane"},
+               {GST_VIDEO_FORMAT_NV12, 317, 237, "Y plane"},
+               {GST_VIDEO_FORMAT_BGRx, 317, 237, "BGRx plane"},
+               {GST_VIDEO_FORMAT_RGB, 7, 3, "RGB plane"}};
   for (gsize i = 0; i < G_N_ELEMENTS(cases); ++i) {
     GstHarness* harness =
         harness_for("stylizetamro", cases[i].format, cases[i].width, cases[i].height);
     GstBus* bus = watch_bus(harness);
-    Picture picture = clip_picture(0, cases[i].width, cases[i].height);
-    GstBuffer* buffer = make_buffer(&picture, cases[i].format, &kDefaultLayout);
+    GstBuffer* buffer = clip_buffer(cases[i].format, cases[i].width, cases[i].height);
     GstVideoInfo info;
     GError* error;
     gchar* debug = NULL;
@@ -782,16 +804,18 @@ GST_START_TEST(test_buffer_too_small_for_its_strides) {
                                    info.offset, info.stride);
     fail_unless_equals_int(gst_harness_push(harness, buffer), GST_FLOW_ERROR);
     error = posted_error_with_debug(bus, &debug);
-    fail_unless(error != NULL, "no element error");
+    fail_unless(error != NULL, "case %d: no element error", (int)i);
     fail_unless(strstr(error->message, sty_status_text(STY_ERR_BUFFER_TOO_SMALL)) != NULL,
-                "the error \"%s\" does not give the library's reason", error->message);
-    /* The details say which plane and by how much, in words. */
-    fail_unless(debug != NULL && strstr(debug, "Y plane") != NULL && strstr(debug, "bytes") != NULL,
-                "the details \"%s\" do not say what is wrong with the planes", debug);
+                "case %d: the error \"%s\" does not give the library's reason", (int)i,
+                error->message);
+    /* The details say which plane and by how much, in words, not as a status number. */
+    fail_unless(debug != NULL && strstr(debug, cases[i].plane) != NULL &&
+                    strstr(debug, "bytes") != NULL && strstr(debug, "-9") == NULL,
+                "case %d: the details \"%s\" do not say what is wrong with the %s", (int)i, debug,
+                cases[i].plane);
     g_error_free(error);
     g_free(debug);
     fail_unless_equals_int(gst_harness_buffers_received(harness), 0);
-    picture_free(&picture);
     release_bus(bus);
     gst_harness_teardown(harness);
   }
