@@ -1,6 +1,6 @@
 // The demo page: camera (or a dropped photo or video) beside its cartoon, processed in a worker.
 // Where the browser hands out camera frames as VideoFrames (Chromium: MediaStreamTrackProcessor)
-// they go to the library as they are, I420; elsewhere the picture goes through a canvas as RGBA.
+// they go to the library as they are; elsewhere the picture goes through a canvas as RGBA.
 import { STYLE_COUNT } from '../stylize.mjs';
 
 const THUMB_WIDTH = 96;

@@ -29,7 +29,8 @@ const handlers = {
   },
 
   // A camera or video frame: I420 and NV12 go in as they are, RGB frames through the library's RGB
-  // conversion; the cartoon comes back as a VideoFrame in the same format and colour space. With log, the digests of both frames come along.
+  // entry; the cartoon comes back as a VideoFrame in the same format and colour space. With log,
+  // the digests of both frames come along.
   async video({ frame, style, steady, log }) {
     const lib = await library;
     try {
