@@ -1,8 +1,8 @@
 /* The Cartoon filter over the context API: each filter owns one context, made for the size, pixel
  * format, threads and steady mode of the frames it sees, and stylizes every frame in place in the
  * planes OBS hands over, at their strides. Formats the library takes exactly are stylized: planar
- * and semi-planar 4:2:0 (I420, I40A with its alpha plane untouched, NV12); any other frame passes
- * through unchanged, with one warning in the log. */
+ * and semi-planar 4:2:0 (I420, I40A with its alpha plane untouched, NV12) and packed RGB (RGBA,
+ * BGRA, BGRX, BGR3); any other frame passes through unchanged, with one warning in the log. */
 #include "cartoon_filter.h"
 
 #include <limits.h>
@@ -24,6 +24,12 @@ enum picture_kind {
   PICTURE_UNSUPPORTED,
   PICTURE_PLANAR_420,      /* Y, U and V planes */
   PICTURE_SEMI_PLANAR_420, /* Y plane, then U/V pairs */
+  PICTURE_PACKED_RGB,      /* one plane of packed pixels, rgb_format */
+};
+
+struct picture_format {
+  enum picture_kind kind;
+  int rgb_format; /* STY_RGBA ... for PICTURE_PACKED_RGB */
 };
 
 struct cartoon {
@@ -57,16 +63,34 @@ struct cartoon {
   int warned_status;
 };
 
-static enum picture_kind picture_kind_of(enum video_format format) {
+static struct picture_format picture_format_of(enum video_format format) {
+  struct picture_format picture = {PICTURE_UNSUPPORTED, 0};
   switch (format) {
     case VIDEO_FORMAT_I420:
     case VIDEO_FORMAT_I40A:
-      return PICTURE_PLANAR_420;
+      picture.kind = PICTURE_PLANAR_420;
+      break;
     case VIDEO_FORMAT_NV12:
-      return PICTURE_SEMI_PLANAR_420;
+      picture.kind = PICTURE_SEMI_PLANAR_420;
+      break;
+    case VIDEO_FORMAT_RGBA:
+      picture.kind = PICTURE_PACKED_RGB;
+      picture.rgb_format = STY_RGBA;
+      break;
+    case VIDEO_FORMAT_BGRA:
+    /* In place the fourth byte stays as it is, padding or alpha alike. */
+    case VIDEO_FORMAT_BGRX:
+      picture.kind = PICTURE_PACKED_RGB;
+      picture.rgb_format = STY_BGRA;
+      break;
+    case VIDEO_FORMAT_BGR3:
+      picture.kind = PICTURE_PACKED_RGB;
+      picture.rgb_format = STY_BGR24;
+      break;
     default:
-      return PICTURE_UNSUPPORTED;
+      break;
   }
+  return picture;
 }
 
 static const char* filter_name(const struct cartoon* filter) {
@@ -236,16 +260,30 @@ static int stylize_yuv(struct cartoon* filter, struct obs_source_frame* frame, e
   return status;
 }
 
+static int stylize_rgb(struct cartoon* filter, struct obs_source_frame* frame, int rgb_format,
+                       int style) {
+  StyRgbImage image;
+  if (frame->linesize[0] > INT32_MAX) return STY_ERR_BAD_STRIDE;
+  image.width = (int32_t)frame->width;
+  image.height = (int32_t)frame->height;
+  image.data = frame->data[0];
+  image.stride = (int32_t)frame->linesize[0];
+  image.format = rgb_format;
+  image.length = (size_t)frame->linesize[0] * frame->height;
+  return sty_process_rgb(filter->context, &image, &image, style);
+}
+
 static struct obs_source_frame* cartoon_filter_video(void* data, struct obs_source_frame* frame) {
   struct cartoon* filter = data;
-  const enum picture_kind kind = picture_kind_of(frame->format);
+  const struct picture_format picture = picture_format_of(frame->format);
   const int style = (int)os_atomic_load_long(&filter->style);
   int status;
-  if (kind == PICTURE_UNSUPPORTED) {
+  if (picture.kind == PICTURE_UNSUPPORTED) {
     if (filter->warned_format != frame->format) {
       filter->warned_format = frame->format;
       blog(LOG_WARNING,
-           "[Cartoon] '%s': frames in %s pass through unchanged; the filter takes I420, NV12 and I40A",
+           "[Cartoon] '%s': frames in %s pass through unchanged; the filter takes I420, NV12, I40A, "
+           "RGBA, BGRA, BGRX and BGR3",
            filter_name(filter), get_video_format_name(frame->format));
     }
     return frame;
@@ -261,7 +299,9 @@ static struct obs_source_frame* cartoon_filter_video(void* data, struct obs_sour
   filter->has_timestamp = true;
   filter->last_timestamp = frame->timestamp;
 
-  status = stylize_yuv(filter, frame, kind, style);
+  status = picture.kind == PICTURE_PACKED_RGB
+               ? stylize_rgb(filter, frame, picture.rgb_format, style)
+               : stylize_yuv(filter, frame, picture.kind, style);
   if (status != STY_OK && status != filter->warned_status) {
     filter->warned_status = status;
     blog(LOG_WARNING, "[Cartoon] '%s': a %ux%u %s frame passes through unchanged: %s",

@@ -116,7 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"I40A", VIDEO_FORMAT_I40A, 318, 237, {352, 176, 176, 336}},
         FormatCase{"NV12", VIDEO_FORMAT_NV12, 320, 240, {320, 320}},
         FormatCase{"NV12_odd_padded", VIDEO_FORMAT_NV12, 315, 233, {320, 336}},
-        FormatCase{"NV12_7x3", VIDEO_FORMAT_NV12, 7, 3, {7, 8}}),
+        FormatCase{"NV12_7x3", VIDEO_FORMAT_NV12, 7, 3, {7, 8}},
+        FormatCase{"RGBA_odd_padded", VIDEO_FORMAT_RGBA, 301, 199, {1216}},
+        FormatCase{"BGRA", VIDEO_FORMAT_BGRA, 320, 240, {1280}},
+        FormatCase{"BGRX_odd_padded", VIDEO_FORMAT_BGRX, 255, 127, {1088}},
+        FormatCase{"BGR3_odd_padded", VIDEO_FORMAT_BGR3, 213, 161, {672}}),
     [](const testing::TestParamInfo<FormatCase>& p) { return std::string(p.param.name); });
 
 class FilterPassesThrough : public testing::TestWithParam<FormatCase> {};
@@ -140,7 +144,6 @@ TEST_P(FilterPassesThrough, UnchangedWithOneWarning) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FilterPassesThrough,
     testing::Values(FormatCase{"YUY2", VIDEO_FORMAT_YUY2, 320, 240, {640}},
-                    FormatCase{"BGRA", VIDEO_FORMAT_BGRA, 64, 48, {256}},
                     FormatCase{"UYVY", VIDEO_FORMAT_UYVY, 320, 240, {672}},
                     FormatCase{"YVYU", VIDEO_FORMAT_YVYU, 64, 48, {128}},
                     FormatCase{"I444", VIDEO_FORMAT_I444, 64, 48, {64, 64, 64}},
@@ -251,6 +254,7 @@ TEST(Filter, SizeAndFormatChangesStartAfresh) {
                                    {VIDEO_FORMAT_NV12, 320, 240, {320, 320}},
                                    {VIDEO_FORMAT_NV12, 320, 240, {320, 320}},
                                    {VIDEO_FORMAT_NV12, 317, 239, {320, 320}},
+                                   {VIDEO_FORMAT_BGRA, 317, 239, {1280}},
                                    {VIDEO_FORMAT_I420, 320, 240, {320, 160, 160}}};
   std::unique_ptr<Reference> reference;
   for (size_t k = 0; k < steps.size(); ++k) {

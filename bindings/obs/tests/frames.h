@@ -63,6 +63,15 @@ inline bool packed_order(video_format format, PackedOrder* order) {
   }
 }
 
+// The library's name for a packed format the filter stylizes.
+inline int sty_rgb_format(video_format format) {
+  switch (format) {
+    case VIDEO_FORMAT_RGBA: return STY_RGBA;
+    case VIDEO_FORMAT_BGR3: return STY_BGR24;
+    default: return STY_BGRA;
+  }
+}
+
 // Rows and bytes a row of plane p hold in a frame of the format.
 struct PlaneShape {
   uint32_t rows;
@@ -209,6 +218,19 @@ class Reference {
     std::vector<std::vector<uint8_t>> planes = input.planes();
     const uint32_t w = frame.width;
     const uint32_t h = frame.height;
+    PackedOrder order;
+    if (packed_order(frame.format, &order)) {
+      const size_t row_bytes = size_t(w) * order.bytes;
+      std::vector<uint8_t> packed(row_bytes * h);
+      for (uint32_t y = 0; y < h; ++y) std::copy_n(input.row(0, y), row_bytes, &packed[y * row_bytes]);
+      StyRgbImage image{int32_t(w), int32_t(h), packed.data(), int32_t(row_bytes),
+                        sty_rgb_format(frame.format), packed.size()};
+      EXPECT_EQ(sty_process_rgb(context_, &image, &image, style), STY_OK);
+      for (uint32_t y = 0; y < h; ++y) {
+        std::copy_n(&packed[y * row_bytes], row_bytes, planes[0].data() + size_t(y) * frame.linesize[0]);
+      }
+      return planes;
+    }
     // Y, U and V as a packed I420 frame, whatever the frame's own layout.
     const size_t luma = size_t(w) * h;
     const size_t chroma = size_t(half(w)) * half(h);

@@ -153,8 +153,9 @@ class ObsHost : public testing::Test {
     const uint32_t width = uint32_t(video.width);
     const uint32_t height = uint32_t(video.height);
     const std::vector<uint32_t> linesizes =
-        format == VIDEO_FORMAT_NV12 ? std::vector<uint32_t>{width, 2 * half(width)}
-                                    : std::vector<uint32_t>{width, half(width), half(width)};
+        format == VIDEO_FORMAT_NV12   ? std::vector<uint32_t>{width, 2 * half(width)}
+        : format == VIDEO_FORMAT_BGRA ? std::vector<uint32_t>{4 * width}
+                                      : std::vector<uint32_t>{width, half(width), half(width)};
     for (int k = 0; k < frames; ++k) {
       ObsFrame frame(format, width, height, linesizes, k, 1'000'000'000 + k * kFrameStep, video);
       video_format_get_parameters_for_format(VIDEO_CS_601, VIDEO_RANGE_PARTIAL, format,
@@ -197,6 +198,11 @@ TEST_F(ObsHost, WalkersInI420) {
 TEST_F(ObsHost, CityCutInNv12SteadyWithThreads) {
   add_filters(5, true, 3);
   stream("city_cut_320x180.y4m", VIDEO_FORMAT_NV12, 12, 5, true);
+}
+
+TEST_F(ObsHost, CityNightInBgra) {
+  add_filters(7, false, 2);
+  stream("city_night_320x180.y4m", VIDEO_FORMAT_BGRA, 8, 7, false);
 }
 
 }  // namespace
