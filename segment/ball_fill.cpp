@@ -1,10 +1,12 @@
 // Trapped-ball fill: square balls fitted between edges and labelled pixels become new regions.
 #include "segment/ball_fill.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/cpu.h"
 #include "base/kernel_table.h"
+#include "base/workers.h"
 #include "segment/lab_records.h"
 #include "segment/label_capacity.h"
 #include "segment/plane.h"
@@ -16,28 +18,51 @@ namespace {
 // A pixel blocks a ball if it is an edge, or it or its left or upper neighbour is labelled: a region
 // thus keeps balls off its own pixels and off the pixels to its right and below it. Border pixels
 // never block. The summed-area table of the mask is built in the same pass.
+void block_mask_row(const SegmentationModel* seg, int32_t y, uint8_t* b,
+                    const sty::segment::BallFillKernels& k) {
+  const int32_t w = seg->width;
+  if (y == 0 || y == seg->height - 1) {
+    std::memset(b, 0, static_cast<size_t>(w));
+    return;
+  }
+  const int32_t row = y * w;
+  const int32_t* labels = seg->labels;
+  b[0] = b[w - 1] = 0;
+  if (w > 2) {
+    k.block_mask_row(seg->edgeMask + row + 1, labels + row + 1, labels + row - w + 1, b + 1, w - 2);
+  }
+}
+
 void build_block_mask_and_table(SegmentationModel* seg, const sty::segment::BallFillKernels& k) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
-  const int32_t* labels = seg->labels;
-  const uint8_t* edges = seg->edgeMask;
   uint8_t* block = seg->blockMask;
   uint32_t* table = seg->integral;
   std::memset(block, 0, static_cast<size_t>(w));  // row 0, and a table row of zeros
   std::memset(table, 0, static_cast<size_t>(w) * sizeof(uint32_t));
   for (int32_t y = 1; y < h; ++y) {
     const int32_t row = y * w;
-    uint8_t* b = block + row;
-    if (y == h - 1) {
-      std::memset(b, 0, static_cast<size_t>(w));
-    } else {
-      b[0] = b[w - 1] = 0;
-      if (w > 2) {
-        k.block_mask_row(edges + row + 1, labels + row + 1, labels + row - w + 1, b + 1, w - 2);
-      }
-    }
-    k.integral_row(b, table + row - w, table + row, w);
+    block_mask_row(seg, y, block + row, k);
+    k.integral_row(block + row, table + row - w, table + row, w);
   }
+}
+
+// Whether a ball of radius r fits the frame at all; when it does not, the mask is clear.
+bool ball_fits(const SegmentationModel* seg, int32_t r) {
+  return r >= 0 && r < seg->height - r && r < seg->width - r;
+}
+
+// The clear windows of one window row j, from the summed-area rows top (row j) and bottom (row
+// j + 2r), spread over the width of their balls into row.
+void dilated_window_row(const uint32_t* top, const uint32_t* bottom, uint8_t* row, int32_t w,
+                        int32_t r, const sty::segment::BallFillKernels& k) {
+  const int32_t side = 2 * r;
+  const int32_t extent = side + 1;
+  std::memset(row, 0, static_cast<size_t>(side));
+  k.clear_windows_row(top, bottom, row + side, w - side, side);
+  int32_t reach = 1;
+  for (; 2 * reach <= extent; reach *= 2) k.or_ahead_row(row, w, reach);
+  if (reach < extent) k.or_ahead_row(row, w, extent - reach);
 }
 
 // Marks every ball whose test window is clear. The window (columns x - r + 1 ... x + r, rows
@@ -52,7 +77,7 @@ void mark_balls(SegmentationModel* seg, int32_t r, const sty::segment::BallFillK
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   uint8_t* ball = seg->ballMask;
-  if (r < 0 || r >= h - r || r >= w - r) {
+  if (!ball_fits(seg, r)) {
     std::memset(ball, 0, sty::segment::plane_size(w, h));
     return;
   }
@@ -60,15 +85,10 @@ void mark_balls(SegmentationModel* seg, int32_t r, const sty::segment::BallFillK
   const int32_t extent = side + 1;
   const uint32_t* s = seg->integral;
   const int32_t window_rows = h - side;
-  // The window tests write each window row from column side on; the rest of the mask starts clear.
+  // Rows below the last window row hold no window.
   std::memset(ball + window_rows * w, 0, static_cast<size_t>(side) * static_cast<size_t>(w));
   for (int32_t j = 0; j < window_rows; ++j) {
-    uint8_t* row = ball + j * w;
-    std::memset(row, 0, static_cast<size_t>(side));
-    k.clear_windows_row(s + j * w, s + (j + side) * w, row + side, w - side, side);
-    int32_t reach = 1;
-    for (; 2 * reach <= extent; reach *= 2) k.or_ahead_row(row, w, reach);
-    if (reach < extent) k.or_ahead_row(row, w, extent - reach);
+    dilated_window_row(s + j * w, s + (j + side) * w, ball + j * w, w, r, k);
   }
   // Rows from window_rows on hold no window yet; rows are rewritten from the bottom up so that
   // every row read is still as the previous pass left it.
@@ -78,6 +98,43 @@ void mark_balls(SegmentationModel* seg, int32_t r, const sty::segment::BallFillK
   int32_t reach = 1;
   for (; 2 * reach <= extent; reach *= 2) or_from_above(reach);
   if (reach < extent) or_from_above(extent - reach);
+}
+
+// The rows first ... last - 1 of the ball mask that mark_balls makes, from a summed-area table of
+// the band's own: it starts from a zero row at the first window row the band needs, so it differs
+// from the whole frame's table by a constant per column, which cancels in every window sum (modulo
+// 2^32 as well). The table lives in a ring of 2r + 1 rows, the rows of seg->integral from first on;
+// a block mask row and a window row are made in the rows first and first + 1 of seg->blockMask.
+// The band thus needs at least 2r + 1 rows, r >= 1, and the ball must fit the frame. Each ball row
+// is the OR of the window rows 2r ... 0 above it, spread over the ball's width.
+void mark_balls_in_band(SegmentationModel* seg, int32_t r, int32_t first, int32_t last,
+                        const sty::segment::BallFillKernels& k) {
+  const int32_t w = seg->width;
+  const auto row_bytes = static_cast<size_t>(w);
+  const int32_t side = 2 * r;
+  const int32_t extent = side + 1;
+  const int32_t window_rows = seg->height - side;
+  uint8_t* ball = seg->ballMask;
+  std::memset(ball + static_cast<size_t>(first) * row_bytes, 0,
+              static_cast<size_t>(last - first) * row_bytes);
+  const int32_t first_window = first > side ? first - side : 0;
+  const int32_t end_window = last < window_rows ? last : window_rows;
+  if (first_window >= end_window) return;
+  uint32_t* ring = seg->integral + static_cast<size_t>(first) * row_bytes;
+  const auto ring_row = [&](int32_t y) { return ring + (y - first_window) % extent * w; };
+  uint8_t* block = seg->blockMask + static_cast<size_t>(first) * row_bytes;
+  uint8_t* window = block + w;
+  std::memset(ring_row(first_window), 0, row_bytes * sizeof(uint32_t));
+  for (int32_t y = first_window + 1; y < end_window + side; ++y) {
+    block_mask_row(seg, y, block, k);
+    k.integral_row(block, ring_row(y - 1), ring_row(y), w);
+    const int32_t j = y - side;
+    if (j < first_window) continue;
+    dilated_window_row(ring_row(j), ring_row(y), window, w, r, k);
+    const int32_t top = j > first ? j : first;
+    const int32_t bottom = j + side < last ? j + side + 1 : last;
+    for (int32_t b = top; b < bottom; ++b) k.or_row(ball + static_cast<size_t>(b) * row_bytes, window, w);
+  }
 }
 
 // Labels the 4-connected area of ball pixels around (x, y) with label; a pixel is labelled when it
@@ -214,12 +271,23 @@ void CS_ComputeIntegralData(uint32_t* table, const uint8_t* mask, int32_t width,
 // and the ball pixels not yet labelled stay unlabelled for the final growing pass to claim.
 namespace sty::segment {
 
-bool fill_balls(SegmentationModel* seg, int32_t radius, LabelRoom* room) {
+bool fill_balls(SegmentationModel* seg, int32_t radius, LabelRoom* room, Workers* workers) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   const size_t n = plane_size(w, h);
   const BallFillKernels& kernels = ball_fill_kernels();
-  if (n > 0) {
+  // Bands of a few ball heights at least: each makes 4r table rows more than it keeps.
+  const int32_t min_band = 4 * (2 * radius + 1);
+  const int32_t bands =
+      workers && workers->threads > 1 && radius >= 1 && ball_fits(seg, radius)
+          ? std::min(2 * workers->threads, h / min_band)
+          : 1;
+  if (bands > 1) {
+    for_each_part(workers, bands, [&](int32_t p) {
+      const Band band = band_of(h, bands, p);
+      mark_balls_in_band(seg, radius, band.first, band.last, kernels);
+    });
+  } else if (n > 0) {
     build_block_mask_and_table(seg, kernels);
     mark_balls(seg, radius, kernels);
   }
@@ -250,5 +318,5 @@ bool fill_balls(SegmentationModel* seg, int32_t radius, LabelRoom* room) {
 }  // namespace sty::segment
 
 void CS_SegmentFillball(SegmentationModel* seg, int32_t radius) {
-  sty::segment::fill_balls(seg, radius, nullptr);
+  sty::segment::fill_balls(seg, radius, nullptr, nullptr);
 }

@@ -134,13 +134,13 @@ void reindex(SegmentationModel* seg, int64_t table_clear_from, int64_t capacity)
 namespace sty::segment {
 
 bool trapped_ball_segment(SegmentationModel* seg, OfferHeap* heap, ClearFrom* clear,
-                          LabelRoom* room) {
+                          LabelRoom* room, Workers* workers) {
   LabelRoom full = full_label_room(seg->width, seg->height);
   if (!room) room = &full;
   const bool cleared = rebuild_carried_regions(seg, clear->records, room->capacity);
   bool complete = grow_by_color(seg, heap, kGrowThreshold);
-  complete &= fill_balls(seg, RadiusArray[0], room);
-  complete &= fill_balls(seg, RadiusArray[1], room);
+  complete &= fill_balls(seg, RadiusArray[0], room, workers);
+  complete &= fill_balls(seg, RadiusArray[1], room, workers);
   complete &= grow_by_color_final(seg, heap);
   // The steps write the records of labels up to the region count only, renumbering included (it
   // numbers at most that many regions), and the renumbering the table entries of those labels.
@@ -158,7 +158,7 @@ bool trapped_ball_segment(SegmentationModel* seg, OfferHeap* heap, ClearFrom* cl
 
 void CS_TrappedBallSegment(SegmentationModel* seg) {
   sty::segment::ClearFrom nothing_clear = sty::segment::kNothingClear;
-  sty::segment::trapped_ball_segment(seg, nullptr, &nothing_clear, nullptr);
+  sty::segment::trapped_ball_segment(seg, nullptr, &nothing_clear, nullptr, nullptr);
 }
 
 void CS_SegmentReIndex(SegmentationModel* seg) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/workers.h"
 #include "segment/label_capacity.h"
 #include "segment/queues.h"
 #include "stylizeTamro/segment.h"
@@ -25,10 +26,11 @@ constexpr int32_t kGrowThreshold = 90;
 // CS_TrappedBallSegment that grows on the caller's offer heap (null: on the model's PQ, as the
 // exported passes do), numbers regions within *room, growing it when it may (null: the model's
 // full arrays), and skips clearing what *clear says is clear, and leaves there the same bounds for
-// the next call on this segmentation. False when a queue or the label room could not grow: the
+// the next call on this segmentation. The order-free steps run in bands on the workers (null: all
+// on the caller), with the same result. False when a queue or the label room could not grow: the
 // labels are then incomplete, though every array stays consistent with the bounds left in *clear.
 bool trapped_ball_segment(SegmentationModel* seg, OfferHeap* heap, ClearFrom* clear,
-                          LabelRoom* room);
+                          LabelRoom* room, Workers* workers);
 
 }  // namespace sty::segment
 

@@ -1,6 +1,7 @@
 // The segmentation's inner loops against the plain rules they replace: the offer heap against the
-// exported PQ, the ball mask against marking every fitted ball square by square, the run-wise
-// renumbering and the fill's labelling against their pixel-by-pixel forms.
+// exported PQ, the ball mask against marking every fitted ball square by square (and in bands
+// against the whole frame's), the run-wise renumbering and the fill's labelling against their
+// pixel-by-pixel forms.
 #include <algorithm>
 #include <cstring>
 #include <random>
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/workers.h"
+#include "segment/ball_fill.h"
 #include "segment/lab_records.h"
 #include "segment/queues.h"
 #include "segment/region_grow.h"
@@ -235,9 +238,7 @@ std::vector<uint8_t> marked_square_by_square(const SegmentationModel& seg, int32
   return ball;
 }
 
-TEST_P(BallMask, EqualsMarkingEveryBall) {
-  const FillCase& c = GetParam();
-  sty::test::SegmentModel m(c.w, c.h);
+void fill_case(sty::test::SegmentModel& m, const FillCase& c) {
   std::mt19937 rng(static_cast<uint32_t>(c.w * 31 + c.radius));
   for (int32_t y = 0; y < c.h; ++y) {
     for (int32_t x = 0; x < c.w; ++x) {
@@ -247,9 +248,29 @@ TEST_P(BallMask, EqualsMarkingEveryBall) {
   }
   m.seg.regions[1] = RegionColorModel{{0, 0, 0}, {100, 128, 128}, 1};
   m.seg.regionCount = 1;
+}
+
+// On the caller, through the whole frame's summed-area table; then on 2-4 threads, in bands that
+// each build a table of their own, which must give the same mask and labels.
+TEST_P(BallMask, EqualsMarkingEveryBall) {
+  const FillCase& c = GetParam();
+  sty::test::SegmentModel m(c.w, c.h);
+  fill_case(m, c);
   CS_SegmentFillball(&m.seg, c.radius);
   const std::vector<uint8_t> ball(m.seg.ballMask, m.seg.ballMask + c.w * c.h);
   EXPECT_EQ(ball, marked_square_by_square(m.seg, c.radius));
+  for (const int32_t threads : {2, 3, 4}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    sty::Workers workers;
+    ASSERT_TRUE(sty::start_workers(&workers, threads));
+    sty::test::SegmentModel banded(c.w, c.h);
+    fill_case(banded, c);
+    EXPECT_TRUE(sty::segment::fill_balls(&banded.seg, c.radius, nullptr, &workers));
+    sty::stop_workers(&workers);
+    EXPECT_EQ(std::vector<uint8_t>(banded.seg.ballMask, banded.seg.ballMask + c.w * c.h), ball);
+    EXPECT_EQ(banded.labels(), m.labels());
+    EXPECT_EQ(banded.seg.regionCount, m.seg.regionCount);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -261,7 +282,12 @@ INSTANTIATE_TEST_SUITE_P(
                     FillCase{"Radius0", 17, 9, 0, 3, 5},
                     FillCase{"Radius3OddSides", 33, 21, 3, 60, 80},
                     FillCase{"LargeRadius", 100, 90, 20, 400, 0},
-                    FillCase{"TooLargeRadius", 16, 8, 4, 0, 0}),
+                    FillCase{"TooLargeRadius", 16, 8, 4, 0, 0},
+                    // Tall enough for bands: 2 to 8 of them, as few as four ball heights each.
+                    FillCase{"BandsRadius4", 45, 150, 4, 50, 70},
+                    FillCase{"BandsRadius1DenseEdges", 31, 97, 1, 5, 9},
+                    FillCase{"TwoBandsRadius3", 26, 56, 3, 40, 0},
+                    FillCase{"BandsRadius2NoEdges", 12, 161, 2, 0, 40}),
     [](const testing::TestParamInfo<FillCase>& p) { return std::string(p.param.name); });
 
 // Clean records among dirty ones, each Lab field dirty on its own: the block-wise clearing equals

@@ -305,7 +305,7 @@ TEST(TrappedBallSegmentRealFrames, SkippingCleanRecordsChangesNothing) {
       CS_LoadOneFrame(&m->seg, small.data());
       if (f != 0 && f != 3) carry_labels(*m, prev_labels, prev_color, prev_count);
     }
-    ASSERT_TRUE(sty::segment::trapped_ball_segment(&skipping.seg, &heap, &clear, nullptr));
+    ASSERT_TRUE(sty::segment::trapped_ball_segment(&skipping.seg, &heap, &clear, nullptr, nullptr));
     CS_TrappedBallSegment(&plain.seg);
     ASSERT_EQ(skipping.labels(), plain.labels());
     ASSERT_EQ(skipping.seg.regionCount, plain.seg.regionCount);

@@ -1,0 +1,106 @@
+// The segmentation driver on worker threads, against the same driver on the caller alone: the same
+// labels and the same bytes in every record and table entry, on real frames.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/workers.h"
+#include "segment/label_capacity.h"
+#include "segment/queues.h"
+#include "segment/segmenter.h"
+#include "segment_model.h"
+#include "stylizeTamro/segment.h"
+#include "support/test_support.h"
+
+namespace {
+
+using sty::test::SegmentModel;
+
+std::vector<uint8_t> half_size_nv21(const std::vector<uint8_t>& i420, int w, int h) {
+  return sty::test::i420_to_nv21(sty::test::resize_i420_nearest(i420, w, h, w / 2, h / 2), w / 2,
+                                 h / 2);
+}
+
+// One driver with its own heap and clear bounds, as a context keeps them.
+struct Driver {
+  Driver(int32_t w, int32_t h) : m(w, h) {
+    const size_t records = static_cast<size_t>(sty::label_capacity(w, h) + 1);
+    std::memset(m.seg.regions, 0x5A, records * sizeof(RegionColorModel));
+    std::memset(m.seg.reindexTable, 0x5A, records * sizeof(int32_t));
+  }
+  ~Driver() { sty::segment::release_offers(&heap); }
+  bool segment(sty::Workers* workers) {
+    return sty::segment::trapped_ball_segment(&m.seg, &heap, &clear, nullptr, workers);
+  }
+  SegmentModel m;
+  sty::segment::OfferHeap heap;
+  sty::segment::ClearFrom clear = sty::segment::kNothingClear;
+};
+
+// Frame f's input: the loaded frame, and the labels it carries (regionCount included), written
+// into the model, given the model's labels after the frame before.
+using Frame = std::function<void(SegmentModel& m, size_t f)>;
+
+void expect_same_as_one_thread(int32_t w, int32_t h, size_t frames, const Frame& load) {
+  for (const int32_t threads : {2, 3, 4}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    sty::Workers workers;
+    ASSERT_TRUE(sty::start_workers(&workers, threads));
+    Driver banded(w, h), plain(w, h);
+    const size_t records = static_cast<size_t>(sty::label_capacity(w, h) + 1);
+    for (size_t f = 0; f < frames; ++f) {
+      SCOPED_TRACE("frame " + std::to_string(f));
+      load(banded.m, f);
+      load(plain.m, f);
+      ASSERT_TRUE(banded.segment(&workers));
+      ASSERT_TRUE(plain.segment(nullptr));
+      ASSERT_EQ(banded.m.labels(), plain.m.labels());
+      ASSERT_EQ(banded.m.seg.regionCount, plain.m.seg.regionCount);
+      ASSERT_EQ(std::memcmp(banded.m.seg.regions, plain.m.seg.regions,
+                            records * sizeof(RegionColorModel)),
+                0);
+      ASSERT_EQ(std::memcmp(banded.m.seg.reindexTable, plain.m.seg.reindexTable,
+                            records * sizeof(int32_t)),
+                0);
+    }
+    sty::stop_workers(&workers);
+  }
+}
+
+// Consecutive clip frames, each carrying the labels of the one before where its colour stayed;
+// frame 3 carries nothing, like a scene cut.
+TEST(SegmentationBands, WalkersClipWithCarriedLabels) {
+  const sty::test::Video clip = sty::test::read_y4m(sty::test::data_path("walkers_320x240.y4m"));
+  ASSERT_GE(clip.frames.size(), 6u);
+  const int w = clip.width / 2, h = clip.height / 2;
+  expect_same_as_one_thread(w, h, 6, [&](SegmentModel& m, size_t f) {
+    const std::vector<int32_t> labels = m.labels();
+    const std::vector<uint8_t> color(m.seg.color, m.seg.color + static_cast<size_t>(w) * h * 3);
+    const int32_t count = m.seg.regionCount;
+    CS_LoadOneFrame(&m.seg, half_size_nv21(clip.frames[f], clip.width, clip.height).data());
+    if (f == 0 || f == 3) return;
+    m.seg.regionCount = count;
+    for (size_t i = 0; i < labels.size(); ++i) {
+      int32_t d = 0;
+      for (int k = 0; k < 3; ++k) {
+        const int32_t diff = m.seg.color[3 * i + k] - color[3 * i + k];
+        d += diff * diff;
+      }
+      if (d <= 99) m.seg.labels[i] = labels[i];
+    }
+  });
+}
+
+TEST(SegmentationBands, CoffeePhoto) {
+  const std::vector<uint8_t> photo = sty::test::read_file(sty::test::data_path("coffee_600x400.i420"));
+  ASSERT_EQ(photo.size(), 600u * 400 * 3 / 2);
+  expect_same_as_one_thread(300, 200, 1, [&](SegmentModel& m, size_t) {
+    CS_LoadOneFrame(&m.seg, half_size_nv21(photo, 600, 400).data());
+  });
+}
+
+}  // namespace
