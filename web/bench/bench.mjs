@@ -1,8 +1,9 @@
 // Frame time of the WebAssembly library under node, scalar and SIMD128 builds, beside the native
 // library in the same run (native_bench.c, with its SIMD kernels and with the references alone), on
 // the sample clip scaled to 640 x 480 and 1280 x 720: ms per frame, I420 in and out (the module's
-// copies in and out of its heap included), the clip run forward and back as video, style 0, median
-// of the repetitions. Prints a Markdown table.
+// copies in and out of its heap included), and for the module RGBA in and out too (the same frames
+// as canvas pixels, through the library's RGB entry), the clip run forward and back as video,
+// style 0, median of the repetitions. Prints a Markdown table.
 //   node bench.mjs PACKAGE_DIR NATIVE_BENCH WORK_DIR   (scripts/web-bench.sh runs it)
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
@@ -49,6 +50,25 @@ export function scaleI420(frame, sw, sh, dw, dh) {
   return out;
 }
 
+// The frame as RGBA pixels (full-range BT.601, alpha 255): the picture a canvas would hand over,
+// so that the RGBA rows stylize what the I420 rows do.
+function i420ToRgba(frame, width, height) {
+  const rgba = new Uint8ClampedArray(width * height * 4);
+  const chroma = width * height, half = width / 2, quarter = chroma / 4;
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const c = (y >> 1) * half + (x >> 1);
+      const luma = frame[y * width + x], u = frame[chroma + c] - 128, v = frame[chroma + quarter + c] - 128;
+      const p = (y * width + x) * 4;
+      rgba[p] = luma + 1.402 * v;
+      rgba[p + 1] = luma - 0.344136 * u - 0.714136 * v;
+      rgba[p + 2] = luma + 1.772 * u;
+      rgba[p + 3] = 255;
+    }
+  }
+  return rgba;
+}
+
 // 0, 1, ... 29, 28, ... 1, 0, 1, ...
 const videoIndex = (k, count) => {
   const period = 2 * (count - 1);
@@ -74,20 +94,26 @@ for (const [width, height] of SIZES) {
                              { encoding: 'utf8', env: { ...process.env, ...env } });
     record(row, size, Number(out.trim()));
   }
+  const pictures = frames.map((f) => i420ToRgba(f, width, height));
   for (const simd of [false, true]) {
     const library = await loadStylize({ simd });
-    const times = [];
-    for (let r = 0; r < REPETITIONS; ++r) {
-      const stylizer = library.createStylizer(width, height);
-      const output = new Uint8Array(stylizer.frameBytes);
-      for (let k = 0; k < WARMUP; ++k) stylizer.processI420(frames[videoIndex(k, frames.length)], 0, output);
-      const start = performance.now();
-      for (let k = WARMUP; k < WARMUP + TIMED; ++k)
-        stylizer.processI420(frames[videoIndex(k, frames.length)], 0, output);
-      times.push((performance.now() - start) / TIMED);
-      stylizer.free();
+    const build = simd ? 'WebAssembly, SIMD128' : 'WebAssembly, scalar';
+    const routes = [
+      ['', frames, new Uint8Array((width * height * 3) / 2), (s, frame, output) => s.processI420(frame, 0, output)],
+      [', RGBA', pictures, new Uint8ClampedArray(width * height * 4), (s, picture, output) => s.processRGBA(picture, 0, output)],
+    ];
+    for (const [route, inputs, output, process] of routes) {
+      const times = [];
+      for (let r = 0; r < REPETITIONS; ++r) {
+        const stylizer = library.createStylizer(width, height);
+        for (let k = 0; k < WARMUP; ++k) process(stylizer, inputs[videoIndex(k, inputs.length)], output);
+        const start = performance.now();
+        for (let k = WARMUP; k < WARMUP + TIMED; ++k) process(stylizer, inputs[videoIndex(k, inputs.length)], output);
+        times.push((performance.now() - start) / TIMED);
+        stylizer.free();
+      }
+      record(build + route, size, median(times));
     }
-    record(simd ? 'WebAssembly, SIMD128' : 'WebAssembly, scalar', size, median(times));
   }
 }
 
@@ -101,5 +127,9 @@ for (const [row, values] of rows) {
     return `${figure(values[s])} (${ratio.toFixed(2)}×)`;
   });
   console.log(`| ${row} | ${cells.join(' | ')} |`);
+}
+for (const build of ['WebAssembly, scalar', 'WebAssembly, SIMD128']) {
+  const ratios = sizes.map((s) => `${(rows.get(`${build}, RGBA`)[s] / rows.get(build)[s]).toFixed(2)}× at ${s}`);
+  console.log(`\n${build}: RGBA costs ${ratios.join(', ')} of I420`);
 }
 console.log(`\nnode ${process.version}, ${REPETITIONS} repetitions of ${TIMED} frames after ${WARMUP}`);
