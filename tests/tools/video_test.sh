@@ -64,6 +64,22 @@ cmp -s out.i420 <(y4m_frames piped.y4m $frames $frame_bytes) || fail "raw I420 o
 "$tool" out.i420 --size 320x240 -o again_i420.y4m
 "$tool" out.nv21 --size 320x240 -o again_nv21.y4m
 cmp -s again_i420.y4m again_nv21.y4m || fail "raw NV21 and I420 output differ"
+# Raw RGBA frames (the clip as the tool writes it, then with an alpha of its own): every alpha
+# byte comes back as it went in, the colours are those the same frames have with alpha 255, and
+# both layouts agree.
+"$tool" clip.y4m -o opaque.rgba
+[[ $(stat -c %s opaque.rgba) == $((frames * 320 * 240 * 4)) ]] || fail "RGBA output of another size"
+od -An -v -tu1 -w4 opaque.rgba | awk '$4 != 255 { exit 1 }' || fail "RGBA output of Y4M input is not opaque"
+od -An -v -tu1 -w4 opaque.rgba | awk '{ printf "%c%c%c%c", $1, $2, $3, (NR * 7) % 251 + 1 }' > alpha.rgba
+"$tool" opaque.rgba --size 320x240 -o opaque_out.rgba
+"$tool" alpha.rgba --size 320x240 -o alpha_out.rgba
+"$tool" alpha.rgba --size 320x240 --format i420 -o alpha_i420.rgba
+cmp -s alpha_out.rgba alpha_i420.rgba || fail "RGBA frames in the I420 and NV21 layouts differ"
+cmp -s <(od -An -v -tu1 -w4 alpha_out.rgba | awk '{ print $4 }') <(od -An -v -tu1 -w4 alpha.rgba | awk '{ print $4 }') ||
+  fail "the alpha of RGBA frames changed"
+cmp -s <(od -An -v -tu1 -w4 alpha_out.rgba | awk '{ print $1, $2, $3 }') <(od -An -v -tu1 -w4 opaque_out.rgba | awk '{ print $1, $2, $3 }') ||
+  fail "alpha changed the colours of RGBA frames"
+! cmp -s opaque.rgba opaque_out.rgba || fail "the RGBA frames came back unchanged"
 # --steady: the first frame as without it, later frames held where the input holds still.
 "$tool" clip.y4m --steady -o steady.y4m
 [[ $(stat -c %s steady.y4m) == $(stat -c %s piped.y4m) ]] || fail "--steady changed the frame count or size"

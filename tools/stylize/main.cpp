@@ -35,11 +35,13 @@ INPUT, recognised by its content (raw frames by their extension):
   -                       any of these from standard input
   frames.nv21             raw NV21 frames one after another (needs --size)
   frames.i420, .yuv       raw I420 frames one after another (needs --size)
+  frames.rgba             raw RGBA frames (bytes R, G, B, A) one after another (needs --size)
 
 OUTPUT, chosen by its extension:
   .png, .jpg, .jpeg       a picture, from a single-picture input
   .y4m, -                 Y4M video to a file, or to standard output as '-' (not a terminal)
   .nv21, .i420, .yuv      raw frames in that layout
+  .rgba                   raw RGBA frames, alpha copied from RGBA input (else 255)
 
 Options:
   -o, --output PATH       where to write (required)

@@ -3,6 +3,8 @@
 #include <libyuv/convert.h>
 #include <libyuv/convert_argb.h>
 #include <libyuv/convert_from.h>
+#include <libyuv/convert_from_argb.h>
+#include <libyuv/planar_functions.h>
 
 #include <string>
 
@@ -58,6 +60,33 @@ RgbImage to_rgb(const Frame& frame) {
                 frame.chroma_width(), rgb.bytes.data(), rgb.width * 3, frame.width, frame.height),
         "YUV to RGB conversion");
   return rgb;
+}
+
+// libyuv names packed pixels by their 32-bit value: its ABGR is the bytes R, G, B, A; alpha is the
+// fourth byte in its ARGB and ABGR alike.
+Frame from_rgba(const uint8_t* rgba, int width, int height) {
+  Frame frame(width, height, true);
+  frame.alpha.resize(static_cast<size_t>(width) * height);
+  check(libyuv::ABGRToJ420(rgba, width * 4, frame.y(), width, frame.u(), frame.chroma_width(),
+                           frame.v(), frame.chroma_width(), width, height),
+        "RGBA to YUV conversion");
+  check(libyuv::ARGBExtractAlpha(rgba, width * 4, frame.alpha.data(), width, width, height),
+        "alpha of the RGBA frame");
+  return frame;
+}
+
+Bytes to_rgba(const Frame& frame) {
+  Bytes rgba(static_cast<size_t>(frame.width) * frame.height * 4);
+  const auto convert = frame.full_range ? libyuv::J420ToABGR : libyuv::I420ToABGR;
+  check(convert(frame.y(), frame.width, frame.u(), frame.chroma_width(), frame.v(),
+                frame.chroma_width(), rgba.data(), frame.width * 4, frame.width, frame.height),
+        "YUV to RGBA conversion");
+  if (!frame.alpha.empty()) {
+    check(libyuv::ARGBCopyYToAlpha(frame.alpha.data(), frame.width, rgba.data(), frame.width * 4,
+                                   frame.width, frame.height),
+          "alpha of the RGBA frame");
+  }
+  return rgba;
 }
 
 Bytes to_nv21(const Frame& frame) {

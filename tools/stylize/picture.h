@@ -54,6 +54,7 @@ struct Frame {
   int height = 0;
   bool full_range = true;  // BT.601 full range (cameras, JPEG); false for studio-range video
   Bytes bytes;
+  Bytes alpha;  // a byte a pixel, rows end to end, where the input has alpha (raw RGBA); else empty
 
   Frame() = default;
   Frame(int w, int h, bool full);
@@ -78,6 +79,11 @@ std::string picture_size_error(int64_t width, int64_t height);
 // RGB to a full-range frame and back with BT.601 coefficients (studio range for such frames).
 Frame to_frame(const RgbImage& rgb);
 RgbImage to_rgb(const Frame& frame);
+
+// RGBA (bytes R, G, B, A, rows end to end) to a full-range frame keeping its alpha, and back, with
+// the frame's alpha or 255 where it has none.
+Frame from_rgba(const uint8_t* rgba, int width, int height);
+Bytes to_rgba(const Frame& frame);
 
 // The same samples with the chroma planes interleaved as V/U pairs (NV21), and back.
 Bytes to_nv21(const Frame& frame);

@@ -136,7 +136,14 @@ std::optional<FileKind> raw_kind(const std::string& path) {
   const std::string ext = extension(path);
   if (ext == "nv21") return FileKind::kNv21;
   if (ext == "i420" || ext == "yuv") return FileKind::kI420;
+  if (ext == "rgba") return FileKind::kRgba;
   return std::nullopt;
+}
+
+// Bytes of one raw frame of the kind.
+uint64_t raw_frame_bytes(FileKind kind, int width, int height) {
+  if (kind != FileKind::kRgba) return frame_byte_count(width, height);
+  return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
 }
 
 std::optional<int> parse_positive(std::string_view text) {
@@ -269,7 +276,7 @@ class RawSource : public FrameSource {
       throw Error(name_ + ": " + picture_size_error(size_.width, size_.height));
     }
     const long long bytes = file_size(file_.get());
-    const auto frame_bytes = static_cast<long long>(frame_byte_count(size.width, size.height));
+    const auto frame_bytes = static_cast<long long>(raw_frame_bytes(kind, size.width, size.height));
     if (bytes < 0) throw Error(name_ + ": raw input must be a regular file");
     if (bytes == 0 || bytes % frame_bytes != 0) {
       throw Error(name_ + ": " + std::to_string(bytes) + " bytes are not a whole number of " +
@@ -286,6 +293,8 @@ class RawSource : public FrameSource {
     if (got != buffer_.size()) throw Error(system_error("cannot read " + name_));
     if (kind_ == FileKind::kNv21) {
       frame = from_nv21(buffer_.data(), size_.width, size_.height, true);
+    } else if (kind_ == FileKind::kRgba) {
+      frame = from_rgba(buffer_.data(), size_.width, size_.height);
     } else {
       frame = Frame(size_.width, size_.height, true);
       frame.bytes = buffer_;
@@ -355,6 +364,9 @@ class RawSink : public FrameSink {
     if (kind_ == FileKind::kNv21) {
       const Bytes nv21 = to_nv21(frame);
       out_.write(nv21.data(), nv21.size());
+    } else if (kind_ == FileKind::kRgba) {
+      const Bytes rgba = to_rgba(frame);
+      out_.write(rgba.data(), rgba.size());
     } else {
       out_.write(frame.bytes.data(), frame.bytes.size());
     }
@@ -376,7 +388,7 @@ FileKind output_kind(const std::string& path) {
   if (const std::optional<FileKind> raw = raw_kind(path)) return *raw;
   throw UsageError(
       "cannot tell the output format of '" + path +
-      "': name it .png, .jpg, .y4m, .nv21, .i420 or .yuv, or '-' for Y4M on standard output");
+      "': name it .png, .jpg, .y4m, .nv21, .i420, .yuv or .rgba, or '-' for Y4M on standard output");
 }
 
 std::unique_ptr<FrameSource> open_source(const std::string& path,
@@ -384,7 +396,7 @@ std::unique_ptr<FrameSource> open_source(const std::string& path,
   const std::optional<FileKind> raw = path == "-" ? std::nullopt : raw_kind(path);
   if (raw && !raw_size) throw UsageError("raw input " + path + " needs --size WxH");
   if (!raw && raw_size) {
-    throw UsageError("--size is for raw input only (.nv21, .i420 or .yuv files)");
+    throw UsageError("--size is for raw input only (.nv21, .i420, .yuv or .rgba files)");
   }
 
   File file = open_input(path);
@@ -451,6 +463,7 @@ std::unique_ptr<FrameSink> open_sink(FileKind kind, OutputFile& out,
       return std::make_unique<Y4mSink>(out, y4m_params);
     case FileKind::kNv21:
     case FileKind::kI420:
+    case FileKind::kRgba:
       return std::make_unique<RawSink>(kind, out);
   }
   throw Error("unknown output format");

@@ -1,4 +1,4 @@
-// Where frames come from and where they go: photos, Y4M streams and raw NV21 or I420 frames.
+// Where frames come from and where they go: photos, Y4M streams and raw NV21, I420 or RGBA frames.
 #ifndef STY_TOOLS_STYLIZE_STREAMS_H_
 #define STY_TOOLS_STYLIZE_STREAMS_H_
 
@@ -12,7 +12,7 @@
 
 namespace sty::tool {
 
-enum class FileKind { kPng, kJpeg, kY4m, kNv21, kI420 };
+enum class FileKind { kPng, kJpeg, kY4m, kNv21, kI420, kRgba };
 
 struct Size {
   int width = 0;
@@ -22,8 +22,8 @@ struct Size {
 // Y4M header fields after the size for frames the tool made itself from RGB or raw frames.
 inline constexpr const char* kDefaultY4mParams = "F25:1 Ip A1:1 C420jpeg XCOLORRANGE=FULL";
 
-// The output format named by the file's extension: .png, .jpg/.jpeg, .y4m, .nv21, .i420/.yuv; "-"
-// is Y4M on standard output. Throws UsageError for anything else.
+// The output format named by the file's extension: .png, .jpg/.jpeg, .y4m, .nv21, .i420/.yuv,
+// .rgba; "-" is Y4M on standard output. Throws UsageError for anything else.
 FileKind output_kind(const std::string& path);
 
 // PNG and JPEG: formats of one RGB picture.
@@ -50,8 +50,8 @@ class FrameSource {
   Size size_;
 };
 
-// A PNG or JPEG photo, a Y4M stream ("-" for standard input), or raw frames of raw_size in a .nv21
-// or .i420/.yuv file. Throws Error for unreadable or unsupported input, UsageError for a missing
+// A PNG or JPEG photo, a Y4M stream ("-" for standard input), or raw frames of raw_size in a
+// .nv21, .i420/.yuv or .rgba file. Throws Error for unreadable or unsupported input, UsageError for a missing
 // or needless raw_size.
 std::unique_ptr<FrameSource> open_source(const std::string& path,
                                          const std::optional<Size>& raw_size);

@@ -58,7 +58,9 @@ Frame Stylizer::process(const Frame& frame, int style) {
   int status = sty_image_packed(&image, data, length, width_, height_, layout);
   if (status == STY_OK) status = sty_process(context_, &image, &image, style);
   if (status != STY_OK) rejected(status);
-  if (layout_ == Layout::kNv21) work = from_nv21(nv21.data(), width_, height_, work.full_range);
+  if (layout_ == Layout::kNv21) {
+    work.bytes = from_nv21(nv21.data(), width_, height_, work.full_range).bytes;  // alpha stays
+  }
   return work;
 }
 
