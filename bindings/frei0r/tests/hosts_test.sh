@@ -1,11 +1,11 @@
-# bash hosts_test.sh HOST PLUGIN_DIR REFERENCE FFMPEG MELT GST_LAUNCH DATA_DIR WORK_DIR
+# bash hosts_test.sh HOST PLUGIN_DIR TOOL FFMPEG MELT GST_LAUNCH DATA_DIR WORK_DIR
 # RGBA frames of the sample clip through the plugin in one frei0r host (ffmpeg, melt or gstreamer),
 # found through FREI0R_PATH in the build's plugin folder; every output frame must equal the
-# library's RGB entry on the same frames in the same order (REFERENCE, one context a stream).
+# stylize tool's on the same raw RGBA frames in the same order.
 # ffmpeg hands frei0r rows padded to 64 bytes, so it is run at widths that are multiples of 16;
 # melt and GStreamer hand over tight rows and are run at odd sizes.
 set -euo pipefail
-host=$1 plugin_dir=$2 reference=$3 ffmpeg=$4 melt=$5 gst_launch=$6 data=$7 work=$8
+host=$1 plugin_dir=$2 tool=$3 ffmpeg=$4 melt=$5 gst_launch=$6 data=$7 work=$8
 rm -rf "$work"
 mkdir -p "$work"
 export FREI0R_PATH=$plugin_dir
@@ -23,18 +23,21 @@ rgba_frames() {
 }
 
 # check NAME WIDTH HEIGHT STYLE STEADY INPUT OUTPUT: OUTPUT holds every frame of INPUT as the
-# library stylizes them.
+# tool stylizes them.
 check() {
   local name=$1 width=$2 height=$3 style=$4 steady=$5 input=$6 output=$7
-  "$reference" "$width" "$height" "$style" "$steady" "$input" "$work/$name.expected.rgba"
+  local modes=()
+  if ((steady)); then modes=(--steady); fi
+  "$tool" --quiet --size "${width}x$height" --style "$style" "${modes[@]}" "$input" \
+    -o "$work/$name.expected.rgba"
   [[ $(stat -c %s "$output") == $(stat -c %s "$input") ]] ||
     fail "$host $name: $(stat -c %s "$output") bytes out of $(stat -c %s "$input")"
   if ! cmp -s "$output" "$work/$name.expected.rgba"; then
     local byte
     byte=$(cmp "$output" "$work/$name.expected.rgba" | awk '{print $5}' | tr -d , || true)
-    fail "$host $name: frame $(((byte - 1) / (width * height * 4))) differs from the library's"
+    fail "$host $name: frame $(((byte - 1) / (width * height * 4))) differs from the tool's"
   fi
-  echo "$host $name: $frames frames equal to the library's"
+  echo "$host $name: $frames frames equal to the tool's"
 }
 
 case $host in
