@@ -51,12 +51,17 @@ if [[ -n ${STY_NO_TMPFILE:-} ]]; then
   cmp -s hidden_name.y4m <("$tool" one_frame.y4m -o - | cat) || fail "the fallback wrote another file"
 fi
 
-# Past a file-size limit (8 kB), writing fails with a message and nothing stays.
-mkdir limited
-status=0
-(ulimit -f 8 && "$tool" one_frame.y4m -o limited/out.y4m 2> limited.err) || status=$?
-[[ $status == 1 ]] && grep -q "File too large" limited.err && [[ -z $(ls -A limited) ]] ||
-  fail "a file-size limit: exit $status, $(cat limited.err), left $(ls -A limited)"
+# Past a file-size limit (8 kB), writing fails with a message that names the file and the
+# system's reason, and nothing stays; in every output format.
+for case in "one_frame.y4m out.y4m" "$photo out.png" "$photo out.jpg"; do
+  read -r input output <<< "$case"
+  rm -rf limited && mkdir limited
+  status=0
+  (ulimit -f 8 && "$tool" "$input" -o "limited/$output" 2> limited.err) || status=$?
+  [[ $status == 1 && $(cat limited.err) == "stylize: cannot write limited/$output: File too large" &&
+     -z $(ls -A limited) ]] ||
+    fail "a file-size limit on $output: exit $status, $(cat limited.err), left $(ls -A limited)"
+done
 
 # An existing file keeps its mode and gets the new content.
 echo old > private.y4m

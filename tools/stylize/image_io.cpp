@@ -4,6 +4,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstring>
 
@@ -24,10 +25,12 @@ struct JpegError {
   jpeg_error_mgr manager;  // first, so libjpeg's pointer to it is also a pointer to the whole
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  int system_error;  // errno when the error was raised: a failed write's reason
 };
 
 [[noreturn]] void jpeg_fail(j_common_ptr info) {
   JpegError* error = reinterpret_cast<JpegError*>(info->err);
+  error->system_error = errno;
   info->err->format_message(info, error->message);
   std::longjmp(error->jump, 1);
 }
@@ -44,7 +47,14 @@ JpegError* init_jpeg_error(JpegError* error) {
   error->manager.error_exit = jpeg_fail;
   error->manager.emit_message = jpeg_warn;
   error->message[0] = '\0';
+  error->system_error = 0;
   return error;
+}
+
+// Why writing a picture to out failed: the system's reason when the stream itself failed (a full
+// disk, a file-size limit), which the encoders' own messages do not give; otherwise theirs.
+std::string write_failure(FILE* out, int system_error, const char* encoder_message) {
+  return std::ferror(out) && system_error != 0 ? std::strerror(system_error) : encoder_message;
 }
 
 // On failure fills message and returns false.
@@ -85,7 +95,8 @@ bool encode_jpeg(FILE* out, const RgbImage& image, char* message) {
   JpegError error;
   info.err = &init_jpeg_error(&error)->manager;
   if (setjmp(error.jump)) {
-    std::strcpy(message, error.message);
+    std::snprintf(message, JMSG_LENGTH_MAX, "%s",
+                  write_failure(out, error.system_error, error.message).c_str());
     jpeg_destroy_compress(&info);
     return false;
   }
@@ -148,8 +159,11 @@ void write_png(FILE* out, const std::string& path, const RgbImage& image) {
   png.width = static_cast<png_uint_32>(image.width);
   png.height = static_cast<png_uint_32>(image.height);
   png.format = PNG_FORMAT_RGB;
+  // After a failed write libpng only frees its memory, which leaves the write's errno.
+  errno = 0;
   if (!png_image_write_to_stdio(&png, out, 0, image.bytes.data(), 0, nullptr)) {
-    throw Error("cannot write " + path + ": " + png.message);
+    const int system_error = errno;
+    throw Error("cannot write " + path + ": " + write_failure(out, system_error, png.message));
   }
 }
 
