@@ -9,7 +9,7 @@
 #   scripts/bench-arm.sh
 #
 # STY_INSN_COUNT_DIR: the qemu-insn-count plugin's sources (default ../shared/tools/qemu-insn-count
-# beside the repository); STY_BUILD_JOBS: parallel build jobs (default: every core).
+# beside the repository); STY_JOBS: parallel build jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -49,7 +49,7 @@ for t in "${targets[@]}"; do
   cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DSTY_BUILD_BENCHMARKS=ON -DSTY_BUILD_TESTS=OFF -DSTY_BUILD_TOOLS=OFF -DSTY_SANITIZE= \
     >"$build.log" 2>&1 &&
-    cmake --build "$build" -j"${STY_BUILD_JOBS:-$(nproc)}" --target sty_frame_loop >>"$build.log" 2>&1 ||
+    cmake --build "$build" -j"${STY_JOBS:-$(nproc)}" --target sty_frame_loop >>"$build.log" 2>&1 ||
     { tail -n 40 "$build.log"; exit 1; }
   for kernels in neon scalar; do
     name="$arch-$kernels"

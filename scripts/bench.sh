@@ -35,7 +35,7 @@ fi
 echo "Building build-bench (Release; log in build-bench.log)"
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSTY_BUILD_BENCHMARKS=ON -DSTY_BUILD_TESTS=OFF \
   -DSTY_BUILD_TOOLS=OFF -DSTY_SANITIZE= >build-bench.log 2>&1 &&
-  cmake --build build-bench -j"$(nproc)" >>build-bench.log 2>&1 ||
+  cmake --build build-bench -j"${STY_JOBS:-$(nproc)}" >>build-bench.log 2>&1 ||
   { tail -n 40 build-bench.log; exit 1; }
 
 cpu=${STY_BENCH_CPU:-$(python3 -c 'import os; print(max(os.sched_getaffinity(0)))')}

@@ -12,7 +12,7 @@ out=$repo/out
 
 echo "Building in $build"
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSTY_BUILD_TOOLS=ON -DSTY_BUILD_TESTS=OFF > /dev/null
-cmake --build "$build" -j "$(nproc)" > /dev/null
+cmake --build "$build" -j "${STY_JOBS:-$(nproc)}" > /dev/null
 stylize=$build/tools/stylize
 
 echo "Stylizing the samples"

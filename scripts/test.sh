@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test web
 
-jobs=$(nproc)
+jobs=${STY_JOBS:-$(nproc)}
 passed=0
 failed=0
 
