@@ -172,7 +172,7 @@ bool hold_colours(SteadyState* state, StylizationModel* style, int32_t style_ind
 
 void darken_luma(SteadyState* state, const StylizationModel* style, const uint8_t* luma,
                  ptrdiff_t luma_stride, uint8_t* out, uint8_t* copy, ptrdiff_t copy_stride,
-                 bool afresh) {
+                 bool afresh, EditStrengthsFn edit, void* arg) {
   const int32_t w = style->width;
   const int32_t h = style->height;
   const edges::EdgeKernels& k = edges::edge_kernels();
@@ -192,6 +192,7 @@ void darken_luma(SteadyState* state, const StylizationModel* style, const uint8_
   }
   uint8_t weight[256];
   edges::edge_weights(style->edgeMapArray, state->strongest, weight);
+  if (edit) edit(arg, strength, weight);
   uint8_t shown_max = 0;
   for (int32_t y = 0; y < h; ++y) {
     const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * w;

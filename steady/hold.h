@@ -118,9 +118,12 @@ bool hold_colours(SteadyState* state, StylizationModel* style, int32_t style_ind
 // The edge darkening of sty::edges::darken_luma with the outline scale held while the strongest
 // edge wanders a little, and edge strengths held where the input is calm and they move by sensor
 // noise only. afresh (as hold_colours returned) takes this frame's scale and strengths exactly.
+// Unless edit is null, edit(arg, strengths, weights) may lower this frame's strengths (the model's
+// edgeStrength) before they are held and drawn with those weights.
+using EditStrengthsFn = void (*)(void* arg, uint8_t* strength, const uint8_t weight[256]);
 void darken_luma(SteadyState* state, const StylizationModel* style, const uint8_t* luma,
                  ptrdiff_t luma_stride, uint8_t* out, uint8_t* copy, ptrdiff_t copy_stride,
-                 bool afresh);
+                 bool afresh, EditStrengthsFn edit = nullptr, void* arg = nullptr);
 
 }  // namespace sty::steady
 

@@ -21,12 +21,15 @@ namespace {
 
 // The options record of the first release; later fields are appended after these.
 constexpr uint32_t kFirstOptionsSize = 12;
-static_assert(sizeof(StyOptions) == kFirstOptionsSize);
+// The record that added refine.
+constexpr uint32_t kRefineOptionsSize = 16;
+static_assert(sizeof(StyOptions) == kRefineOptionsSize);
+static_assert(offsetof(StyOptions, refine) == kFirstOptionsSize);
 
 // Reads what the caller's record holds into a record of this library's version. Fields this library
 // does not know must be zero, so that a newer caller asking for more is told so.
 int read_options(const StyOptions* given, StyOptions* options) {
-  sty_options_init(options);
+  *options = StyOptions STY_OPTIONS_INIT;
   if (!given) return STY_OK;
   if (given->size < kFirstOptionsSize) return STY_ERR_BAD_OPTIONS;
   const auto* bytes = reinterpret_cast<const unsigned char*>(given);
@@ -35,8 +38,10 @@ int read_options(const StyOptions* given, StyOptions* options) {
   }
   options->threads = given->threads == 0 ? 1 : given->threads;
   options->steady = given->steady;
-  if (options->threads < 1 || options->threads > STY_MAX_THREADS ||
-      (options->steady != 0 && options->steady != 1)) {
+  if (given->size >= kRefineOptionsSize) options->refine = given->refine;
+  const auto on_or_off = [](int32_t value) { return value == 0 || value == 1; };
+  if (options->threads < 1 || options->threads > STY_MAX_THREADS || !on_or_off(options->steady) ||
+      !on_or_off(options->refine)) {
     return STY_ERR_BAD_OPTIONS;
   }
   return STY_OK;
@@ -203,9 +208,16 @@ bool supported_frame_size(int32_t width, int32_t height) {
 
 }  // namespace sty
 
-void sty_options_init(StyOptions* options) {
-  if (options) *options = StyOptions STY_OPTIONS_INIT;
+void sty_options_init_sized(StyOptions* options, uint32_t size) {
+  if (!options || size < kFirstOptionsSize) return;
+  const StyOptions defaults = STY_OPTIONS_INIT;
+  const uint32_t filled = size < sizeof(StyOptions) ? size : sizeof(StyOptions);
+  std::memcpy(options, &defaults, filled);
+  options->size = filled;
 }
+
+#undef sty_options_init
+void sty_options_init(StyOptions* options) { sty_options_init_sized(options, kFirstOptionsSize); }
 
 StyContext* sty_create(int32_t width, int32_t height, const StyOptions* options, int* status) {
   return sty::create_context(width, height, options, status, false);
@@ -246,9 +258,10 @@ StyContext* create_context(int32_t width, int32_t height, const StyOptions* opti
   context->result = static_cast<uint8_t*>(sty::alloc_array(frame_bytes, 1));
   context->staged = static_cast<uint8_t*>(sty::alloc_array(frame_bytes, 1));
   const bool steady_held = !chosen.steady || sty::steady::create(&context->steady, w, h);
+  const bool refine_held = !chosen.refine || sty::refine::create(&context->refine, w, h);
   if (!context->result || !context->staged || !style_model_complete(&context->style) ||
-      !segmentation_model_complete(&context->seg) || !steady_held || !room_chosen ||
-      !prepare_buffers(context)) {
+      !segmentation_model_complete(&context->seg) || !steady_held || !refine_held ||
+      !room_chosen || !prepare_buffers(context)) {
     sty_destroy(context);
     *status = STY_ERR_NO_MEMORY;
     return nullptr;
@@ -302,6 +315,7 @@ void sty_destroy(StyContext* context) {
   std::free(context->result);
   std::free(context->staged);
   sty::steady::release(&context->steady);
+  sty::refine::release(&context->refine);
   std::free(context);
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/planes.h"
 #include "base/workers.h"
+#include "refine/refine.h"
 #include "segment/label_capacity.h"
 #include "segment/segmenter.h"
 #include "steady/hold.h"
@@ -24,6 +25,7 @@ struct StyContext {
   sty::segment::OfferHeap offers; // the region growing's offers; the store stays between frames
   StyOptions options;
   sty::steady::SteadyState steady;  // held only with options.steady
+  sty::refine::RefineState refine;  // held only with options.refine
   sty::LabelRoom label_room;  // reach of seg's label-indexed arrays
   sty::Workers workers;  // options.threads - 1 threads, which share each frame with the caller
 };

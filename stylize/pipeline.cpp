@@ -2,6 +2,7 @@
 
 #include "base/workers.h"
 #include "edges/darken.h"
+#include "refine/refine.h"
 #include "regions/label_memory.h"
 #include "regions/paint.h"
 #include "resample/chroma_layout.h"
@@ -64,23 +65,41 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
     return false;
   }
   CS_ComputeAveColor(g);
+  const bool refine = context->options.refine != 0;
+  if (refine) refine::measure_regions(&context->refine, s, g);
   CS_TransferColor(g, style);
   // Remembering this frame's labels needs only the segmentation, so it may go with the painting;
-  // in place, the input is still whole until the darkened rows are written.
+  // in place, the input is still whole until the darkened rows are written. The refined look
+  // paints at full size, from labels of its own; the steady mode holds them painted at half size.
+  SegmentationModel relaxed = *g;
+  if (refine) relaxed.labels = refine::relaxed_labels(context->refine);
   for_each_part(workers, parts, [&](int32_t p) {
-    regions::paint_part(s, g, p, parts);
+    if (!refine) regions::paint_part(s, g, p, parts);
     regions::remember_frame_part(s, g, p, parts);
   });
   regions::finish_remembering(s, g);
+  if (refine) {
+    refine::relax(&context->refine, s, g, workers, parts);
+    if (steady) {
+      for_each_part(workers, parts, [&](int32_t p) { regions::paint_part(s, &relaxed, p, parts); });
+    }
+  }
   const bool afresh = steady && steady::hold_colours(&context->steady, s, style);
-  for (int32_t phase = 0; phase < 2; ++phase) {
-    for_each_part(workers, parts,
-                  [&](int32_t p) { resample::magnify_part(s, context->result, phase, p, parts); });
+  if (refine) {
+    refine::paint(&context->refine, s, g, in, steady ? s->paintedFrame : nullptr, context->result,
+                  workers, parts);
+  } else {
+    for (int32_t phase = 0; phase < 2; ++phase) {
+      for_each_part(workers, parts, [&](int32_t p) {
+        resample::magnify_part(s, context->result, phase, p, parts);
+      });
+    }
   }
   const int32_t n = s->width * s->height;
+  refine::SpeckDrop specks{&context->refine, s->width, s->height, workers, parts};
   if (steady) {
     steady::darken_luma(&context->steady, s, in.y, in.y_stride, context->result, out.y,
-                        out.y_stride, afresh);
+                        out.y_stride, afresh, refine ? refine::drop_specks_of : nullptr, &specks);
     for_each_part(workers, parts, [&](int32_t p) {
       resample::store_chroma(context->result + n, s->width, s->height, out, p, parts);
     });
@@ -93,6 +112,7 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
   }
   uint8_t weight[256];
   edges::edge_weights(s->edgeMapArray, edges.strongest, weight);
+  if (refine) refine::drop_specks(specks, s->edgeStrength, weight);
   for_each_part(workers, parts, [&](int32_t p) {
     edges::darken_part(s, weight, edges.strongest, context->result, out.y, out.y_stride, p, parts);
     resample::store_chroma(context->result + n, s->width, s->height, out, p, parts);

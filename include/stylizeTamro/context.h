@@ -32,13 +32,25 @@ typedef struct StyOptions {
   int32_t threads; /* threads working on one frame, 1 ... STY_MAX_THREADS; 1 (default; 0 counts as
                     * 1) starts none */
   int32_t steady;  /* 1: steady video mode, 0 (default): the exact default output */
+  int32_t refine;  /* 1: region boundaries that follow the picture, painted at full size, and
+                    * outlines without specks; 0 (default): the exact default output. Combines
+                    * with steady. Records of the first release end before this field. */
 } StyOptions;
 
 #define STY_MAX_THREADS 16
-#define STY_OPTIONS_INIT {sizeof(StyOptions), 1, 0}
+#define STY_OPTIONS_INIT {sizeof(StyOptions), 1, 0, 0}
 
-/* Fills options with the defaults. */
+/* Fills options, a record of size bytes, with the defaults and sets its size field to what was
+ * filled: all of this header's record at most, nothing when size is below the first release's 12
+ * bytes. */
+STY_API void sty_options_init_sized(StyOptions* options, uint32_t size);
+
+/* Fills options with the defaults. Through this macro a host fills the record of the header it was
+ * compiled with; the function of this name fills the first release's record of 12 bytes, which is
+ * what the hosts that call it without this header (built before refine, or through a foreign
+ * function interface) have. */
 STY_API void sty_options_init(StyOptions* options);
+#define sty_options_init(options) sty_options_init_sized((options), (uint32_t)sizeof(StyOptions))
 
 /* One YUV 4:2:0 picture as three planes. The chroma planes have ((width + 1) / 2) x
  * ((height + 1) / 2) samples (odd sides round up, as I420, Y4M and ffmpeg keep them); sample i of

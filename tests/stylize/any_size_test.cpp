@@ -1,6 +1,7 @@
 // Pictures off the 8 x 4 grid: a context of that size gives, frame by frame, exactly what a context
 // of the padded size gives for the picture padded with its last column and row and cropped back;
-// in every layout, in and out of place, in steady mode, on several threads. And what it rejects.
+// in every layout, in and out of place, in the steady and the refined mode and both, on several
+// threads. And what it rejects.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,10 +48,11 @@ std::vector<uint8_t> fit_i420(const std::vector<uint8_t>& src, int src_w, int sr
   return dst;
 }
 
-StyOptions options_of(bool steady, int threads) {
+StyOptions options_of(bool steady, int threads, bool refine = false) {
   StyOptions options = STY_OPTIONS_INIT;
   options.steady = steady ? 1 : 0;
   options.threads = threads;
+  options.refine = refine ? 1 : 0;
   return options;
 }
 
@@ -64,9 +66,9 @@ ContextPtr create(int w, int h, const StyOptions& options) {
 
 // The host's way: each frame padded to the grid by repeating its last column and row, stylized by
 // a context of the padded size, cropped back.
-Frames padded_and_cropped(const Frames& frames, int w, int h, bool steady) {
+Frames padded_and_cropped(const Frames& frames, int w, int h, bool steady, bool refine = false) {
   const int pw = (w + 7) / 8 * 8, ph = (h + 3) / 4 * 4;
-  ContextPtr c = create(pw, ph, options_of(steady, 1));
+  ContextPtr c = create(pw, ph, options_of(steady, 1, refine));
   Frames out;
   for (size_t k = 0; k < frames.size(); ++k) {
     std::vector<uint8_t> padded = fit_i420(frames[k], w, h, pw, ph);
@@ -135,7 +137,7 @@ void expect_padded_result(const Scene& scene, const Frames& frames, const Frames
   SCOPED_TRACE(std::string(in_layout.name) + (out_layout ? std::string(" into ") + out_layout->name
                                                          : std::string(", in place")) +
                ", " + std::to_string(options.threads) + " threads" +
-               (options.steady ? ", steady" : ""));
+               (options.steady ? ", steady" : "") + (options.refine ? ", refine" : ""));
   ContextPtr c = create(scene.w, scene.h, options);
   for (size_t k = 0; k < frames.size(); ++k) {
     Picture in = sty::test::make_picture(in_layout, scene.w, scene.h);
@@ -188,12 +190,14 @@ TEST(AnySize, NearHdStillsAndSteadyVideoOnSeveralThreadsGiveThePaddedPictureCrop
   for (const Scene& scene : scenes) {
     SCOPED_TRACE(name_of(scene));
     const Frames frames = frames_of(scene, count);
-    for (const bool steady : {false, true}) {
-      const Frames want = padded_and_cropped(frames, scene.w, scene.h, steady);
-      for (const auto& run : runs) {
-        expect_padded_result(scene, frames, want, kLayouts[run.in_layout],
-                             run.out_layout < 0 ? nullptr : &kLayouts[run.out_layout],
-                             options_of(steady, run.threads));
+    for (const bool refine : {false, true}) {
+      for (const bool steady : {false, true}) {
+        const Frames want = padded_and_cropped(frames, scene.w, scene.h, steady, refine);
+        for (const auto& run : runs) {
+          expect_padded_result(scene, frames, want, kLayouts[run.in_layout],
+                               run.out_layout < 0 ? nullptr : &kLayouts[run.out_layout],
+                               options_of(steady, run.threads, refine));
+        }
       }
     }
   }

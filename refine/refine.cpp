@@ -1,0 +1,389 @@
+// The refined look: relaxation of the half-size labels, guided painting at full size, speck search.
+#include "refine/refine.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/alloc.h"
+
+namespace sty::refine {
+
+namespace {
+
+// Colour of one pixel as (Y, V, U).
+struct Yvu {
+  int32_t y, v, u;
+};
+
+int32_t squared_distance(const Yvu& a, const uint8_t* mean) {
+  const int32_t dy = a.y - mean[0];
+  const int32_t dv = a.v - mean[1];
+  const int32_t du = a.u - mean[2];
+  return dy * dy + dv * dv + du * du;
+}
+
+// Label L with a colour: 1 ... count.
+inline bool has_colour(int32_t label, int32_t count) {
+  return static_cast<uint32_t>(label) - 1 < static_cast<uint32_t>(count);
+}
+
+// [1 2 1] x [1 2 1] / 16, rounded, the border repeated; rows first ... last - 1 of a w x h plane.
+void tent_rows(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, Band rows) {
+  for (int32_t y = rows.first; y < rows.last; ++y) {
+    const uint8_t* up = src + static_cast<ptrdiff_t>(y > 0 ? y - 1 : 0) * w;
+    const uint8_t* mid = src + static_cast<ptrdiff_t>(y) * w;
+    const uint8_t* down = src + static_cast<ptrdiff_t>(y < h - 1 ? y + 1 : h - 1) * w;
+    uint8_t* out = dst + static_cast<ptrdiff_t>(y) * w;
+    const auto column = [=](int32_t x) { return up[x] + 2 * mid[x] + down[x]; };
+    int32_t left = column(0);
+    int32_t centre = left;
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t right = x + 1 < w ? column(x + 1) : centre;
+      out[x] = static_cast<uint8_t>((left + 2 * centre + right + 8) >> 4);
+      left = centre;
+      centre = right;
+    }
+  }
+}
+
+// The reduced input's colour at half-size pixel (x, y), its luma smoothed.
+struct HalfFrame {
+  const uint8_t* smooth;
+  const uint8_t* small;  // reduced NV21 frame
+  int32_t w, h;
+  Yvu at(int32_t x, int32_t y) const {
+    const uint8_t* vu =
+        small + static_cast<ptrdiff_t>(w) * h + static_cast<ptrdiff_t>(y >> 1) * w + (x & ~1);
+    return {smooth[static_cast<ptrdiff_t>(y) * w + x], vu[0], vu[1]};
+  }
+};
+
+// One half of a sweep: the pixels of one checkerboard colour, each decided from src alone, into
+// dst; every other pixel is copied.
+void relax_rows(const RefineState& state, const HalfFrame& frame, const SegmentationModel* seg,
+                const int32_t* src, int32_t* dst, int32_t colour, Band rows) {
+  const int32_t w = frame.w;
+  const int32_t h = frame.h;
+  const int32_t count = seg->regionCount;
+  const auto movable = [&](int32_t label) {
+    return has_colour(label, count) && seg->regionSizes[label - 1] >= kSmallRegion;
+  };
+  for (int32_t y = rows.first; y < rows.last; ++y) {
+    const int32_t* row = src + static_cast<ptrdiff_t>(y) * w;
+    int32_t* out = dst + static_cast<ptrdiff_t>(y) * w;
+    std::memcpy(out, row, static_cast<size_t>(w) * sizeof(int32_t));
+    if (y == 0 || y == h - 1) continue;
+    for (int32_t x = 1 + ((y + 1 + colour) & 1); x < w - 1; x += 2) {
+      const int32_t label = row[x];
+      int32_t around[9];
+      int32_t differ = 0;
+      for (int32_t k = 0; k < 9; ++k) {
+        around[k] = row[(k / 3 - 1) * w + x + k % 3 - 1];
+        differ |= around[k] ^ label;
+      }
+      if (differ == 0 || !movable(label)) continue;
+      const Yvu colour_here = frame.at(x, y);
+      const auto score = [&](int32_t candidate) {
+        int32_t others = 0;
+        for (int32_t k = 0; k < 9; ++k) others += k != 4 && around[k] != candidate;
+        return squared_distance(colour_here, state.means + 4 * (candidate - 1)) +
+               kNeighbourPenalty * others;
+      };
+      int32_t best = label;
+      int32_t best_score = score(label);
+      for (int32_t k = 0; k < 9; ++k) {
+        const int32_t candidate = around[k];
+        bool seen = candidate == label || !movable(candidate);
+        for (int32_t j = 0; j < k && !seen; ++j) seen = around[j] == candidate;
+        if (seen) continue;
+        const int32_t s = score(candidate);
+        if (s < best_score) {
+          best = candidate;
+          best_score = s;
+        }
+      }
+      out[x] = best;
+    }
+  }
+}
+
+// The painting's view of one frame.
+struct Painter {
+  const StylizationModel* style;
+  const SegmentationModel* seg;
+  const RefineState* state;
+  const YuvPlanes* in;
+  const uint8_t* held;
+  uint8_t* out;
+
+  // Of the samples s[0 ... n - 1] (half-size pixel indices), the one whose region's mean lies
+  // closest to colour; the first on a tie, and the first when none has a colour.
+  int32_t closest(const int32_t* s, int32_t n, const Yvu& colour) const {
+    const int32_t* labels = relaxed_labels(*state);
+    const int32_t count = seg->regionCount;
+    int32_t best = s[0];
+    int32_t best_label = labels[s[0]];
+    int32_t best_distance = has_colour(best_label, count)
+                                ? squared_distance(colour, state->means + 4 * (best_label - 1))
+                                : INT32_MAX;
+    for (int32_t k = 1; k < n; ++k) {
+      const int32_t label = labels[s[k]];
+      if (label == best_label || !has_colour(label, count)) continue;
+      const int32_t d = squared_distance(colour, state->means + 4 * (label - 1));
+      if (d < best_distance) {
+        best = s[k];
+        best_label = label;
+        best_distance = d;
+      }
+    }
+    return best;
+  }
+
+  // The painted colour of half-size sample s: its region's, or without a region the reduced
+  // input's. Where the steady mode held a colour, held's: its luma, and its block's V/U pair where
+  // that is not the pair painting gave the block (from the region of its bottom-right sample).
+  Yvu colour_of(int32_t s) const {
+    const int32_t w = style->smallWidth;
+    const int32_t x = s % w;
+    const int32_t y = s / w;
+    const ptrdiff_t pair = static_cast<ptrdiff_t>(w) * style->smallHeight +
+                           static_cast<ptrdiff_t>(y >> 1) * w + (x & ~1);
+    const int32_t* labels = relaxed_labels(*state);
+    const int32_t count = seg->regionCount;
+    const int32_t label = labels[s];
+    if (!has_colour(label, count)) {
+      const uint8_t* frame = held ? held : style->smallFrame;
+      return {frame[s], frame[pair], frame[pair + 1]};
+    }
+    const uint8_t* yvu = seg->regionColor + 3 * (label - 1);
+    if (!held) return {yvu[0], yvu[1], yvu[2]};
+    // Both reduced sides are even: every block is whole.
+    const int32_t painter = labels[(y | 1) * w + (x | 1)];
+    const uint8_t* painted =
+        has_colour(painter, count) ? seg->regionColor + 3 * (painter - 1) : nullptr;
+    const bool pair_held = !painted || held[pair] != painted[1] || held[pair + 1] != painted[2];
+    return {held[s], pair_held ? held[pair] : yvu[1], pair_held ? held[pair + 1] : yvu[2]};
+  }
+
+  // Cells (2 x 2 pixel blocks, one per half-size sample) of half rows first ... last - 1: luma
+  // into state->painted, chroma into out.
+  void cells(Band half_rows) const {
+    const int32_t w = style->smallWidth;
+    const int32_t h = style->smallHeight;
+    const int32_t width = style->width;
+    const int32_t* labels = relaxed_labels(*state);
+    uint8_t* chroma = out + static_cast<ptrdiff_t>(width) * style->height;
+    for (int32_t j = half_rows.first; j < half_rows.last; ++j) {
+      const uint8_t* luma_top = in->y_row(2 * j);
+      const uint8_t* luma_bottom = in->y_row(2 * j + 1);
+      const uint8_t* in_u = in->u_row(j);
+      const uint8_t* in_v = in->v_row(j);
+      uint8_t* top = state->painted + static_cast<ptrdiff_t>(2 * j) * width;
+      uint8_t* bottom = top + width;
+      uint8_t* pairs = chroma + static_cast<ptrdiff_t>(j) * width;
+      const int32_t below = j + 1 < h ? w : 0;
+      for (int32_t i = 0; i < w; ++i) {
+        const int32_t s00 = j * w + i;
+        const int32_t s10 = i + 1 < w ? s00 + 1 : s00;
+        const int32_t s01 = s00 + below;
+        const int32_t s11 = s10 + below;
+        int32_t chosen[4] = {s00, s00, s00, s00};
+        const int32_t label = labels[s00];
+        if (labels[s10] != label || labels[s01] != label || labels[s11] != label) {
+          const ptrdiff_t c = static_cast<ptrdiff_t>(i) * in->uv_pixel_stride;
+          const int32_t v = in_v[c];
+          const int32_t u = in_u[c];
+          const int32_t right[2] = {s00, s10};
+          const int32_t lower[2] = {s00, s01};
+          const int32_t all[4] = {s00, s10, s01, s11};
+          chosen[1] = closest(right, 2, {luma_top[2 * i + 1], v, u});
+          chosen[2] = closest(lower, 2, {luma_bottom[2 * i], v, u});
+          chosen[3] = closest(all, 4, {luma_bottom[2 * i + 1], v, u});
+        }
+        Yvu colour[4];
+        for (int32_t k = 0; k < 4; ++k) {
+          colour[k] = k > 0 && chosen[k] == chosen[k - 1] ? colour[k - 1] : colour_of(chosen[k]);
+        }
+        top[2 * i] = static_cast<uint8_t>(colour[0].y);
+        top[2 * i + 1] = static_cast<uint8_t>(colour[1].y);
+        bottom[2 * i] = static_cast<uint8_t>(colour[2].y);
+        bottom[2 * i + 1] = static_cast<uint8_t>(colour[3].y);
+        pairs[2 * i] =
+            static_cast<uint8_t>((colour[0].v + colour[1].v + colour[2].v + colour[3].v + 2) >> 2);
+        pairs[2 * i + 1] =
+            static_cast<uint8_t>((colour[0].u + colour[1].u + colour[2].u + colour[3].u + 2) >> 2);
+      }
+    }
+  }
+};
+
+// Speck marks.
+constexpr uint8_t kUnknown = 0;
+constexpr uint8_t kKept = 1;     // in a blob too large to be a speck
+constexpr uint8_t kDropped = 2;  // in a speck
+
+}  // namespace
+
+bool create(RefineState* state, int32_t width, int32_t height) {
+  *state = {};
+  const int64_t n = static_cast<int64_t>(width) * height;
+  const int64_t half = static_cast<int64_t>(width >> 1) * (height >> 1);
+  state->labels[0] = static_cast<int32_t*>(alloc_array(half, sizeof(int32_t)));
+  state->labels[1] = static_cast<int32_t*>(alloc_array(half, sizeof(int32_t)));
+  state->smooth = static_cast<uint8_t*>(alloc_array(half, 1));
+  state->means = static_cast<uint8_t*>(alloc_array(half, 4));
+  state->sums = static_cast<uint32_t*>(alloc_array(half, 4 * sizeof(uint32_t)));
+  state->painted = static_cast<uint8_t*>(alloc_array(n, 1));
+  state->speck = static_cast<uint8_t*>(alloc_zeroed_array(n, 1));
+  if (state->labels[0] && state->labels[1] && state->smooth && state->means && state->sums &&
+      state->painted && state->speck) {
+    return true;
+  }
+  release(state);
+  return false;
+}
+
+void release(RefineState* state) {
+  std::free(state->labels[0]);
+  std::free(state->labels[1]);
+  std::free(state->smooth);
+  std::free(state->means);
+  std::free(state->sums);
+  std::free(state->painted);
+  std::free(state->speck);
+  *state = {};
+}
+
+void measure_regions(RefineState* state, const StylizationModel* style,
+                     const SegmentationModel* seg) {
+  const int32_t w = style->smallWidth;
+  const int32_t h = style->smallHeight;
+  const int32_t count = seg->regionCount;
+  if (count <= 0) return;
+  uint32_t* sums = state->sums;
+  std::memset(sums, 0, static_cast<size_t>(count) * 4 * sizeof(uint32_t));
+  const uint8_t* chroma = style->smallFrame + static_cast<ptrdiff_t>(w) * h;
+  for (int32_t y = 0; y < h; ++y) {
+    const int32_t* labels = seg->labels + static_cast<ptrdiff_t>(y) * w;
+    const uint8_t* luma = style->smallFrame + static_cast<ptrdiff_t>(y) * w;
+    const uint8_t* pairs = chroma + static_cast<ptrdiff_t>(y >> 1) * w;
+    for (int32_t x = 0; x < w; ++x) {
+      if (!has_colour(labels[x], count)) continue;
+      uint32_t* sum = sums + 4 * (labels[x] - 1);
+      sum[0] += luma[x];
+      sum[1] += pairs[x & ~1];
+      sum[2] += pairs[x | 1];
+      sum[3] += 1;
+    }
+  }
+  // Every sum stays below 2^32: at most 255 per pixel of a reduced frame of at most 2^23 pixels.
+  for (int32_t r = 0; r < count; ++r) {
+    const uint32_t* sum = sums + 4 * r;
+    const uint32_t pixels = sum[3] > 0 ? sum[3] : 1;
+    for (int32_t k = 0; k < 3; ++k) {
+      state->means[4 * r + k] = static_cast<uint8_t>((sum[k] + pixels / 2) / pixels);
+    }
+    state->means[4 * r + 3] = 0;
+  }
+}
+
+void relax(RefineState* state, const StylizationModel* style, const SegmentationModel* seg,
+           Workers* workers, int32_t parts) {
+  const int32_t w = style->smallWidth;
+  const int32_t h = style->smallHeight;
+  for_each_part(workers, parts, [&](int32_t p) {
+    tent_rows(style->smallFrame, state->smooth, w, h, band_of(h, parts, p));
+  });
+  const HalfFrame frame{state->smooth, style->smallFrame, w, h};
+  // Sources and destinations of the four half sweeps: seg -> 0 -> 1 -> 0 -> 1.
+  const int32_t* src = seg->labels;
+  for (int32_t half = 0; half < 4; ++half) {
+    int32_t* dst = state->labels[half & 1];
+    for_each_part(workers, parts, [&](int32_t p) {
+      relax_rows(*state, frame, seg, src, dst, half & 1, band_of(h, parts, p));
+    });
+    src = dst;
+  }
+  // The border takes the labels just inside it, columns first, then rows.
+  int32_t* labels = relaxed_labels(*state);
+  if (w < 3 || h < 3) return;
+  for (int32_t y = 0; y < h; ++y) {
+    int32_t* row = labels + static_cast<ptrdiff_t>(y) * w;
+    row[0] = row[1];
+    row[w - 1] = row[w - 2];
+  }
+  std::memcpy(labels, labels + w, static_cast<size_t>(w) * sizeof(int32_t));
+  std::memcpy(labels + static_cast<ptrdiff_t>(h - 1) * w,
+              labels + static_cast<ptrdiff_t>(h - 2) * w, static_cast<size_t>(w) * sizeof(int32_t));
+}
+
+void paint(RefineState* state, const StylizationModel* style, const SegmentationModel* seg,
+           const YuvPlanes& in, const uint8_t* held, uint8_t* out, Workers* workers,
+           int32_t parts) {
+  const Painter painter{style, seg, state, &in, held, out};
+  for_each_part(workers, parts,
+                [&](int32_t p) { painter.cells(band_of(style->smallHeight, parts, p)); });
+  for_each_part(workers, parts, [&](int32_t p) {
+    tent_rows(state->painted, out, style->width, style->height, band_of(style->height, parts, p));
+  });
+}
+
+void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weight[256],
+                      int32_t width, int32_t height, int32_t phase, int32_t part, int32_t parts) {
+  const Band rows = band_of(height, parts, part);
+  uint8_t* marks = state->speck;
+  const ptrdiff_t first = static_cast<ptrdiff_t>(rows.first) * width;
+  const ptrdiff_t last = static_cast<ptrdiff_t>(rows.last) * width;
+  if (phase == 1) {
+    for (ptrdiff_t i = first; i < last; ++i) {
+      if (marks[i] == kDropped) strength[i] = 0;
+      marks[i] = kUnknown;
+    }
+    return;
+  }
+  const auto outline = [&](ptrdiff_t i) { return weight[strength[i]] <= kOutlineWeight; };
+  const auto own = [&](ptrdiff_t i) { return i >= first && i < last; };
+  for (ptrdiff_t start = first; start < last; ++start) {
+    if (marks[start] != kUnknown || !outline(start)) continue;
+    // The blob of start, searched breadth first up to one pixel more than a speck may have; marks
+    // of this band's pixels cut the search short, since a blob's pixels are all kept or all
+    // dropped.
+    ptrdiff_t blob[kLargestSpeck + 1];
+    int32_t found = 1;
+    blob[0] = start;
+    bool kept = false;
+    for (int32_t next = 0; next < found && !kept; ++next) {
+      const int32_t x = static_cast<int32_t>(blob[next] % width);
+      const int32_t y = static_cast<int32_t>(blob[next] / width);
+      for (int32_t k = 0; k < 9 && !kept; ++k) {
+        const int32_t nx = x + k % 3 - 1;
+        const int32_t ny = y + k / 3 - 1;
+        if (k == 4 || nx < 0 || nx >= width || ny < 0 || ny >= height) continue;
+        const ptrdiff_t i = static_cast<ptrdiff_t>(ny) * width + nx;
+        if (!outline(i)) continue;
+        bool seen = false;
+        for (int32_t b = 0; b < found && !seen; ++b) seen = blob[b] == i;
+        if (seen) continue;
+        if ((own(i) && marks[i] == kKept) || found == kLargestSpeck) {
+          kept = true;
+        } else {
+          blob[found++] = i;
+        }
+      }
+    }
+    for (int32_t b = 0; b < found; ++b) {
+      if (own(blob[b])) marks[blob[b]] = kept ? kKept : kDropped;
+    }
+  }
+}
+
+void drop_specks(const SpeckDrop& drop, uint8_t* strength, const uint8_t weight[256]) {
+  for (int32_t phase = 0; phase < 2; ++phase) {
+    for_each_part(drop.workers, drop.parts, [&](int32_t p) {
+      drop_specks_part(drop.state, strength, weight, drop.width, drop.height, phase, p,
+                       drop.parts);
+    });
+  }
+}
+
+}  // namespace sty::refine

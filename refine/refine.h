@@ -1,0 +1,85 @@
+// The refined look: region boundaries relaxed towards the picture at half size, labels carried to
+// full size by the input itself, and every full-size pixel painted from its own label, luma
+// softened across boundaries and chroma from each 2 x 2 block's four pixels. Outlines lose their
+// specks. Every step is integer arithmetic decided from the state before it, so bands of rows give
+// the same bytes in any order and on any number of threads.
+#ifndef STY_REFINE_REFINE_H_
+#define STY_REFINE_REFINE_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/planes.h"
+#include "base/workers.h"
+#include "stylizeTamro/types.h"
+
+namespace sty::refine {
+
+// Penalty of a candidate label per 3 x 3 neighbour of another label, against squared YUV distances.
+constexpr int32_t kNeighbourPenalty = 48;
+// Regions of fewer pixels keep their shape: the relaxation neither moves nor grows them.
+constexpr int32_t kSmallRegion = 16;
+// Outline blobs of at most this many 8-connected pixels are specks, and are not drawn.
+constexpr int32_t kLargestSpeck = 12;
+// An outline pixel is one whose curve weight darkens it to this or less, in 1/256.
+constexpr int32_t kOutlineWeight = 192;
+
+struct RefineState {
+  int32_t* labels[2];  // half-size labels the relaxation alternates between; it ends in labels[1]
+  uint8_t* smooth;     // half-size luma under a 3 x 3 tent
+  uint8_t* means;      // entry L - 1: mean (Y, V, U) of the reduced input under label L, one spare
+  uint32_t* sums;      // entry L - 1: sums of Y, V, U and the pixel count while means are formed
+  uint8_t* painted;    // full-size luma painted from the labels, before the tent
+  uint8_t* speck;      // full-size: what phase 0 of the speck search found, 0 where nothing
+};
+
+// Allocates the buffers for frames of width x height (the StylizationModel's sizes); false, with
+// nothing held, when memory could not be had.
+bool create(RefineState* state, int32_t width, int32_t height);
+// Releases the buffers; a state never created, or already released, is fine.
+void release(RefineState* state);
+
+// Mean input colour of every region of the segmentation, before colour transfer. One thread.
+void measure_regions(RefineState* state, const StylizationModel* style,
+                     const SegmentationModel* seg);
+
+// Two checkerboard sweeps over the boundary pixels of seg's labels into relaxed_labels: each pixel
+// may take a label of its 3 x 3 neighbourhood, the one whose mean lies closest to its smoothed
+// colour, plus a penalty per neighbour of another label; the frame border then copies the pixels
+// inside it, as the segmentation does. seg's labels are not changed.
+void relax(RefineState* state, const StylizationModel* style, const SegmentationModel* seg,
+           Workers* workers, int32_t parts);
+inline int32_t* relaxed_labels(const RefineState& state) { return state.labels[1]; }
+
+// Paints the full-size NV21 frame out (width x height of style) from the relaxed labels: each pixel
+// between samples takes the neighbouring sample whose region mean lies closer to the input pixel;
+// luma is the tent-filtered colour of each pixel's region, chroma the rounded mean of a block's
+// four pixels. With held (the steady mode's painted half-size frame) the colours of the chosen
+// samples come from it instead of from the regions' colours.
+void paint(RefineState* state, const StylizationModel* style, const SegmentationModel* seg,
+           const YuvPlanes& in, const uint8_t* held, uint8_t* out, Workers* workers, int32_t parts);
+
+// The specks of the width x height plane strength: the 8-connected blobs of at most kLargestSpeck
+// outline pixels, outline pixels being those whose weight (for the frame's strongest edge) is at
+// most kOutlineWeight. Phase 0 finds them, phase 1 zeroes their strengths; within a phase, part p
+// of parts takes its band of rows, and the parts may run in any order or at once (a blob is judged
+// alike from every band it touches).
+void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weight[256],
+                      int32_t width, int32_t height, int32_t phase, int32_t part, int32_t parts);
+
+// Both phases on the workers.
+struct SpeckDrop {
+  RefineState* state;
+  int32_t width, height;
+  Workers* workers;
+  int32_t parts;
+};
+void drop_specks(const SpeckDrop& drop, uint8_t* strength, const uint8_t weight[256]);
+// drop_specks for a callback: arg is a SpeckDrop.
+inline void drop_specks_of(void* arg, uint8_t* strength, const uint8_t weight[256]) {
+  drop_specks(*static_cast<const SpeckDrop*>(arg), strength, weight);
+}
+
+}  // namespace sty::refine
+
+#endif  // STY_REFINE_REFINE_H_

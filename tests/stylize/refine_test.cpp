@@ -1,0 +1,300 @@
+// The refined look: its option, the same bytes on every target, kernel set and thread count (the
+// digests below), alone and with the steady mode, and the specks it leaves out.
+#include "refine/refine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/cpu.h"
+#include "stylizeTamro/context.h"
+#include "support/test_support.h"
+
+namespace {
+
+using sty::test::Video;
+using Frames = std::vector<std::vector<uint8_t>>;
+
+struct ContextDeleter {
+  void operator()(StyContext* c) const { sty_destroy(c); }
+};
+using ContextPtr = std::unique_ptr<StyContext, ContextDeleter>;
+
+struct Mode {
+  bool steady;
+  bool refine;
+  int threads;
+};
+
+ContextPtr create(int w, int h, const Mode& mode) {
+  StyOptions options = STY_OPTIONS_INIT;
+  options.steady = mode.steady ? 1 : 0;
+  options.refine = mode.refine ? 1 : 0;
+  options.threads = mode.threads;
+  int status = 1;
+  ContextPtr c(sty_create(w, h, &options, &status));
+  EXPECT_EQ(status, STY_OK);
+  return c;
+}
+
+std::vector<uint8_t> process(StyContext* c, const std::vector<uint8_t>& frame, int w, int h,
+                             int style) {
+  std::vector<uint8_t> in = frame, out(frame.size());
+  StyImage in_image, out_image;
+  EXPECT_EQ(sty_image_packed(&in_image, in.data(), in.size(), w, h, STY_LAYOUT_I420), STY_OK);
+  EXPECT_EQ(sty_image_packed(&out_image, out.data(), out.size(), w, h, STY_LAYOUT_I420), STY_OK);
+  EXPECT_EQ(sty_process(c, &in_image, &out_image, style), STY_OK);
+  return out;
+}
+
+Frames run(const Video& v, const Mode& mode, int style, int count) {
+  ContextPtr c = create(v.width, v.height, mode);
+  Frames out;
+  for (int k = 0; k < count && k < static_cast<int>(v.frames.size()); ++k) {
+    out.push_back(process(c.get(), v.frames[k], v.width, v.height, style));
+  }
+  return out;
+}
+
+const Video& clip(const std::string& name) {
+  static std::vector<std::pair<std::string, Video>> read;
+  for (const auto& [n, v] : read) {
+    if (n == name) return v;
+  }
+  read.emplace_back(name, sty::test::read_y4m(sty::test::data_path(name)));
+  return read.back().second;
+}
+
+Video photo() {
+  Video v{600, 400, {sty::test::read_file(sty::test::data_path("coffee_600x400.i420"))}};
+  v.frames.push_back(v.frames[0]);
+  return v;
+}
+
+std::string digest_of(const Frames& frames) {
+  std::vector<uint8_t> all;
+  for (const auto& f : frames) all.insert(all.end(), f.begin(), f.end());
+  return sty::test::digest(all);
+}
+
+TEST(Refine, OptionsAcceptOnlyOnAndOff) {
+  StyOptions options = STY_OPTIONS_INIT;
+  int status = 1;
+  for (int refine : {0, 1}) {
+    options.refine = refine;
+    ContextPtr c(sty_create(64, 32, &options, &status));
+    EXPECT_NE(c, nullptr) << refine;
+    EXPECT_EQ(status, STY_OK);
+  }
+  for (int refine : {-1, 2}) {
+    options.refine = refine;
+    EXPECT_EQ(sty_create(64, 32, &options, &status), nullptr) << refine;
+    EXPECT_EQ(status, STY_ERR_BAD_OPTIONS);
+  }
+}
+
+// A host built before refine has a 12-byte record: the library reads no further, and its
+// sty_options_init fills no further.
+TEST(Refine, RecordsOfTheFirstReleaseStillWork) {
+  StyOptions options;
+  std::memset(&options, 0x55, sizeof(options));
+  (sty_options_init)(&options);
+  EXPECT_EQ(options.size, 12u);
+  EXPECT_EQ(options.threads, 1);
+  EXPECT_EQ(options.steady, 0);
+  EXPECT_EQ(options.refine, 0x55555555);  // beyond the old record: untouched, and not read
+  int status = 1;
+  ContextPtr old_host(sty_create(64, 32, &options, &status));
+  EXPECT_EQ(status, STY_OK);
+  const Video& v = clip("walkers_320x240.y4m");
+  ContextPtr old_record(sty_create(v.width, v.height, &options, &status));
+  const Frames standard = run(v, {false, false, 1}, 0, 1);
+  EXPECT_EQ(process(old_record.get(), v.frames[0], v.width, v.height, 0), standard[0]);
+
+  sty_options_init(&options);  // the macro: this header's record
+  EXPECT_EQ(options.size, sizeof(StyOptions));
+  EXPECT_EQ(options.refine, 0);
+  std::memset(&options, 0x55, sizeof(options));
+  sty_options_init_sized(&options, 8);
+  EXPECT_EQ(options.size, 0x55555555u) << "a record smaller than the first one is not filled";
+}
+
+// Integer arithmetic only, each step decided from the one before: every target, kernel set and
+// thread count gives these bytes (the digest of all frames of a run).
+TEST(Refine, SameBytesOnEveryTargetKernelSetAndThreadCount) {
+  const struct {
+    const char* source;  // a clip in tests/data, or "photo"
+    int frames;
+    int style;
+    bool steady;
+    const char* digest;
+  } runs[] = {
+      {"walkers_320x240.y4m", 6, 0, false, "ce67e9cb3e4c276e"},
+      {"city_cut_320x180.y4m", 21, 4, false, "e118b1a246ba8aeb"},
+      {"city_cut_320x180.y4m", 21, 2, true, "fb1c730da72eb19b"},
+      {"walkers_320x240.y4m", 8, 3, true, "2f9372c0519c5730"},
+      {"photo", 2, 0, false, "a3b856c583a51135"},
+  };
+  for (const auto& r : runs) {
+    const Video v = std::string(r.source) == "photo" ? photo() : clip(r.source);
+    SCOPED_TRACE(std::string(r.source) + (r.steady ? ", steady" : ""));
+    const Frames one = run(v, {r.steady, true, 1}, r.style, r.frames);
+    EXPECT_EQ(digest_of(one), r.digest);
+    for (int threads : {2, 4}) {
+      EXPECT_EQ(run(v, {r.steady, true, threads}, r.style, r.frames), one) << threads << " threads";
+    }
+    sty::set_cpu_mask_for_testing(0);
+    const Frames scalar = run(v, {r.steady, true, 3}, r.style, r.frames);
+    sty::set_cpu_mask_for_testing(~0u);
+    EXPECT_EQ(scalar, one) << "reference kernels";
+    EXPECT_NE(run(v, {r.steady, false, 1}, r.style, 1)[0], one[0]) << "refine changes the look";
+  }
+}
+
+// With the steady mode, the first frame is the refined look exactly, and so is every frame after
+// a reset the same as from a new context; still areas change far less from frame to frame than
+// without the steady mode.
+TEST(Refine, SteadyHoldsTheRefinedLook) {
+  const Video& v = clip("walkers_320x240.y4m");
+  const int n = v.width * v.height;
+  const int first = 12;  // the frame after the reset
+  const auto from = [&](const Mode& mode, int start) {
+    ContextPtr c = create(v.width, v.height, mode);
+    Frames out;
+    for (int k = start; k < 30; ++k)
+      out.push_back(process(c.get(), v.frames[k], v.width, v.height, 2));
+    return out;
+  };
+  const Frames refined = from({false, true, 1}, first);
+  const Frames fresh = from({true, true, 1}, first);
+  EXPECT_EQ(fresh[0], refined[0]);
+  ContextPtr c = create(v.width, v.height, {true, true, 2});
+  for (int k = 0; k < 30; ++k) {
+    if (k == first) sty_reset(c.get());
+    const std::vector<uint8_t> out = process(c.get(), v.frames[k], v.width, v.height, 2);
+    if (k >= first) {
+      EXPECT_EQ(out, fresh[k - first]) << "frame " << k;
+    }
+  }
+  // Luma samples whose input holds still (within 2) but whose output moves by more than 8.
+  const auto flicker = [&](const Frames& out) {
+    int64_t count = 0;
+    for (size_t k = 1; k < out.size(); ++k) {
+      const auto& in = v.frames[first + k];
+      const auto& in_before = v.frames[first + k - 1];
+      for (int i = 0; i < n; ++i) {
+        count += std::abs(in[i] - in_before[i]) <= 2 && std::abs(out[k][i] - out[k - 1][i]) > 8;
+      }
+    }
+    return count;
+  };
+  const int64_t refined_flicker = flicker(refined);
+  EXPECT_GT(refined_flicker, 1000);
+  EXPECT_LE(flicker(fresh) * 2, refined_flicker);
+}
+
+// Blobs of outline pixels (strength 200 on a plane of 0) and whether each is a speck; whichever
+// bands the plane is searched in.
+TEST(Refine, SpecksAreBlobsOfAtMostTwelveConnectedOutlinePixels) {
+  const int w = 40, h = 24;
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, int>> pixels;  // (x, y)
+    bool speck;
+  } blobs[] = {
+      {"one pixel", {{3, 3}}, true},
+      {"twelve in a row",
+       {{5, 6},
+        {6, 6},
+        {7, 6},
+        {8, 6},
+        {9, 6},
+        {10, 6},
+        {11, 6},
+        {12, 6},
+        {13, 6},
+        {14, 6},
+        {15, 6},
+        {16, 6}},
+       true},
+      {"thirteen down a column across every band",
+       {{30, 2},
+        {30, 3},
+        {30, 4},
+        {30, 5},
+        {30, 6},
+        {30, 7},
+        {30, 8},
+        {30, 9},
+        {30, 10},
+        {30, 11},
+        {30, 12},
+        {30, 13},
+        {30, 14}},
+       false},
+      {"seven and seven touching at a corner",
+       {{3, 12},
+        {4, 12},
+        {5, 12},
+        {6, 12},
+        {7, 12},
+        {8, 12},
+        {9, 12},
+        {10, 13},
+        {11, 13},
+        {12, 13},
+        {13, 13},
+        {14, 13},
+        {15, 13},
+        {16, 13}},
+       false},
+      {"a ring of twelve at the border",
+       {{0, 20},
+        {1, 20},
+        {2, 20},
+        {3, 21},
+        {3, 22},
+        {3, 23},
+        {2, 23},
+        {1, 23},
+        {0, 23},
+        {0, 22},
+        {0, 21},
+        {4, 23}},
+       true},
+  };
+  std::vector<uint8_t> plane(static_cast<size_t>(w) * h, 0);
+  for (const auto& b : blobs) {
+    for (const auto& [x, y] : b.pixels) plane[static_cast<size_t>(y) * w + x] = 200;
+  }
+  // The curve at the strength: 200 darkens to 64, a pixel without strength keeps 254.
+  uint8_t weight[256];
+  for (int i = 0; i < 256; ++i) weight[i] = i >= 100 ? 64 : 254;
+  sty::refine::RefineState state;
+  ASSERT_TRUE(sty::refine::create(&state, w, h));
+  for (int parts : {1, 2, 3, 7}) {
+    std::vector<uint8_t> strength = plane;
+    for (int phase = 0; phase < 2; ++phase) {
+      // Bands in reverse order: no band may depend on another having gone first.
+      for (int p = parts - 1; p >= 0; --p) {
+        sty::refine::drop_specks_part(&state, strength.data(), weight, w, h, phase, p, parts);
+      }
+    }
+    for (const auto& b : blobs) {
+      for (const auto& [x, y] : b.pixels) {
+        EXPECT_EQ(strength[static_cast<size_t>(y) * w + x], b.speck ? 0 : 200)
+            << b.name << " at " << x << ", " << y << ", " << parts << " parts";
+      }
+    }
+    // The marks are clear again for the next frame.
+    EXPECT_EQ(std::count(state.speck, state.speck + w * h, 0), w * h);
+  }
+  sty::refine::release(&state);
+}
+
+}  // namespace
