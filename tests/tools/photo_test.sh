@@ -27,4 +27,8 @@ cmp -s coffee.png coffee_i420.png || fail "--format i420 and nv21 give different
 # The style reaches the library.
 "$tool" "$photo" --style 7 -o coffee_7.png
 ! cmp -s coffee.png coffee_7.png || fail "--style 7 gives the same picture as style 0"
+# --refine reaches the library, at an odd size too, and leaves the size alone.
+"$tool" "$odd_photo" --refine -o chelsea_refined.png
+expect_png_size chelsea_refined.png 451x300
+! cmp -s chelsea.png chelsea_refined.png || fail "--refine gives the same picture as without it"
 echo "photo tests passed"

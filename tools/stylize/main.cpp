@@ -55,6 +55,8 @@ Options:
                           input's, 25 for raw frames and photos)
       --steady            steady video: still areas keep their colours and outlines while
                           the input holds still (the library's steady mode)
+      --refine            the refined look: region boundaries that follow the picture
+                          instead of steps, and outlines without specks; slower
   -q, --quiet             no progress line for video
   -h, --help              show this text
       --version           show the version
@@ -103,6 +105,7 @@ struct Options {
   std::optional<Size> raw_size;
   std::optional<std::string> frame_rate;  // N:D
   bool steady = false;
+  bool refine = false;
   bool quiet = false;
   bool help = false;
   bool version = false;
@@ -175,6 +178,7 @@ const OptionSpec kOptionSpecs[] = {
     {"size", 0, true, [](Options& o, std::string_view v) { o.raw_size = parse_size(v); }},
     {"fps", 0, true, [](Options& o, std::string_view v) { o.frame_rate = parse_frame_rate(v); }},
     {"steady", 0, false, [](Options& o, std::string_view) { o.steady = true; }},
+    {"refine", 0, false, [](Options& o, std::string_view) { o.refine = true; }},
     {"quiet", 'q', false, [](Options& o, std::string_view) { o.quiet = true; }},
     {"help", 'h', false, [](Options& o, std::string_view) { o.help = true; }},
     {"version", 0, false, [](Options& o, std::string_view) { o.version = true; }},
@@ -232,7 +236,8 @@ void stylize_all(FrameSource& source, const Options& options, OutputFile& out) {
   // A photo into a picture goes through the library's RGB entry, without YUV frames of its own.
   const FileKind out_kind = output_kind(options.output);
   if (const RgbImage* photo = source.photo(); photo && is_picture_kind(out_kind)) {
-    Stylizer stylizer(photo->width, photo->height, options.layout, options.steady);
+    Stylizer stylizer(photo->width, photo->height, options.layout, options.steady,
+                      options.refine);
     open_sink(out_kind, out, y4m_params(source, options))
         ->write_image(stylizer.process(*photo, options.style.value_or(0)));
     out.commit();
@@ -243,7 +248,8 @@ void stylize_all(FrameSource& source, const Options& options, OutputFile& out) {
   Frame frame;
   if (!source.next(frame)) throw Error(options.input + ": no frames");
   Progress progress(source.is_video() && !options.quiet, source.frame_count());
-  Stylizer stylizer(source.width(), source.height(), options.layout, options.steady);
+  Stylizer stylizer(source.width(), source.height(), options.layout, options.steady,
+                    options.refine);
   const std::unique_ptr<FrameSink> sink =
       open_sink(output_kind(options.output), out, y4m_params(source, options));
   int frames = 0;
@@ -266,14 +272,14 @@ void write_style_sheet(FrameSource& source, const Options& options, OutputFile& 
     }
   };
   if (const RgbImage* photo = source.photo()) {
-    Stylizer stylizer(photo->width, photo->height, options.layout);
+    Stylizer stylizer(photo->width, photo->height, options.layout, false, options.refine);
     make_tiles(stylizer, [&](int style) { return stylizer.process(*photo, style); });
   } else {
     Frame picture;
     Frame another;
     if (!source.next(picture)) throw Error(options.input + ": no frames");
     if (source.next(another)) throw UsageError(kSheetOfVideo);
-    Stylizer stylizer(picture.width, picture.height, options.layout);
+    Stylizer stylizer(picture.width, picture.height, options.layout, false, options.refine);
     make_tiles(stylizer, [&](int style) { return to_rgb(stylizer.process(picture, style)); });
   }
   open_sink(output_kind(options.output), out, y4m_params(source, options))

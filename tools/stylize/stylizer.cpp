@@ -15,11 +15,12 @@ namespace {
 
 }  // namespace
 
-Stylizer::Stylizer(int width, int height, Layout layout, bool steady)
+Stylizer::Stylizer(int width, int height, Layout layout, bool steady, bool refine)
     : width_(width), height_(height), layout_(layout) {
   if (!picture_size_ok(width, height)) throw Error(picture_size_error(width, height));
   StyOptions options = STY_OPTIONS_INIT;
   options.steady = steady ? 1 : 0;
+  options.refine = refine ? 1 : 0;
   int status = STY_OK;
   context_ = sty_create(width, height, &options, &status);
   if (!context_) {

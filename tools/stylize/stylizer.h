@@ -14,10 +14,11 @@ enum class Layout { kNv21, kI420 };
 constexpr int kStyleCount = 9;
 
 // One library context for one stream of pictures of one size, any size the library takes; every
-// result has its input's size. steady turns on the library's steady video mode.
+// result has its input's size. steady turns on the library's steady video mode, refine its refined
+// look.
 class Stylizer {
  public:
-  Stylizer(int width, int height, Layout layout, bool steady = false);
+  Stylizer(int width, int height, Layout layout, bool steady = false, bool refine = false);
   ~Stylizer();
   Stylizer(const Stylizer&) = delete;
   Stylizer& operator=(const Stylizer&) = delete;
