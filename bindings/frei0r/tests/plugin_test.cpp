@@ -6,9 +6,9 @@
 #include <frei0r.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -178,6 +178,7 @@ struct Size {
   const char* name;
   int width, height;
 };
+void PrintTo(const Size& c, std::ostream* os) { *os << c.name; }
 
 class Frei0rSizes : public testing::TestWithParam<Size> {};
 
@@ -212,6 +213,7 @@ struct StyleCase {
   double value;
   int style;
 };
+void PrintTo(const StyleCase& c, std::ostream* os) { *os << c.name; }
 
 class Frei0rStyles : public testing::TestWithParam<StyleCase> {};
 
@@ -269,6 +271,7 @@ struct TimeCase {
   double next_time;  // of frame 4, after frames at 10.00, 10.04, 10.08, 10.12
   bool reset;
 };
+void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.name; }
 
 class Frei0rTime : public testing::TestWithParam<TimeCase> {};
 

@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,7 @@ struct FormatCase {
   uint32_t height;
   std::vector<uint32_t> linesizes;
 };
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
 class FilterFormats : public testing::TestWithParam<FormatCase> {};
 
@@ -206,6 +208,7 @@ struct TimestampCase {
   int64_t step_ns;  // from frame 3 to frame 4, which the filter must take as a new scene or not
   bool new_scene;
 };
+void PrintTo(const TimestampCase& c, std::ostream* os) { *os << c.name; }
 
 class FilterTimestamps : public testing::TestWithParam<TimestampCase> {};
 
