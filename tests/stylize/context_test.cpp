@@ -202,6 +202,63 @@ TEST(Context, BadDescriptionsAreRejectedWithTheirOwnStatusTouchingNothing) {
   EXPECT_EQ(sty_process(ctx.get(), &in.image, &out.image, 0), STY_OK);
 }
 
+// Every plane of the output against every plane of the input and every other plane of its own,
+// placed on each side of it: sharing the one byte at the boundary is an overlap, ending (or starting)
+// one byte short of it is not. Chroma samples one and two bytes apart, on and off the 8 x 4 grid.
+TEST(Context, OverlapIsFoundAtTheFirstSharedByteOnEitherSideOfEveryPlane) {
+  enum Plane { kInY, kInU, kInV, kOutY, kOutU, kOutV, kPlanes };
+  const char* const names[kPlanes] = {"input Y", "input U", "input V",
+                                      "output Y", "output U", "output V"};
+  const struct {
+    int w, h, pixel_stride;
+  } shapes[] = {{16, 8, 1}, {16, 8, 2}, {13, 7, 1}, {13, 7, 2}};
+  for (const auto& shape : shapes) {
+    const int w = shape.w, h = shape.h, ps = shape.pixel_stride;
+    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+    // Row ends that are not sample ends: strides with a few bytes of slack.
+    const int y_stride = w + 5, uv_stride = cw * ps + 3;
+    const ptrdiff_t extent[kPlanes] = {
+        static_cast<ptrdiff_t>(h - 1) * y_stride + w,
+        static_cast<ptrdiff_t>(ch - 1) * uv_stride + (cw - 1) * ps + 1,
+        static_cast<ptrdiff_t>(ch - 1) * uv_stride + (cw - 1) * ps + 1,
+        static_cast<ptrdiff_t>(h - 1) * y_stride + w,
+        static_cast<ptrdiff_t>(ch - 1) * uv_stride + (cw - 1) * ps + 1,
+        static_cast<ptrdiff_t>(ch - 1) * uv_stride + (cw - 1) * ps + 1};
+    // Each plane in a slot of its own, slots far wider than any plane, with room on both sides.
+    const ptrdiff_t slot = 4 * extent[kInY];
+    std::vector<uint8_t> arena(static_cast<size_t>(slot) * (kPlanes + 1));
+    const std::vector<uint8_t> noise = sty::test::random_bytes(arena.size(), 11);
+    ContextPtr ctx = create(w, h);
+    for (int moved = kOutY; moved <= kOutV; ++moved) {
+      for (int fixed = kInY; fixed < kPlanes; ++fixed) {
+        if (fixed == moved) continue;
+        for (const bool after : {false, true}) {
+          for (const int shared : {0, 1}) {
+            SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", pixel stride " +
+                         std::to_string(ps) + ": " + names[moved] + (after ? " after " : " before ") +
+                         names[fixed] + (shared ? ", one byte shared" : ", touching"));
+            ptrdiff_t offset[kPlanes];
+            for (int p = 0; p < kPlanes; ++p) offset[p] = slot * (p + 1) - slot / 2;
+            offset[moved] = after ? offset[fixed] + extent[fixed] - shared
+                                  : offset[fixed] - extent[moved] + shared;
+            arena = noise;
+            uint8_t* base = arena.data();
+            const StyImage in = {w, h, base + offset[kInY], base + offset[kInU], base + offset[kInV],
+                                 y_stride, uv_stride, ps, 0, 0, 0};
+            const StyImage out = {w, h, base + offset[kOutY], base + offset[kOutU],
+                                  base + offset[kOutV], y_stride, uv_stride, ps, 0, 0, 0};
+            const int status = sty_process(ctx.get(), &in, &out, 0);
+            EXPECT_EQ(status, shared ? STY_ERR_OVERLAP : STY_OK);
+            if (status != STY_OK) {
+              EXPECT_EQ(arena, noise) << "a rejected call wrote";
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(Context, CreationRejectsSizesThatDoNotFitAndBadOptions) {
   const struct {
     int w, h;
