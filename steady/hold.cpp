@@ -27,12 +27,62 @@ constexpr HoldLimits kLimits = {24, 6, 36, 24, 24, 64};
 // afresh.
 constexpr int32_t kMovedLuma = 8;
 constexpr int64_t kCutQuarters = 3;
-// Edge strengths that move by this much or less between frames are noise on a calm edge.
-constexpr int32_t kStrengthNoise = 2;
+// The camera's noise, as the mean input luma change of the still blocks, is measured on every
+// eighth row of blocks and followed at a quarter a frame, in sixteenths of a level.
+constexpr int32_t kNoiseRowStep = 8;
+constexpr int32_t kNoiseUnknown = -1;
+// Edge strengths that move by the outline noise or less between frames are noise on a calm edge;
+// the outline scale holds while the strongest edge moves by no more than the outline noise in
+// sixteenths of it (an eighth at the least). The outline noise is the camera's noise in steps of
+// the outline scale (256 over the strongest edge), one level for each 30 of them: a frame of low contrast
+// turns the same noise into larger swings of outline weight. At least 2, the tolerance that
+// contrasty frames need; at most 5, below the strength of an outline worth following.
+constexpr int32_t kLeastOutlineNoise = 2;
+constexpr int32_t kMostOutlineNoise = 5;
+constexpr int64_t kNoisePerOutlineLevel = 30;
 
 inline int32_t distance(int32_t a, int32_t b) { return a > b ? a - b : b - a; }
 inline int32_t larger(int32_t a, int32_t b) { return a > b ? a : b; }
 inline int32_t capped(int32_t v) { return v < 255 ? v : 255; }
+
+// Sum and count of the input luma changes (as HoldLimits counts them) of the still blocks on every
+// kNoiseRowStep-th row of blocks.
+struct NoiseSample {
+  int64_t sum;
+  int64_t blocks;
+};
+
+NoiseSample sample_noise(const uint8_t* input, const uint8_t* anchor, int32_t w, int32_t h,
+                         size_t luma_bytes) {
+  NoiseSample n{0, 0};
+  for (int32_t by = 0; by < (h >> 1); by += kNoiseRowStep) {
+    const size_t top = static_cast<size_t>(2 * by) * w;
+    const size_t chroma = luma_bytes + static_cast<size_t>(by) * w;
+    for (int32_t x = 0; x + 1 < w; x += 2) {
+      int32_t luma_moved = 0, chroma_moved = 0;
+      for (size_t i = x; i < static_cast<size_t>(x) + 2; ++i) {
+        luma_moved += capped(distance(input[top + i], anchor[top + i]) +
+                             distance(input[top + w + i], anchor[top + w + i]));
+        chroma_moved = larger(chroma_moved, distance(input[chroma + i], anchor[chroma + i]));
+      }
+      if (luma_moved <= kLimits.still_luma && chroma_moved <= kLimits.still_chroma) {
+        n.sum += luma_moved;
+        ++n.blocks;
+      }
+    }
+  }
+  return n;
+}
+
+// The outline noise for a camera noise (sixteenths) and an outline scale's strongest edge, to the
+// nearest level.
+int32_t outline_noise(int32_t noise, int32_t strongest) {
+  const int64_t step = 16 * kNoisePerOutlineLevel * larger(strongest, 1);
+  const int64_t levels = (static_cast<int64_t>(noise) * 256 + step / 2) / step;
+  return static_cast<int32_t>(levels < kLeastOutlineNoise  ? kLeastOutlineNoise
+                              : levels > kMostOutlineNoise ? kMostOutlineNoise
+                                                           : levels);
+}
 
 }  // namespace
 
@@ -156,7 +206,20 @@ bool hold_colours(SteadyState* state, StylizationModel* style, int32_t style_ind
     std::memcpy(state->anchor, input, frame_bytes);
     state->primed = true;
     state->style = style_index;
+    state->noise = kNoiseUnknown;
+    state->outline_noise = kLeastOutlineNoise;
     return true;
+  }
+
+  // Still blocks compare two frames of the same scene, so what moves them is the camera's noise.
+  const NoiseSample sample = sample_noise(input, state->anchor, w, h, luma_bytes);
+  if (sample.blocks > 0) {
+    const int32_t measured = static_cast<int32_t>(16 * sample.sum / sample.blocks);
+    state->noise =
+        state->noise == kNoiseUnknown ? measured : (3 * state->noise + measured + 2) >> 2;
+  }
+  if (state->noise != kNoiseUnknown) {
+    state->outline_noise = outline_noise(state->noise, state->strongest);
   }
 
   // The shown colours become what this frame shows, block by block; an anchor moves only with a
@@ -185,9 +248,11 @@ void darken_luma(SteadyState* state, const StylizationModel* style, const uint8_
   if (afresh) {
     state->strongest = largest;
   } else {
-    // The scale follows the strongest edge only when it has moved by more than an eighth: noise
-    // around a step of the scale table would change every outline by a quarter at once.
-    if (8 * distance(largest, state->strongest) > state->strongest) state->strongest = largest;
+    // The scale follows the strongest edge only when it has moved by more than the noise allows:
+    // noise around a step of the scale table would change every outline by a quarter at once.
+    if (16 * distance(largest, state->strongest) > state->strongest * state->outline_noise) {
+      state->strongest = largest;
+    }
     bound = static_cast<uint8_t>(larger(largest, state->largest_shown));
   }
   uint8_t weight[256];
@@ -204,7 +269,7 @@ void darken_luma(SteadyState* state, const StylizationModel* style, const uint8_
       // Each 2 x 2 block of the half-size frame covers 4 x 4 pixels here.
       const uint8_t* calm = state->calm + static_cast<ptrdiff_t>(y >> 2) * w;
       shown_max = static_cast<uint8_t>(
-          larger(shown_max, hold.hold_strengths(row, shown, calm, w, kStrengthNoise)));
+          larger(shown_max, hold.hold_strengths(row, shown, calm, w, state->outline_noise)));
     }
     k.darken_row(out + offset, shown, weight, bound, w);
     if (copy) std::memcpy(copy + y * copy_stride, out + offset, static_cast<size_t>(w));

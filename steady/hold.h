@@ -92,6 +92,9 @@ struct SteadyState {
   int32_t style;          // style of that frame
   uint8_t strongest;      // strongest edge whose scale the outlines use
   uint8_t largest_shown;  // largest edge strength shown
+  int32_t noise;          // the camera's noise in sixteenths of a level (mean input luma change of
+                          // a still block's four samples), -1 until measured
+  int32_t outline_noise;  // edge strengths that move by this much or less are noise
   uint8_t* painted;       // reduced NV21 frame of the painted colours shown
   uint8_t* anchor;        // reduced NV21 input each shown 2 x 2 block was painted from
   uint8_t* strength;      // full-size edge strengths shown

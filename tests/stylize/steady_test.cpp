@@ -178,7 +178,10 @@ struct StillCount {
   int64_t flicker = 0;
 };
 
-StillCount count_still_flicker(const Video& v, const Frames& out) {
+// still_from: the frames whose change tells still blocks (the input, or the same scene without
+// the noise added to it).
+StillCount count_still_flicker(const Video& still_from, const Frames& out) {
+  const Video& v = still_from;
   const int side = 8, w = v.width, h = v.height;
   StillCount c;
   for (size_t k = 1; k < v.frames.size(); ++k)
@@ -205,31 +208,88 @@ TEST(Steady, StillAreasFlickerFarLess) {
   }
 }
 
+// The walkers clip as a dim camera of low contrast sees it: luma squeezed to an eighth of its
+// range above black, chroma to a half around grey, then, unless noise is 0, sensor noise of up to
+// 2 levels on each luma sample, the same on every run (noise seeds it).
+Video dimmed(const Video& v, uint32_t noise) {
+  Video d = v;
+  const size_t luma = static_cast<size_t>(v.width) * v.height;
+  uint32_t state = noise;
+  for (std::vector<uint8_t>& frame : d.frames) {
+    for (size_t i = 0; i < frame.size(); ++i) {
+      if (i >= luma) {
+        frame[i] = static_cast<uint8_t>(128 + (frame[i] - 128) / 2);
+        continue;
+      }
+      int value = 16 + (frame[i] - 16) / 8;
+      if (noise != 0) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;  // xorshift32
+        value += static_cast<int>(state % 5) - 2;
+      }
+      frame[i] = static_cast<uint8_t>(value < 0 ? 0 : value);
+    }
+  }
+  return d;
+}
+
+const Video& dim_walkers() {
+  static const Video video = dimmed(walkers(), 2463534242u);
+  return video;
+}
+
+// Where the strongest edge is weak, noise of a level or two swings the outlines by a large part of
+// their scale: the default output flickers in nearly every still block, the steady mode must hold
+// all but a few of them.
+TEST(Steady, StillAreasOfADimNoisyClipFlickerFarLess) {
+  const Video& v = walkers();
+  const Video clean = dimmed(v, 0);
+  const Video& noisy = dim_walkers();
+  for (int style : {0, 6}) {
+    const StillCount standard = count_still_flicker(clean, run(noisy, false, {style}));
+    const StillCount steady = count_still_flicker(clean, run(noisy, true, {style}));
+    ASSERT_GT(standard.still, 1000);
+    EXPECT_GT(standard.flicker * 2, standard.still) << "style " << style;
+    EXPECT_LE(steady.flicker * 100, steady.still) << "style " << style;
+  }
+}
+
 TEST(Steady, ThreadsChangeNoByte) {
-  const Video& v = city_cut();
-  const std::vector<int> styles = {4};
-  const Frames one = run(v, true, styles);
-  for (int threads : {2, 3}) {
-    EXPECT_EQ(run(v, true, styles, 0, -1, threads), one) << threads << " threads";
+  for (const Video* v : {&city_cut(), &dim_walkers()}) {
+    const std::vector<int> styles = {4};
+    const Frames one = run(*v, true, styles);
+    for (int threads : {2, 3, 4}) {
+      EXPECT_EQ(run(*v, true, styles, 0, -1, threads), one) << threads << " threads";
+    }
   }
 }
 
 // Integer arithmetic only: the scalar kernels give the same bytes as this machine's SIMD ones, and
-// every target the same bytes as this digest.
+// every target the same bytes as these digests: a night clip with a cut and a change of style,
+// and a dim noisy clip, whose outline noise is well above the least.
 TEST(Steady, SameBytesWithEveryKernelSet) {
-  const Video& v = city_cut();
-  const std::vector<int> styles = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 6};
-  const Frames simd = run(v, true, styles);
-  sty::set_cpu_mask_for_testing(0);
-  const Frames scalar = run(v, true, styles);
-  sty::set_cpu_mask_for_testing(~0u);
-  ASSERT_EQ(simd.size(), scalar.size());
-  std::vector<uint8_t> all;
-  for (size_t k = 0; k < simd.size(); ++k) {
-    EXPECT_EQ(simd[k], scalar[k]) << "frame " << k;
-    all.insert(all.end(), simd[k].begin(), simd[k].end());
+  const struct {
+    const Video* video;
+    std::vector<int> styles;
+    const char* digest;
+  } cases[] = {
+      {&city_cut(),
+       {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 6},
+       "28505bd0d925c1a0"},
+      {&dim_walkers(), {0}, "1d85db0b83829987"},
+  };
+  for (const auto& c : cases) {
+    const Frames simd = run(*c.video, true, c.styles);
+    sty::set_cpu_mask_for_testing(0);
+    const Frames scalar = run(*c.video, true, c.styles);
+    sty::set_cpu_mask_for_testing(~0u);
+    ASSERT_EQ(simd.size(), scalar.size());
+    std::vector<uint8_t> all;
+    for (size_t k = 0; k < simd.size(); ++k) {
+      EXPECT_EQ(simd[k], scalar[k]) << "frame " << k;
+      all.insert(all.end(), simd[k].begin(), simd[k].end());
+    }
+    EXPECT_EQ(sty::test::digest(all), c.digest);
   }
-  EXPECT_EQ(sty::test::digest(all), "28505bd0d925c1a0");
 }
 
 }  // namespace
