@@ -23,12 +23,14 @@
 // - ms per frame (best of the repeats, the modes taking turns) and the steady mode's cost over the
 //   default one.
 // Without --detail, one line per clip and mode gives the worst style of each column. A last table
-// holds the steady mode's worst styles against its goals.
+// holds the steady mode's worst styles against its goals; there the false flicker of still blocks
+// is the block measure, whose goal holds for dark clips (mean input luma below 90).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +48,7 @@ constexpr int kBlock = 8;             // luma block side
 constexpr int64_t kStillLevel = 1;    // input change below this mean is still
 constexpr int64_t kFlickerLevel = 4;  // output change above this mean in a still block
 constexpr int64_t kCutLevel = 20;     // input luma change above this mean is a cut
+constexpr double kDarkLuma = 90;      // dark: mean input luma below a third of the range
 
 [[noreturn]] void usage() {
   std::fprintf(stderr,
@@ -63,6 +66,7 @@ struct Metrics {
   bool first_exact = true;
   double ms_per_frame = 0;
   double luma_change = 0;  // mean absolute luma change of a pixel between consecutive frames
+  double input_luma = 0;   // mean input luma
   // The least mean fidelity (luma levels) from this output of any output that meets the deep-still
   // goal (no deep-still block changes by more than 4 levels of luma) or the still-share goal of
   // luma (0.05): where this output changes by d beyond what the goal allows, the other output is
@@ -122,6 +126,10 @@ Metrics measure(const Clip& clip, const std::vector<Frame>& still_frames,
     const double f = static_cast<double>(fidelity) / static_cast<double>(luma);
     m.fidelity_mean += f / frames;
     m.fidelity_worst = std::max(m.fidelity_worst, f);
+    const auto luma_begin = clip.nv21[k].begin();
+    m.input_luma +=
+        static_cast<double>(std::accumulate(luma_begin, luma_begin + luma, int64_t{0})) /
+        static_cast<double>(luma) / frames;
     if (k == 0) {
       m.first_exact = out[0] == reference[0];
       continue;
@@ -262,6 +270,7 @@ struct Worst {
   // inequality, at least (1 - 0.8) d / 2 from it on average.
   double fidelity_floor = 0;
   double deep_floor = 0, share_floor = 0;  // Metrics of the default output
+  bool dark = false;                       // the input's mean luma is below kDarkLuma
   double cost() const { return 100.0 * (ms / ms_standard - 1); }
 };
 
@@ -286,6 +295,7 @@ Worst worst_of(const std::vector<StyleResult>& results, bool steady) {
     w.fidelity_floor = std::max(w.fidelity_floor, 0.1 * r.standard.luma_change);
     w.deep_floor = std::max(w.deep_floor, r.standard.deep_floor);
     w.share_floor = std::max(w.share_floor, r.standard.share_floor);
+    w.dark = r.standard.input_luma < kDarkLuma;
     w.blocks += m.blocks;
     w.still_blocks += m.still;
     w.deep_blocks += m.deep;
@@ -317,14 +327,15 @@ void print_summary(const std::string& clip, const Worst& w, bool steady) {
 // fidelity goal cannot both be met.
 void print_goals(const std::vector<std::pair<std::string, Worst>>& clips) {
   std::printf(
-      "\n| clip | flicker ‰ still · deep (≤ 2 deep) | still share Y · C (≤ 0.05) | Y × (≤ 0.8) | "
-      "C × (≤ 0.6) | fidelity mean · worst (≤ 4 · 10) | least mean with Y × · deep · share | first "
-      "· cut "
-      "(exact · ≤ 1) | cost (≤ 5 %%) |\n|---|---:|---:|---:|---:|---:|---:|---|---:|\n");
+      "\n| clip | flicker ‰ deep (≤ 2) | block ‰ (≤ 2 if dark) | still share Y · C (≤ 0.05) | Y × "
+      "(≤ 0.8) | C × (≤ 0.6) | fidelity mean · worst (≤ 4 · 10) | least mean with Y × · deep · "
+      "share | first · cut (exact · ≤ 1) | cost (≤ 5 %%) |\n"
+      "|---|---:|---:|---:|---:|---:|---:|---:|---|---:|\n");
   const auto mark = [](bool met) { return met ? "" : " ✗"; };
   for (const auto& [name, w] : clips) {
-    std::printf("| %s | %.1f · %.1f%s | %.3f · %.3f%s | %.3f%s | %.3f%s | %.2f · %.2f%s | ",
-                name.c_str(), w.still, w.deep, mark(w.deep <= 2), w.share_luma, w.share_chroma,
+    std::printf("| %s | %.1f%s | %.1f%s%s | %.3f · %.3f%s | %.3f%s | %.3f%s | %.2f · %.2f%s | ",
+                name.c_str(), w.deep, mark(w.deep <= 2), w.still, w.dark ? " dark" : "",
+                mark(!w.dark || w.still <= 2), w.share_luma, w.share_chroma,
                 mark(w.share_luma <= 0.05 && w.share_chroma <= 0.05), w.luma, mark(w.luma <= 0.8),
                 w.chroma, mark(w.chroma <= 0.6), w.fidelity, w.worst,
                 mark(w.fidelity <= 4 && w.worst <= 10));
