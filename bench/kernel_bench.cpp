@@ -1,11 +1,13 @@
 // Every kernel of every table timed beside its reference, per instruction set this machine has:
-// names like EdgeKernels.smooth_row/avx2/640, the width in pixels (or pairs, or labels) per call.
-// Items per second are those pixels; the reference's row is the line to compare against.
+// names like EdgeKernels.smooth_row/avx2/640, the width in pixels (or pairs, or labels) of a row.
+// Items per second are those of every row a call covers; the reference's row is the line to
+// compare against.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "color/rgb_i420.h"
 #include "color/yuv_lab.h"
 #include "edges/darken.h"
 #include "kernels/kernel_check.h"
@@ -49,32 +51,63 @@ Rows& rows() {
 template <typename Fn>
 using Run = void (*)(Fn kernel, int32_t width, Rows& r);
 
-// Registers table.kernel for the reference and for each instruction set of this machine that has
-// its own, at each width.
-template <typename Table, typename Fn>
-void add(const char* table, void (*init)(Table*, uint32_t), Fn Table::*slot, const char* kernel,
-         Run<Fn> run) {
+// Registers table.kernel, the kernel pick takes from a filled table, for the reference and for each
+// instruction set of this machine that has its own, at each width; a call covers rows_a_call rows.
+template <typename Table, typename Pick, typename Fn>
+void add_picked(const char* table, void (*init)(Table*, uint32_t), Pick pick, const char* kernel,
+                Run<Fn> run, int32_t rows_a_call = 1) {
   std::vector<sty::check::Isa> variants{{"c", 0}};
   for (const sty::check::Isa& isa : sty::check::built_isas()) {
     if (sty::check::cpu_has(isa)) variants.push_back(isa);
   }
-  const Fn reference = sty::check::table_for(init, 0).*slot;
+  const Fn reference = pick(sty::check::table_for(init, 0));
   for (const sty::check::Isa& isa : variants) {
-    const Fn fn = sty::check::table_for(init, isa.flag).*slot;
+    const Fn fn = pick(sty::check::table_for(init, isa.flag));
     if (isa.flag != 0 && fn == reference) continue;
     for (const int32_t width : {176, 640, 1280}) {
       const std::string name =
           std::string(table) + "." + kernel + "/" + isa.name + "/" + std::to_string(width);
-      benchmark::RegisterBenchmark(name.c_str(), [fn, width, run](benchmark::State& state) {
+      benchmark::RegisterBenchmark(name.c_str(), [fn, width, run, rows_a_call](benchmark::State& state) {
         Rows& r = rows();
         for (auto _ : state) {
           run(fn, width, r);
           benchmark::ClobberMemory();
         }
-        state.SetItemsProcessed(state.iterations() * width);
+        state.SetItemsProcessed(state.iterations() * width * rows_a_call);
       });
     }
   }
+}
+
+template <typename Table, typename Fn>
+void add(const char* table, void (*init)(Table*, uint32_t), Fn Table::*slot, const char* kernel,
+         Run<Fn> run) {
+  add_picked(table, init, [slot](const Table& t) { return t.*slot; }, kernel, run);
+}
+
+// The RGB <-> I420 kernels of one format: two rows a call towards I420; back, alpha of 4-byte
+// pixels from a row of its own, as the RGB entry copies it out of place.
+template <int32_t kFormat>
+void add_rgb_i420(const char* format) {
+  using sty::color::RgbI420Kernels;
+  add_picked(
+      "RgbI420Kernels", sty::color::init_rgb_i420_kernels,
+      [](const RgbI420Kernels& t) { return t.to_i420[kFormat]; },
+      (std::string("to_i420_") + format).c_str(),
+      +[](sty::color::RgbToI420RowsFn f, int32_t w, Rows& r) {
+        f(r.a.data(), r.b.data(), r.out.data(), r.out2.data(), r.out.data() + kMaxWidth,
+          r.out2.data() + kMaxWidth, w);
+      },
+      2);
+  add_picked(
+      "RgbI420Kernels", sty::color::init_rgb_i420_kernels,
+      [](const RgbI420Kernels& t) { return t.to_rgb[kFormat]; },
+      (std::string("to_rgb_") + format).c_str(),
+      +[](sty::color::I420ToRgbRowFn f, int32_t w, Rows& r) {
+        const bool alpha = sty::color::kPackedFormats[kFormat].a >= 0;
+        f(r.a.data(), r.b.data(), r.c.data(), r.out.data(), alpha ? r.sparse.data() : nullptr,
+          sty::color::kPackedFormats[kFormat].a, w);
+      });
 }
 
 void register_all() {
@@ -84,6 +117,10 @@ void register_all() {
       "nv21_to_color_lab_row", +[](color::Nv21ToColorLabRowFn f, int32_t w, Rows& r) {
         f(r.a.data(), r.b.data(), r.out.data(), r.out2.data(), w);
       });
+
+  // A 4-byte and a 3-byte format, those of the RGB entry's benchmark.
+  add_rgb_i420<color::kRgba>("rgba");
+  add_rgb_i420<color::kRgb24>("rgb24");
 
   add(
       "EdgeKernels", edges::init_edge_kernels, &edges::EdgeKernels::smooth_row, "smooth_row",
