@@ -16,7 +16,7 @@
 namespace sty::refine {
 
 // Penalty of a candidate label per 3 x 3 neighbour of another label, against squared YUV distances.
-constexpr int32_t kNeighbourPenalty = 48;
+constexpr int32_t kNeighbourPenalty = 200;
 // Regions of fewer pixels keep their shape: the relaxation neither moves nor grows them.
 constexpr int32_t kSmallRegion = 16;
 // Outline blobs of at most this many 8-connected pixels are specks, and are not drawn.

@@ -134,11 +134,11 @@ TEST(Refine, SameBytesOnEveryTargetKernelSetAndThreadCount) {
     bool steady;
     const char* digest;
   } runs[] = {
-      {"walkers_320x240.y4m", 6, 0, false, "ce67e9cb3e4c276e"},
-      {"city_cut_320x180.y4m", 21, 4, false, "e118b1a246ba8aeb"},
-      {"city_cut_320x180.y4m", 21, 2, true, "fb1c730da72eb19b"},
-      {"walkers_320x240.y4m", 8, 3, true, "2f9372c0519c5730"},
-      {"photo", 2, 0, false, "a3b856c583a51135"},
+      {"walkers_320x240.y4m", 6, 0, false, "af165fc34ae85998"},
+      {"city_cut_320x180.y4m", 21, 4, false, "066f5148852aac08"},
+      {"city_cut_320x180.y4m", 21, 2, true, "922b44ca278c84db"},
+      {"walkers_320x240.y4m", 8, 3, true, "690acc85aa6784f2"},
+      {"photo", 2, 0, false, "c3a4e678365c7db9"},
   };
   for (const auto& r : runs) {
     const Video v = std::string(r.source) == "photo" ? photo() : clip(r.source);
