@@ -75,31 +75,40 @@ void relax_rows(const RefineState& state, const HalfFrame& frame, const Segmenta
     if (y == 0 || y == h - 1) continue;
     for (int32_t x = 1 + ((y + 1 + colour) & 1); x < w - 1; x += 2) {
       const int32_t label = row[x];
-      int32_t around[9];
-      int32_t differ = 0;
-      for (int32_t k = 0; k < 9; ++k) {
-        around[k] = row[(k / 3 - 1) * w + x + k % 3 - 1];
-        differ |= around[k] ^ label;
-      }
+      const int32_t* up = row - w + x;
+      const int32_t* down = row + w + x;
+      const int32_t differ = (up[-1] ^ label) | (up[0] ^ label) | (up[1] ^ label) |
+                             (row[x - 1] ^ label) | (row[x + 1] ^ label) | (down[-1] ^ label) |
+                             (down[0] ^ label) | (down[1] ^ label);
       if (differ == 0 || !movable(label)) continue;
+      const int32_t around[8] = {up[-1],     up[0],    up[1],   row[x - 1],
+                                 row[x + 1], down[-1], down[0], down[1]};
+      // The labels around, each once in the order first met, with how many of the 8 neighbours
+      // carry it; the pixel's own label first.
+      int32_t candidates[9] = {label};
+      int32_t same[9] = {0};
+      int32_t found = 1;
+      for (const int32_t n : around) {
+        if (n == label) {
+          ++same[0];
+          continue;
+        }
+        int32_t c = 1;
+        while (c < found && candidates[c] != n) ++c;
+        if (c == found) candidates[found++] = n;
+        ++same[c];
+      }
       const Yvu colour_here = frame.at(x, y);
-      const auto score = [&](int32_t candidate) {
-        int32_t others = 0;
-        for (int32_t k = 0; k < 9; ++k) others += k != 4 && around[k] != candidate;
-        return squared_distance(colour_here, state.means + 4 * (candidate - 1)) +
-               kNeighbourPenalty * others;
-      };
       int32_t best = label;
-      int32_t best_score = score(label);
-      for (int32_t k = 0; k < 9; ++k) {
-        const int32_t candidate = around[k];
-        bool seen = candidate == label || !movable(candidate);
-        for (int32_t j = 0; j < k && !seen; ++j) seen = around[j] == candidate;
-        if (seen) continue;
-        const int32_t s = score(candidate);
-        if (s < best_score) {
-          best = candidate;
-          best_score = s;
+      int32_t best_score = squared_distance(colour_here, state.means + 4 * (label - 1)) +
+                           kNeighbourPenalty * (8 - same[0]);
+      for (int32_t c = 1; c < found; ++c) {
+        if (!movable(candidates[c])) continue;
+        const int32_t score = squared_distance(colour_here, state.means + 4 * (candidates[c] - 1)) +
+                              kNeighbourPenalty * (8 - same[c]);
+        if (score < best_score) {
+          best = candidates[c];
+          best_score = score;
         }
       }
       out[x] = best;
@@ -116,41 +125,16 @@ struct Painter {
   const uint8_t* held;
   uint8_t* out;
 
-  // Of the samples s[0 ... n - 1] (half-size pixel indices), the one whose region's mean lies
-  // closest to colour; the first on a tie, and the first when none has a colour.
-  int32_t closest(const int32_t* s, int32_t n, const Yvu& colour) const {
-    const int32_t* labels = relaxed_labels(*state);
-    const int32_t count = seg->regionCount;
-    int32_t best = s[0];
-    int32_t best_label = labels[s[0]];
-    int32_t best_distance = has_colour(best_label, count)
-                                ? squared_distance(colour, state->means + 4 * (best_label - 1))
-                                : INT32_MAX;
-    for (int32_t k = 1; k < n; ++k) {
-      const int32_t label = labels[s[k]];
-      if (label == best_label || !has_colour(label, count)) continue;
-      const int32_t d = squared_distance(colour, state->means + 4 * (label - 1));
-      if (d < best_distance) {
-        best = s[k];
-        best_label = label;
-        best_distance = d;
-      }
-    }
-    return best;
-  }
-
-  // The painted colour of half-size sample s: its region's, or without a region the reduced
-  // input's. Where the steady mode held a colour, held's: its luma, and its block's V/U pair where
-  // that is not the pair painting gave the block (from the region of its bottom-right sample).
-  Yvu colour_of(int32_t s) const {
+  // The painted colour of half-size sample (x, y) of label: its region's, or without a region the
+  // reduced input's. Where the steady mode held a colour, held's: its luma, and its block's V/U
+  // pair where that is not the pair painting gave the block (from the region of its bottom-right
+  // sample).
+  Yvu colour_of(int32_t x, int32_t y, int32_t label) const {
     const int32_t w = style->smallWidth;
-    const int32_t x = s % w;
-    const int32_t y = s / w;
+    const ptrdiff_t s = static_cast<ptrdiff_t>(y) * w + x;
     const ptrdiff_t pair = static_cast<ptrdiff_t>(w) * style->smallHeight +
                            static_cast<ptrdiff_t>(y >> 1) * w + (x & ~1);
-    const int32_t* labels = relaxed_labels(*state);
     const int32_t count = seg->regionCount;
-    const int32_t label = labels[s];
     if (!has_colour(label, count)) {
       const uint8_t* frame = held ? held : style->smallFrame;
       return {frame[s], frame[pair], frame[pair + 1]};
@@ -158,15 +142,36 @@ struct Painter {
     const uint8_t* yvu = seg->regionColor + 3 * (label - 1);
     if (!held) return {yvu[0], yvu[1], yvu[2]};
     // Both reduced sides are even: every block is whole.
-    const int32_t painter = labels[(y | 1) * w + (x | 1)];
+    const int32_t painter = relaxed_labels(*state)[(y | 1) * w + (x | 1)];
     const uint8_t* painted =
         has_colour(painter, count) ? seg->regionColor + 3 * (painter - 1) : nullptr;
     const bool pair_held = !painted || held[pair] != painted[1] || held[pair + 1] != painted[2];
     return {held[s], pair_held ? held[pair] : yvu[1], pair_held ? held[pair + 1] : yvu[2]};
   }
 
+  // Of the first n samples of a cell (labels[k]), the one whose region's mean lies closest to
+  // colour; the first on a tie, and the first when none has a colour.
+  int32_t closest(const int32_t* labels, int32_t n, const Yvu& colour) const {
+    const int32_t count = seg->regionCount;
+    int32_t best = 0;
+    int32_t best_distance = has_colour(labels[0], count)
+                                ? squared_distance(colour, state->means + 4 * (labels[0] - 1))
+                                : INT32_MAX;
+    for (int32_t k = 1; k < n; ++k) {
+      if (labels[k] == labels[best] || !has_colour(labels[k], count)) continue;
+      const int32_t d = squared_distance(colour, state->means + 4 * (labels[k] - 1));
+      if (d < best_distance) {
+        best = k;
+        best_distance = d;
+      }
+    }
+    return best;
+  }
+
   // Cells (2 x 2 pixel blocks, one per half-size sample) of half rows first ... last - 1: luma
-  // into state->painted, chroma into out.
+  // into state->painted, chroma into out. The pixel at a cell's sample takes it; the others choose
+  // among the samples (i, j), (i + 1, j), (i, j + 1), (i + 1, j + 1) next to them, those past the
+  // last column or row being the last ones again.
   void cells(Band half_rows) const {
     const int32_t w = style->smallWidth;
     const int32_t h = style->smallHeight;
@@ -174,6 +179,9 @@ struct Painter {
     const int32_t* labels = relaxed_labels(*state);
     uint8_t* chroma = out + static_cast<ptrdiff_t>(width) * style->height;
     for (int32_t j = half_rows.first; j < half_rows.last; ++j) {
+      const int32_t j1 = j + 1 < h ? j + 1 : j;
+      const int32_t* row = labels + static_cast<ptrdiff_t>(j) * w;
+      const int32_t* next = labels + static_cast<ptrdiff_t>(j1) * w;
       const uint8_t* luma_top = in->y_row(2 * j);
       const uint8_t* luma_bottom = in->y_row(2 * j + 1);
       const uint8_t* in_u = in->u_row(j);
@@ -181,37 +189,50 @@ struct Painter {
       uint8_t* top = state->painted + static_cast<ptrdiff_t>(2 * j) * width;
       uint8_t* bottom = top + width;
       uint8_t* pairs = chroma + static_cast<ptrdiff_t>(j) * width;
-      const int32_t below = j + 1 < h ? w : 0;
       for (int32_t i = 0; i < w; ++i) {
-        const int32_t s00 = j * w + i;
-        const int32_t s10 = i + 1 < w ? s00 + 1 : s00;
-        const int32_t s01 = s00 + below;
-        const int32_t s11 = s10 + below;
-        int32_t chosen[4] = {s00, s00, s00, s00};
-        const int32_t label = labels[s00];
-        if (labels[s10] != label || labels[s01] != label || labels[s11] != label) {
-          const ptrdiff_t c = static_cast<ptrdiff_t>(i) * in->uv_pixel_stride;
-          const int32_t v = in_v[c];
-          const int32_t u = in_u[c];
-          const int32_t right[2] = {s00, s10};
-          const int32_t lower[2] = {s00, s01};
-          const int32_t all[4] = {s00, s10, s01, s11};
-          chosen[1] = closest(right, 2, {luma_top[2 * i + 1], v, u});
-          chosen[2] = closest(lower, 2, {luma_bottom[2 * i], v, u});
-          chosen[3] = closest(all, 4, {luma_bottom[2 * i + 1], v, u});
+        const int32_t i1 = i + 1 < w ? i + 1 : i;
+        const int32_t cell[4] = {row[i], row[i1], next[i], next[i1]};
+        if (cell[1] == cell[0] && cell[2] == cell[0] && cell[3] == cell[0] && !held &&
+            has_colour(cell[0], seg->regionCount)) {
+          // Inside one region: its colour.
+          const uint8_t* yvu = seg->regionColor + 3 * (cell[0] - 1);
+          const Yvu c{yvu[0], yvu[1], yvu[2]};
+          top[2 * i] = top[2 * i + 1] = bottom[2 * i] = bottom[2 * i + 1] =
+              static_cast<uint8_t>(c.y);
+          pairs[2 * i] = static_cast<uint8_t>(c.v);
+          pairs[2 * i + 1] = static_cast<uint8_t>(c.u);
+          continue;
+        }
+        const ptrdiff_t c = static_cast<ptrdiff_t>(i) * in->uv_pixel_stride;
+        const int32_t v = in_v[c];
+        const int32_t u = in_u[c];
+        // Pixels (2i, 2j), (2i + 1, 2j), (2i, 2j + 1), (2i + 1, 2j + 1): the samples they choose.
+        const int32_t lower[2] = {cell[0], cell[2]};
+        int32_t chosen[4] = {0, 0, 0, 0};
+        if (cell[1] != cell[0] || cell[2] != cell[0] || cell[3] != cell[0]) {
+          chosen[1] = closest(cell, 2, {luma_top[2 * i + 1], v, u});
+          chosen[2] = 2 * closest(lower, 2, {luma_bottom[2 * i], v, u});
+          chosen[3] = closest(cell, 4, {luma_bottom[2 * i + 1], v, u});
         }
         Yvu colour[4];
+        bool known[4] = {false, false, false, false};
         for (int32_t k = 0; k < 4; ++k) {
-          colour[k] = k > 0 && chosen[k] == chosen[k - 1] ? colour[k - 1] : colour_of(chosen[k]);
+          const int32_t s = chosen[k];
+          if (!known[s]) {
+            colour[s] = colour_of(s & 1 ? i1 : i, s & 2 ? j1 : j, cell[s]);
+            known[s] = true;
+          }
         }
-        top[2 * i] = static_cast<uint8_t>(colour[0].y);
-        top[2 * i + 1] = static_cast<uint8_t>(colour[1].y);
-        bottom[2 * i] = static_cast<uint8_t>(colour[2].y);
-        bottom[2 * i + 1] = static_cast<uint8_t>(colour[3].y);
-        pairs[2 * i] =
-            static_cast<uint8_t>((colour[0].v + colour[1].v + colour[2].v + colour[3].v + 2) >> 2);
-        pairs[2 * i + 1] =
-            static_cast<uint8_t>((colour[0].u + colour[1].u + colour[2].u + colour[3].u + 2) >> 2);
+        const Yvu& c0 = colour[chosen[0]];
+        const Yvu& c1 = colour[chosen[1]];
+        const Yvu& c2 = colour[chosen[2]];
+        const Yvu& c3 = colour[chosen[3]];
+        top[2 * i] = static_cast<uint8_t>(c0.y);
+        top[2 * i + 1] = static_cast<uint8_t>(c1.y);
+        bottom[2 * i] = static_cast<uint8_t>(c2.y);
+        bottom[2 * i + 1] = static_cast<uint8_t>(c3.y);
+        pairs[2 * i] = static_cast<uint8_t>((c0.v + c1.v + c2.v + c3.v + 2) >> 2);
+        pairs[2 * i + 1] = static_cast<uint8_t>((c0.u + c1.u + c2.u + c3.u + 2) >> 2);
       }
     }
   }
@@ -335,16 +356,35 @@ void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weigh
   const ptrdiff_t first = static_cast<ptrdiff_t>(rows.first) * width;
   const ptrdiff_t last = static_cast<ptrdiff_t>(rows.last) * width;
   if (phase == 1) {
-    for (ptrdiff_t i = first; i < last; ++i) {
-      if (marks[i] == kDropped) strength[i] = 0;
-      marks[i] = kUnknown;
-    }
+    for (ptrdiff_t i = first; i < last; ++i) strength[i] = marks[i] == kDropped ? 0 : strength[i];
+    std::memset(marks + first, kUnknown, static_cast<size_t>(last - first));
     return;
   }
-  const auto outline = [&](ptrdiff_t i) { return weight[strength[i]] <= kOutlineWeight; };
+  bool outline_of[256];
+  int32_t weakest = 256;  // the weakest strength of an outline pixel
+  for (int32_t i = 255; i >= 0; --i) {
+    outline_of[i] = weight[i] <= kOutlineWeight;
+    if (outline_of[i]) weakest = i;
+  }
+  const auto outline = [&](ptrdiff_t i) { return outline_of[strength[i]]; };
   const auto own = [&](ptrdiff_t i) { return i >= first && i < last; };
   for (ptrdiff_t start = first; start < last; ++start) {
-    if (marks[start] != kUnknown || !outline(start)) continue;
+    if (strength[start] < weakest || marks[start] != kUnknown || !outline(start)) continue;
+    // Every outline pixel of this band before start is marked by now; one that touches start lies
+    // in its blob.
+    const int32_t sx = static_cast<int32_t>(start % width);
+    const bool above = start - width >= first;
+    const ptrdiff_t before[4] = {sx > 0 ? start - 1 : -1, above && sx > 0 ? start - width - 1 : -1,
+                                 above ? start - width : -1,
+                                 above && sx + 1 < width ? start - width + 1 : -1};
+    uint8_t joined = kUnknown;
+    for (const ptrdiff_t b : before) {
+      if (joined == kUnknown && b >= 0 && outline(b)) joined = marks[b];
+    }
+    if (joined != kUnknown) {
+      marks[start] = joined;
+      continue;
+    }
     // The blob of start, searched breadth first up to one pixel more than a speck may have; marks
     // of this band's pixels cut the search short, since a blob's pixels are all kept or all
     // dropped.
@@ -380,8 +420,7 @@ void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weigh
 void drop_specks(const SpeckDrop& drop, uint8_t* strength, const uint8_t weight[256]) {
   for (int32_t phase = 0; phase < 2; ++phase) {
     for_each_part(drop.workers, drop.parts, [&](int32_t p) {
-      drop_specks_part(drop.state, strength, weight, drop.width, drop.height, phase, p,
-                       drop.parts);
+      drop_specks_part(drop.state, strength, weight, drop.width, drop.height, phase, p, drop.parts);
     });
   }
 }
