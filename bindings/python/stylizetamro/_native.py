@@ -26,6 +26,7 @@ class StyOptions(ctypes.Structure):
         ("size", ctypes.c_uint32),
         ("threads", ctypes.c_int32),
         ("steady", ctypes.c_int32),
+        ("refine", ctypes.c_int32),
     ]
 
 
@@ -64,8 +65,8 @@ def _load():
     lib = ctypes.CDLL(path)
     ctx = ctypes.c_void_p
     image = ctypes.POINTER(StyImage)
-    lib.sty_options_init.argtypes = [ctypes.POINTER(StyOptions)]
-    lib.sty_options_init.restype = None
+    lib.sty_options_init_sized.argtypes = [ctypes.POINTER(StyOptions), ctypes.c_uint32]
+    lib.sty_options_init_sized.restype = None
     lib.sty_image_packed.argtypes = [image, ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int32,
                                      ctypes.c_int32, ctypes.c_int]
     lib.sty_image_packed.restype = ctypes.c_int

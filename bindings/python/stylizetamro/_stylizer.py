@@ -138,7 +138,7 @@ class Stylizer:
     """
 
     def __init__(self, width: int, height: int, style: int = 0, *, steady: bool = False,
-                 threads: int = 1) -> None:
+                 threads: int = 1, refine: bool = False) -> None:
         width = _integer("width", width)
         height = _integer("height", height)
         if width <= 0 or height <= 0:
@@ -149,12 +149,13 @@ class Stylizer:
             raise ValueError(f"a side of {width}x{height} does not fit the library's 32 bits")
         self.style = style
         options = _native.StyOptions()
-        lib.sty_options_init(ctypes.byref(options))
+        lib.sty_options_init_sized(ctypes.byref(options), ctypes.sizeof(options))
         options.threads = _integer("threads", threads)
         if not 1 <= options.threads <= _native.MAX_THREADS:
             raise ValueError(f"threads must be 1 ... {_native.MAX_THREADS}, not {options.threads}")
         options.steady = 1 if steady else 0
-        self._steady, self._threads = bool(steady), options.threads
+        options.refine = 1 if refine else 0
+        self._steady, self._threads, self._refine = bool(steady), options.threads, bool(refine)
         self._lock = threading.Lock()
         self._pid = os.getpid()
         status = ctypes.c_int(_native.OK)
@@ -162,7 +163,8 @@ class Stylizer:
                                        ctypes.byref(status))
         if not self._context:
             raise StylizeError(status.value, f"cannot stylize {width}x{height} frames with "
-                                             f"steady={self._steady}, threads={self._threads}")
+                                             f"steady={self._steady}, threads={self._threads}, "
+                                             f"refine={self._refine}")
 
     @property
     def width(self) -> int:
@@ -178,6 +180,11 @@ class Stylizer:
     def steady(self) -> bool:
         """Whether the steady video mode is on."""
         return self._steady
+
+    @property
+    def refine(self) -> bool:
+        """Whether the refined look is on."""
+        return self._refine
 
     @property
     def threads(self) -> int:
@@ -341,4 +348,4 @@ class Stylizer:
     def __repr__(self):
         state = "closed" if self._context is None else f"style={self._style}"
         return (f"Stylizer({self._width}x{self._height}, {state}, steady={self._steady}, "
-                f"threads={self._threads})")
+                f"threads={self._threads}, refine={self._refine})")

@@ -41,8 +41,9 @@ def test_the_records_are_laid_out_as_the_library_fills_them():
     import ctypes
     from stylizetamro import _native
     options = _native.StyOptions()
-    _native.lib.sty_options_init(ctypes.byref(options))
-    assert (options.size, options.threads, options.steady) == (ctypes.sizeof(options), 1, 0)
+    _native.lib.sty_options_init_sized(ctypes.byref(options), ctypes.sizeof(options))
+    assert (options.size, options.threads, options.steady, options.refine) == (
+        ctypes.sizeof(options), 1, 0, 0)
     frame = np.zeros(320 * 240 * 3 // 2, np.uint8)
     image = _native.StyImage()
     assert _native.lib.sty_image_packed(ctypes.byref(image), frame.ctypes.data, frame.nbytes, 320,
@@ -171,6 +172,20 @@ def test_the_steady_mode_starts_as_the_default_and_then_holds_what_it_showed(cli
         again = steady.process(frames[0], "nv21")
     assert np.array_equal(outputs[0], default[0]) and np.array_equal(again, default[0])
     assert any(not np.array_equal(a, b) for a, b in zip(outputs[1:], default[1:]))
+
+
+def test_the_refined_look_reaches_the_library_and_holds_with_the_steady_mode(clip):
+    frames = [from_i420(f, *CLIP_SIZE, "nv21") for f in clip[:4]]
+    default = stylize_all(clip[:4], 2)
+    with stylizetamro.Stylizer(*CLIP_SIZE, 2, refine=True) as refined, \
+            stylizetamro.Stylizer(*CLIP_SIZE, 2, refine=True, steady=True, threads=2) as both:
+        assert (refined.refine, refined.steady, both.refine, both.steady) == (True, False, True, True)
+        assert "refine=True" in repr(refined)
+        looks = [refined.process(f, "nv21") for f in frames]
+        held = [both.process(f, "nv21") for f in frames]
+    assert not np.array_equal(looks[0], default[0])
+    assert np.array_equal(held[0], looks[0])
+    assert any(not np.array_equal(a, b) for a, b in zip(held[1:], looks[1:]))
 
 
 @pytest.mark.parametrize("args, kwargs, error, text", [

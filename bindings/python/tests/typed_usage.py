@@ -8,14 +8,15 @@ import stylizetamro
 
 def cartoon(picture: NDArray[np.uint8], frames: list[NDArray[np.uint8]]) -> int:
     height, width = picture.shape[:2]
-    with stylizetamro.Stylizer(width, height, 3, steady=True, threads=2) as stylizer:
+    with stylizetamro.Stylizer(width, height, 3, steady=True, threads=2, refine=True) as stylizer:
         result: NDArray[np.uint8] = stylizer.process(picture, "rgb", style=stylizer.style)
         for frame in frames:
             stylizer.process(frame, "nv21", out=frame, copy=False)
         stylizer.reset()
         stylizer.style = 5
         size: tuple[int, int] = (stylizer.width, stylizer.height)
-        options: tuple[bool, int, bool] = (stylizer.steady, stylizer.threads, stylizer.closed)
+        options: tuple[bool, int, bool, bool] = (stylizer.steady, stylizer.threads,
+                                                 stylizer.closed, stylizer.refine)
     try:
         stylizetamro.Stylizer(8, 4).close()
     except stylizetamro.StylizeError as error:
