@@ -36,6 +36,7 @@ static size_t frame_bytes(jint width, jint height) {
 JNIEXPORT jlong JNICALL Java_org_stylizetamro_Stylizer_nativeCreate(JNIEnv* env, jclass cls,
                                                                      jint width, jint height,
                                                                      jint threads, jboolean steady,
+                                                                     jboolean refine,
                                                                      jintArray status_out) {
   StyOptions options;
   int status = STY_OK;
@@ -45,6 +46,7 @@ JNIEXPORT jlong JNICALL Java_org_stylizetamro_Stylizer_nativeCreate(JNIEnv* env,
   sty_options_init(&options);
   options.threads = threads;
   options.steady = steady ? 1 : 0;
+  options.refine = refine ? 1 : 0;
   context = sty_create(width, height, &options, &status);
   reported = status;
   (*env)->SetIntArrayRegion(env, status_out, 0, 1, &reported);

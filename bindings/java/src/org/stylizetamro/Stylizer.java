@@ -50,6 +50,7 @@ public final class Stylizer implements AutoCloseable {
   public static final class Options {
     private int threads = 1;
     private boolean steady = false;
+    private boolean refine = false;
 
     /**
      * Threads working on one frame, 1 ... MAX_THREADS; 1, the default, starts none. Any other count,
@@ -66,6 +67,16 @@ public final class Stylizer implements AutoCloseable {
      */
     public Options steady(boolean steady) {
       this.steady = steady;
+      return this;
+    }
+
+    /**
+     * The refined look: region boundaries that follow the picture instead of stair steps, and
+     * outlines without specks, at several times the cost of a frame; combines with steady. Off, the
+     * default, gives the library's exact default output.
+     */
+    public Options refine(boolean refine) {
+      this.refine = refine;
       return this;
     }
   }
@@ -137,7 +148,8 @@ public final class Stylizer implements AutoCloseable {
     // The C options count 0 threads as 1; a host that asks for 0 more likely means "all cores".
     if (options.threads < 1) throw failure(StylizerException.BAD_OPTIONS);
     int[] status = new int[1];
-    long created = nativeCreate(width, height, options.threads, options.steady, status);
+    long created =
+        nativeCreate(width, height, options.threads, options.steady, options.refine, status);
     if (created == 0) throw failure(status[0]);
     this.width = width;
     this.height = height;
@@ -255,6 +267,7 @@ public final class Stylizer implements AutoCloseable {
   }
 
   private static native long nativeCreate(int width, int height, int threads, boolean steady,
+      boolean refine,
       int[] status);
 
   private static native int nativeProcess(long context, int style,

@@ -230,4 +230,23 @@ class StylizerTest {
     for (int k = 0; k < first.size(); k++) differs |= !Arrays.equals(first.get(k), plain.get(k));
     assertTrue(differs, "steady output equals the default output");
   }
+
+  @Test
+  void refinedLookReachesTheLibraryAndStartsTheSameWithTheSteadyMode() {
+    List<byte[]> refined;
+    try (Stylizer stylizer = new Stylizer(w, h, new Stylizer.Options().refine(true))) {
+      refined = run(stylizer, 0, 4);
+    }
+    List<byte[]> both;
+    Stylizer.Options options = new Stylizer.Options().refine(true).steady(true).threads(2);
+    try (Stylizer stylizer = new Stylizer(w, h, options)) {
+      both = run(stylizer, 0, 4);
+    }
+    List<byte[]> plain = fresh(0, 1);
+    assertTrue(!Arrays.equals(refined.get(0), plain.get(0)), "refined output equals the default");
+    assertTrue(Arrays.equals(refined.get(0), both.get(0)), "steady changed the first refined frame");
+    boolean held = false;
+    for (int k = 1; k < both.size(); k++) held |= !Arrays.equals(both.get(k), refined.get(k));
+    assertTrue(held, "steady held nothing of the refined look");
+  }
 }
