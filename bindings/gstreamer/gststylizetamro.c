@@ -11,10 +11,11 @@
 GST_DEBUG_CATEGORY_STATIC(gst_stylize_tamro_debug);
 #define GST_CAT_DEFAULT gst_stylize_tamro_debug
 
-enum { PROP_0, PROP_STYLE, PROP_STEADY, PROP_THREADS };
+enum { PROP_0, PROP_STYLE, PROP_STEADY, PROP_THREADS, PROP_REFINE };
 
 #define DEFAULT_STYLE 0
 #define DEFAULT_STEADY FALSE
+#define DEFAULT_REFINE FALSE
 #define DEFAULT_THREADS 1
 
 /* YUV 4:2:0 goes to the library as it is, packed RGB through its RGB entry (an X byte kept). */
@@ -53,6 +54,7 @@ static gboolean gst_stylize_tamro_set_info(GstVideoFilter* filter, GstCaps* inca
   sty_options_init(&options);
   GST_OBJECT_LOCK(self);
   options.steady = self->steady ? 1 : 0;
+  options.refine = self->refine ? 1 : 0;
   options.threads = self->threads;
   GST_OBJECT_UNLOCK(self);
 
@@ -61,12 +63,13 @@ static gboolean gst_stylize_tamro_set_info(GstVideoFilter* filter, GstCaps* inca
   if (self->context == NULL) {
     GST_ELEMENT_ERROR(self, LIBRARY, INIT,
                       ("Cannot stylize %dx%d video: %s", width, height, sty_status_text(status)),
-                      ("sty_create(%d, %d, threads %d, steady %d): %s", width, height,
-                       options.threads, options.steady, sty_status_text(status)));
+                      ("sty_create(%d, %d, threads %d, steady %d, refine %d): %s", width, height,
+                       options.threads, options.steady, options.refine, sty_status_text(status)));
     return FALSE;
   }
-  GST_DEBUG_OBJECT(self, "context for %dx%d %s frames, threads %d, steady %d", width, height,
-                   GST_VIDEO_INFO_NAME(in_info), options.threads, options.steady);
+  GST_DEBUG_OBJECT(self, "context for %dx%d %s frames, threads %d, steady %d, refine %d", width,
+                   height, GST_VIDEO_INFO_NAME(in_info), options.threads, options.steady,
+                   options.refine);
   return TRUE;
 }
 
@@ -369,6 +372,9 @@ static void gst_stylize_tamro_set_property(GObject* object, guint id, const GVal
     case PROP_THREADS:
       self->threads = g_value_get_int(value);
       break;
+    case PROP_REFINE:
+      self->refine = g_value_get_boolean(value);
+      break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
       break;
@@ -389,6 +395,9 @@ static void gst_stylize_tamro_get_property(GObject* object, guint id, GValue* va
       break;
     case PROP_THREADS:
       g_value_set_int(value, self->threads);
+      break;
+    case PROP_REFINE:
+      g_value_set_boolean(value, self->refine);
       break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
@@ -434,6 +443,14 @@ static void gst_stylize_tamro_class_init(GstStylizeTamroClass* klass) {
                        "frames. Taken when the caps are set",
                        1, STY_MAX_THREADS, DEFAULT_THREADS,
                        G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | GST_PARAM_MUTABLE_READY));
+  g_object_class_install_property(
+      object_class, PROP_REFINE,
+      g_param_spec_boolean("refine", "Refined look",
+                           "Region boundaries that follow the picture instead of stair steps, and "
+                           "outlines without specks, at several times the cost; off gives the "
+                           "library's exact default output. Taken when the caps are set",
+                           DEFAULT_REFINE,
+                           G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | GST_PARAM_MUTABLE_READY));
 
   gst_element_class_set_static_metadata(
       element_class, "Cartoon stylization", "Filter/Effect/Video",
@@ -456,4 +473,5 @@ static void gst_stylize_tamro_init(GstStylizeTamro* self) {
   self->style = DEFAULT_STYLE;
   self->steady = DEFAULT_STEADY;
   self->threads = DEFAULT_THREADS;
+  self->refine = DEFAULT_REFINE;
 }

@@ -20,6 +20,7 @@ struct _GstStylizeTamro {
   gint style;
   gboolean steady;
   gint threads;
+  gboolean refine;
 
   /* Streaming state, touched only from set_info, the streaming thread and stop. */
   StyContext* context; /* of the caps' size */

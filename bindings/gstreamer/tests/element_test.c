@@ -702,16 +702,21 @@ static void assert_error_says(GstBus* bus, int status) {
   g_error_free(error);
 }
 
-/* steady and threads go to the context as they are: frames as the library makes them with the
- * same options, or, where the library refuses the options, an element error with its reason. */
+/* steady, threads and refine go to the context as they are: frames as the library makes them
+ * with the same options, or, where the library refuses the options, an element error with its
+ * reason. */
 GST_START_TEST(test_options_reach_the_context) {
   static const struct {
     gboolean steady;
     gint threads;
-  } cases[] = {{TRUE, 1}, {FALSE, 4}, {TRUE, 3}, {FALSE, 16}};
+    gboolean refine;
+  } cases[] = {{TRUE, 1, FALSE}, {FALSE, 4, FALSE}, {TRUE, 3, FALSE}, {FALSE, 16, FALSE},
+               {FALSE, 1, TRUE}, {TRUE, 2, TRUE}};
   for (gsize i = 0; i < G_N_ELEMENTS(cases); ++i) {
-    gchar* description = g_strdup_printf("stylizetamro name=s style=6 steady=%s threads=%d",
-                                         cases[i].steady ? "true" : "false", cases[i].threads);
+    gchar* description =
+        g_strdup_printf("stylizetamro name=s style=6 steady=%s threads=%d refine=%s",
+                        cases[i].steady ? "true" : "false", cases[i].threads,
+                        cases[i].refine ? "true" : "false");
     GstHarness* harness = gst_harness_new_parse(description);
     GstBus* bus = watch_bus(harness);
     StyOptions options;
@@ -720,6 +725,7 @@ GST_START_TEST(test_options_reach_the_context) {
     sty_options_init(&options);
     options.steady = cases[i].steady;
     options.threads = cases[i].threads;
+    options.refine = cases[i].refine;
     probe = sty_create(320, 240, &options, &status);
     if (probe == NULL) {
       offer_caps(harness, "video/x-raw,format=I420,width=320,height=240,framerate=25/1");

@@ -46,8 +46,9 @@ expect "steady : Steady video mode"
 expect "Boolean. Default: false"
 expect "threads : Threads working on each frame (1 starts none)"
 expect "Integer. Range: 1 - 16 Default: 1"
-[[ $(grep -c "changeable only in NULL or READY state" <<< "$text") == 2 ]] ||
-  fail "steady and threads are not both marked as changeable in NULL or READY state only"
+expect "refine : Region boundaries that follow the picture"
+[[ $(grep -c "changeable only in NULL or READY state" <<< "$text") == 3 ]] ||
+  fail "steady, threads and refine are not all marked as changeable in NULL or READY state only"
 
 # The plugin file lists its element.
 "$inspect" "$plugin_dir/libgststylizetamro.so" > "$work/plugin.txt" ||
