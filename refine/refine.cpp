@@ -126,27 +126,19 @@ struct Painter {
   uint8_t* out;
 
   // The painted colour of half-size sample (x, y) of label: its region's, or without a region the
-  // reduced input's. Where the steady mode held a colour, held's: its luma, and its block's V/U
-  // pair where that is not the pair painting gave the block (from the region of its bottom-right
-  // sample).
+  // reduced input's; with the steady mode, held's, whose V/U pairs it holds per 2 x 2 block of
+  // samples, steadier than the samples' own.
   Yvu colour_of(int32_t x, int32_t y, int32_t label) const {
     const int32_t w = style->smallWidth;
     const ptrdiff_t s = static_cast<ptrdiff_t>(y) * w + x;
     const ptrdiff_t pair = static_cast<ptrdiff_t>(w) * style->smallHeight +
                            static_cast<ptrdiff_t>(y >> 1) * w + (x & ~1);
-    const int32_t count = seg->regionCount;
-    if (!has_colour(label, count)) {
-      const uint8_t* frame = held ? held : style->smallFrame;
-      return {frame[s], frame[pair], frame[pair + 1]};
+    if (!held && has_colour(label, seg->regionCount)) {
+      const uint8_t* yvu = seg->regionColor + 3 * (label - 1);
+      return {yvu[0], yvu[1], yvu[2]};
     }
-    const uint8_t* yvu = seg->regionColor + 3 * (label - 1);
-    if (!held) return {yvu[0], yvu[1], yvu[2]};
-    // Both reduced sides are even: every block is whole.
-    const int32_t painter = relaxed_labels(*state)[(y | 1) * w + (x | 1)];
-    const uint8_t* painted =
-        has_colour(painter, count) ? seg->regionColor + 3 * (painter - 1) : nullptr;
-    const bool pair_held = !painted || held[pair] != painted[1] || held[pair + 1] != painted[2];
-    return {held[s], pair_held ? held[pair] : yvu[1], pair_held ? held[pair + 1] : yvu[2]};
+    const uint8_t* frame = held ? held : style->smallFrame;
+    return {frame[s], frame[pair], frame[pair + 1]};
   }
 
   // Of the first n samples of a cell (labels[k]), the one whose region's mean lies closest to

@@ -55,7 +55,8 @@ inline int32_t* relaxed_labels(const RefineState& state) { return state.labels[1
 // between samples takes the neighbouring sample whose region mean lies closer to the input pixel;
 // luma is the tent-filtered colour of each pixel's region, chroma the rounded mean of a block's
 // four pixels. With held (the steady mode's painted half-size frame) the colours of the chosen
-// samples come from it instead of from the regions' colours.
+// samples come from it instead of from the regions' colours: its luma per sample, its chroma per
+// 2 x 2 block of samples.
 void paint(RefineState* state, const StylizationModel* style, const SegmentationModel* seg,
            const YuvPlanes& in, const uint8_t* held, uint8_t* out, Workers* workers, int32_t parts);
 

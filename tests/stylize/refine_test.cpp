@@ -136,8 +136,8 @@ TEST(Refine, SameBytesOnEveryTargetKernelSetAndThreadCount) {
   } runs[] = {
       {"walkers_320x240.y4m", 6, 0, false, "af165fc34ae85998"},
       {"city_cut_320x180.y4m", 21, 4, false, "066f5148852aac08"},
-      {"city_cut_320x180.y4m", 21, 2, true, "922b44ca278c84db"},
-      {"walkers_320x240.y4m", 8, 3, true, "690acc85aa6784f2"},
+      {"city_cut_320x180.y4m", 21, 2, true, "b73c7ff9a50047ef"},
+      {"walkers_320x240.y4m", 8, 3, true, "7840d0df27e487d2"},
       {"photo", 2, 0, false, "c3a4e678365c7db9"},
   };
   for (const auto& r : runs) {
@@ -156,9 +156,9 @@ TEST(Refine, SameBytesOnEveryTargetKernelSetAndThreadCount) {
   }
 }
 
-// With the steady mode, the first frame is the refined look exactly, and so is every frame after
-// a reset the same as from a new context; still areas change far less from frame to frame than
-// without the steady mode.
+// With the steady mode, the first frame has the refined look's luma (its chroma is held per 2 x 2
+// block of half-size samples), every frame after a reset is the same as from a new context, and
+// still areas change far less from frame to frame than without the steady mode.
 TEST(Refine, SteadyHoldsTheRefinedLook) {
   const Video& v = clip("walkers_320x240.y4m");
   const int n = v.width * v.height;
@@ -172,7 +172,10 @@ TEST(Refine, SteadyHoldsTheRefinedLook) {
   };
   const Frames refined = from({false, true, 1}, first);
   const Frames fresh = from({true, true, 1}, first);
-  EXPECT_EQ(fresh[0], refined[0]);
+  const auto luma = [n](const std::vector<uint8_t>& frame) {
+    return std::vector<uint8_t>(frame.begin(), frame.begin() + n);
+  };
+  EXPECT_EQ(luma(fresh[0]), luma(refined[0]));
   ContextPtr c = create(v.width, v.height, {true, true, 2});
   for (int k = 0; k < 30; ++k) {
     if (k == first) sty_reset(c.get());

@@ -86,10 +86,10 @@ cmp -s <(od -An -v -tu1 -w4 alpha_out.rgba | awk '{ print $1, $2, $3 }') <(od -A
 cmp -s <(bytes_at steady.y4m 0 $((header + 6 + frame_bytes))) <(bytes_at piped.y4m 0 $((header + 6 + frame_bytes))) ||
   fail "--steady changed the first frame"
 ! cmp -s steady.y4m piped.y4m || fail "--steady held nothing"
-# --refine with --steady: the first frame as with --refine alone.
+# --refine with --steady: the first frame's luma as with --refine alone.
 "$tool" clip.y4m --refine -o refined.y4m
 "$tool" clip.y4m --refine --steady -o refined_steady.y4m
-cmp -s <(bytes_at refined.y4m 0 $((header + 6 + frame_bytes))) <(bytes_at refined_steady.y4m 0 $((header + 6 + frame_bytes))) ||
-  fail "--steady changed the first refined frame"
+cmp -s <(bytes_at refined.y4m 0 $((header + 6 + 320 * 240))) <(bytes_at refined_steady.y4m 0 $((header + 6 + 320 * 240))) ||
+  fail "--steady changed the first refined frame's luma"
 ! cmp -s refined.y4m piped.y4m || fail "--refine changed nothing"
 echo "video tests passed"

@@ -174,7 +174,7 @@ def test_the_steady_mode_starts_as_the_default_and_then_holds_what_it_showed(cli
     assert any(not np.array_equal(a, b) for a, b in zip(outputs[1:], default[1:]))
 
 
-def test_the_refined_look_reaches_the_library_and_holds_with_the_steady_mode(clip):
+def test_the_refined_look_reaches_the_library_and_combines_with_the_steady_mode(clip):
     frames = [from_i420(f, *CLIP_SIZE, "nv21") for f in clip[:4]]
     default = stylize_all(clip[:4], 2)
     with stylizetamro.Stylizer(*CLIP_SIZE, 2, refine=True) as refined, \
@@ -183,8 +183,9 @@ def test_the_refined_look_reaches_the_library_and_holds_with_the_steady_mode(cli
         assert "refine=True" in repr(refined)
         looks = [refined.process(f, "nv21") for f in frames]
         held = [both.process(f, "nv21") for f in frames]
+    luma = CLIP_SIZE[0] * CLIP_SIZE[1]
     assert not np.array_equal(looks[0], default[0])
-    assert np.array_equal(held[0], looks[0])
+    assert np.array_equal(held[0][:luma], looks[0][:luma])  # the chroma is held per block
     assert any(not np.array_equal(a, b) for a, b in zip(held[1:], looks[1:]))
 
 

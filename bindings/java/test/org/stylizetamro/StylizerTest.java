@@ -244,7 +244,10 @@ class StylizerTest {
     }
     List<byte[]> plain = fresh(0, 1);
     assertTrue(!Arrays.equals(refined.get(0), plain.get(0)), "refined output equals the default");
-    assertTrue(Arrays.equals(refined.get(0), both.get(0)), "steady changed the first refined frame");
+    // The first frame's luma is the refined look's; the steady mode holds chroma per block.
+    int luma = w * h;
+    assertTrue(Arrays.equals(Arrays.copyOf(refined.get(0), luma), Arrays.copyOf(both.get(0), luma)),
+        "steady changed the first refined frame's luma");
     boolean held = false;
     for (int k = 1; k < both.size(); k++) held |= !Arrays.equals(both.get(k), refined.get(k));
     assertTrue(held, "steady held nothing of the refined look");
