@@ -64,6 +64,8 @@ export interface LoadOptions {
 export interface StylizerOptions extends LoadOptions {
   /** Steady video mode: only where the loaded library has it (Library.steadySupported). */
   steady?: boolean;
+  /** The refined look: region boundaries that follow the picture, outlines without specks. */
+  refine?: boolean;
 }
 
 /** One loaded instance of the WebAssembly library; every stylizer of it shares its heap. */
@@ -120,6 +122,7 @@ export declare class Stylizer {
   /** width * height + 2 * chromaWidth * chromaHeight: the bytes of a packed frame */
   readonly frameBytes: number;
   readonly steady: boolean;
+  readonly refine: boolean;
   readonly simd: boolean;
 
   /**

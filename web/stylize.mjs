@@ -27,10 +27,10 @@ export const LAYOUTS = Object.freeze({ I420: 0, YV12: 1, NV12: 2, NV21: 3 });
 /** Packed RGB pixel formats, named by their bytes in memory, each with the C API's number for it. */
 export const PIXEL_FORMATS = Object.freeze({ RGB24: 0, BGR24: 1, RGBA: 2, BGRA: 3, ARGB: 4, ABGR: 5 });
 
-// Sizes of the C records on wasm32: StyImage (11 four-byte fields), StyRgbImage (6), StyOptions (3).
+// Sizes of the C records on wasm32: StyImage (11 four-byte fields), StyRgbImage (6), StyOptions (4).
 const IMAGE_BYTES = 44;
 const RGB_IMAGE_BYTES = 24;
-const OPTIONS_BYTES = 12;
+const OPTIONS_BYTES = 16;
 
 /**
  * The stylizer size for a picture of width x height: the picture's own, as a stylizer takes any
@@ -201,10 +201,11 @@ class Core {
   }
 
   // Writes a StyOptions record at ptr.
-  writeOptions(ptr, { steady = false } = {}) {
-    this.c._sty_options_init(ptr);
+  writeOptions(ptr, { steady = false, refine = false } = {}) {
+    this.c._sty_options_init_sized(ptr, OPTIONS_BYTES);
     const words = new Int32Array(this.heap.buffer, ptr, OPTIONS_BYTES / 4);
     words[2] = steady ? 1 : 0;
+    words[3] = refine ? 1 : 0;
   }
 
   // True when the library knows the steady video mode (an older one rejects the option).
@@ -221,8 +222,10 @@ class Core {
   }
 
   /**
-   * options.steady: the steady video mode (only where steadySupported). The stylizer holds its own
-   * memory inside the WebAssembly heap until free().
+   * options.steady: the steady video mode (only where steadySupported); options.refine: the
+   * refined look (region boundaries that follow the picture, outlines without specks; several
+   * times the cost of a frame). The stylizer holds its own memory inside the WebAssembly heap
+   * until free().
    */
   createStylizer(width, height, options = {}) {
     return new Stylizer(this, width, height, options);
@@ -256,6 +259,7 @@ export class Stylizer {
     this.chromaHeight = Math.ceil(height / 2);
     this.frameBytes = width * height + 2 * this.chromaWidth * this.chromaHeight;
     this.steady = Boolean(options.steady);
+    this.refine = Boolean(options.refine);
     this.simd = core.simd;
     const c = core.c;
     this.#block = core.malloc(2 * IMAGE_BYTES + OPTIONS_BYTES + 4);

@@ -25,6 +25,7 @@ const worker = new Worker(new URL(`worker.mjs${location.search}`, import.meta.ur
 const state = {
   style: Number(params.get('style') ?? 0),
   steady: false,
+  refine: params.get('refine') === '1',
   busy: false,          // a frame is in the worker; newer ones are dropped meanwhile
   stop: null,           // ends the running source
   path: '',
@@ -118,7 +119,8 @@ function requestThumbs() {
 function sendRgba() {
   const image = sourceCtx.getImageData(0, 0, sourceCanvas.width, sourceCanvas.height);
   state.busy = true;
-  worker.postMessage({ type: 'rgba', image, style: state.style, steady: state.steady },
+  worker.postMessage({ type: 'rgba', image, style: state.style, steady: state.steady,
+                      refine: state.refine },
                      [image.data.buffer]);
 }
 
@@ -198,7 +200,8 @@ async function runTrackFrames(track) {
     }
     state.busy = true;
     state.path = `${frame.format} VideoFrame`;
-    worker.postMessage({ type: 'video', frame, style: state.style, steady: state.steady, log }, [frame]);
+    worker.postMessage({ type: 'video', frame, style: state.style, steady: state.steady,
+                        refine: state.refine, log }, [frame]);
   }
 }
 
@@ -312,6 +315,11 @@ function wireUp() {
   $('snapshot').addEventListener('click', snapshot);
   $('steady').addEventListener('change', (e) => {
     state.steady = e.target.checked;
+  });
+  $('refine').checked = state.refine;
+  $('refine').addEventListener('change', (e) => {
+    state.refine = e.target.checked;
+    state.restyle?.();
   });
   $('styles').addEventListener('click', () => state.restyle?.());
   const zone = document.body;

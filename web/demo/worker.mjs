@@ -13,12 +13,13 @@ function post(message, transfer = []) {
 }
 
 // A stylizer of the given size and mode, recreated only when one of them changes.
-function stylizerFor(lib, width, height, steady) {
-  if (stylizer && (stylizer.width !== width || stylizer.height !== height || stylizer.steady !== steady)) {
+function stylizerFor(lib, width, height, steady, refine) {
+  if (stylizer && (stylizer.width !== width || stylizer.height !== height || stylizer.steady !== steady ||
+                   stylizer.refine !== refine)) {
     stylizer.free();
     stylizer = null;
   }
-  stylizer ??= lib.createStylizer(width, height, { steady });
+  stylizer ??= lib.createStylizer(width, height, { steady, refine });
   return stylizer;
 }
 
@@ -31,11 +32,11 @@ const handlers = {
   // A camera or video frame: I420 and NV12 go in as they are, RGB frames through the library's RGB
   // entry; the cartoon comes back as a VideoFrame in the same format and colour space. With log,
   // the digests of both frames come along.
-  async video({ frame, style, steady, log }) {
+  async video({ frame, style, steady, refine, log }) {
     const lib = await library;
     try {
       const { width, height } = frame.visibleRect;
-      const s = stylizerFor(lib, width, height, steady);
+      const s = stylizerFor(lib, width, height, steady, refine);
       const start = performance.now();
       const { data, layout } = await s.processVideoFrame(frame, style);
       const ms = performance.now() - start;
@@ -65,9 +66,9 @@ const handlers = {
   },
 
   // RGBA pixels of any size: a photo, or a camera whose frames cannot be had as VideoFrames.
-  async rgba({ image, style, steady }) {
+  async rgba({ image, style, steady, refine }) {
     const lib = await library;
-    const s = stylizerFor(lib, image.width, image.height, steady);
+    const s = stylizerFor(lib, image.width, image.height, steady, refine);
     const start = performance.now();
     const out = s.processRGBA(image.data, style);
     const ms = performance.now() - start;

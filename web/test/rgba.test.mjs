@@ -25,12 +25,15 @@ function reorder(rgba, order) {
   return out;
 }
 
-// coffee.png has sides on the library's 8 x 4 grid; chelsea.png (451 x 300) has not.
-for (const [photo, style] of [['coffee.png', 5], ['chelsea.png', 2]]) {
-  test(`processRGBA gives the stylize tool's picture: ${photo}`, { skip }, async () => {
-    const toolPng = join(scratch, `tool-${photo}`);
+// coffee.png has sides on the library's 8 x 4 grid; chelsea.png (451 x 300) has not; the refined
+// look on both.
+for (const [photo, style, refine] of [['coffee.png', 5, false], ['chelsea.png', 2, false],
+                                      ['coffee.png', 0, true], ['chelsea.png', 3, true]]) {
+  test(`processRGBA gives the stylize tool's picture: ${photo}${refine ? ', refined' : ''}`, { skip }, async () => {
+    const toolPng = join(scratch, `tool-${style}-${photo}`);
     execFileSync(`${native}/tools/stylize`,
-                 [`${repoRoot}samples/${photo}`, '--style', String(style), '-q', '-o', toolPng]);
+                 [`${repoRoot}samples/${photo}`, '--style', String(style), '-q', '-o', toolPng,
+                  ...(refine ? ['--refine'] : [])]);
     const expected = readPng(toolPng);
     const input = readPng(`${repoRoot}samples/${photo}`);
     const { width, height } = input;
@@ -39,7 +42,8 @@ for (const [photo, style] of [['coffee.png', 5], ['chelsea.png', 2]]) {
     for (let i = 3; i < input.rgba.length; i += 4) input.rgba[i] = (i * 7) & 0xff;
     const library = await stylize.loadStylize();
     for (const order of ['RGBA', 'BGRA', 'ARGB', 'ABGR']) {
-      const stylizer = library.createStylizer(width, height);
+      const stylizer = library.createStylizer(width, height, { refine });
+      assert.equal(stylizer.refine, refine);
       const out = stylizer.processRGBA(reorder(input.rgba, order), style, undefined, { order });
       stylizer.free();
       let differing = 0;
