@@ -1,7 +1,7 @@
 // Flicker benchmark: how much the output of each style changes from frame to frame, measured
 // against the input's own change, in the default mode and the steady mode.
 //
-//   sty_flicker [--repeat N] [--styles 0,3,8] [--detail] CLIP ...
+//   sty_flicker [--repeat N] [--styles 0,3,8] [--detail] [--refine] CLIP ...
 //
 // A CLIP is a Y4M file or the name of a camera clip the benchmark makes from the sample photos
 // (camera_clip.h; --list names them, --save DIR writes each clip's input there as Y4M to look at).
@@ -22,7 +22,8 @@
 //   luma change above 20); "first": whether the first frame is the default output byte for byte;
 // - ms per frame (best of the repeats, the modes taking turns) and the steady mode's cost over the
 //   default one.
-// Without --detail, one line per clip and mode gives the worst style of each column. A last table
+// --refine turns on the refined look in both modes, so that two runs compare each mode with and
+// without it. Without --detail, one line per clip and mode gives the worst style of each column. A last table
 // holds the steady mode's worst styles against its goals; there the false flicker of still blocks
 // is the block measure, whose goal holds for dark clips (mean input luma below 90).
 #include <algorithm>
@@ -52,7 +53,8 @@ constexpr double kDarkLuma = 90;      // dark: mean input luma below a third of 
 
 [[noreturn]] void usage() {
   std::fprintf(stderr,
-               "usage: sty_flicker [--repeat N] [--styles 0,3,8] [--detail] [--list] [--save DIR] "
+               "usage: sty_flicker [--repeat N] [--styles 0,3,8] [--detail] [--refine] [--list] "
+               "[--save DIR] "
                "CLIP ...\n");
   std::exit(2);
 }
@@ -181,12 +183,16 @@ Metrics measure(const Clip& clip, const std::vector<Frame>& still_frames,
   return m;
 }
 
+// The refined look in both modes (--refine).
+bool refined_look = false;
+
 // One pass of the clip through a fresh context; the output frames and the seconds it took.
 double stylize_clip(const Clip& clip, const std::vector<Frame>& frames, int style, bool steady,
                     std::vector<Frame>* out) {
   StyOptions options;
   sty_options_init(&options);
   options.steady = steady ? 1 : 0;
+  options.refine = refined_look ? 1 : 0;
   int status = STY_OK;
   StyContext* context = sty_create(clip.size.width, clip.size.height, &options, &status);
   if (!context) {
@@ -384,6 +390,8 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--detail") {
       detail = true;
+    } else if (arg == "--refine") {
+      refined_look = true;
     } else if (arg == "--save" && i + 1 < argc) {
       save_dir = argv[++i];
     } else if (arg == "--list") {
