@@ -20,6 +20,7 @@
 // - fidelity: mean and worst per-frame mean absolute luma difference from the default output of
 //   the same frames; "cut": the worst of these on the first frame after a cut in the input (a mean
 //   luma change above 20); "first": whether the first frame is the default output byte for byte;
+//   in the goals table also the mean absolute V/U difference (C fidelity, no goal);
 // - ms per frame (best of the repeats, the modes taking turns) and the steady mode's cost over the
 //   default one.
 // --refine turns on the refined look in both modes, so that two runs compare each mode with and
@@ -65,6 +66,7 @@ struct Metrics {
   double still_luma = 0, still_chroma = 0;  // output change inside still blocks
   int64_t blocks = 0, still = 0, deep = 0, still_flicker = 0, deep_flicker = 0;
   double fidelity_mean = 0, fidelity_worst = 0, cut_worst = -1;
+  double chroma_fidelity = 0;  // mean absolute V/U difference from the default output
   bool first_exact = true;
   double ms_per_frame = 0;
   double luma_change = 0;  // mean absolute luma change of a pixel between consecutive frames
@@ -128,6 +130,9 @@ Metrics measure(const Clip& clip, const std::vector<Frame>& still_frames,
     const double f = static_cast<double>(fidelity) / static_cast<double>(luma);
     m.fidelity_mean += f / frames;
     m.fidelity_worst = std::max(m.fidelity_worst, f);
+    m.chroma_fidelity += static_cast<double>(absolute_difference(
+                             out[k].data() + luma, reference[k].data() + luma, luma / 2)) /
+                         static_cast<double>(luma / 2) / frames;
     const auto luma_begin = clip.nv21[k].begin();
     m.input_luma +=
         static_cast<double>(std::accumulate(luma_begin, luma_begin + luma, int64_t{0})) /
@@ -268,7 +273,7 @@ void print_row(const std::string& clip, const std::string& style, const char* mo
 // The worst style of each column, for one mode; steady ratios relative to the default mode's.
 struct Worst {
   double luma = 0, chroma = 0, still = 0, deep = 0, share_luma = 0, share_chroma = 0;
-  double fidelity = 0, worst = 0, cut = -1, ms = 0, ms_standard = 0;
+  double fidelity = 0, worst = 0, cut = -1, ms = 0, ms_standard = 0, chroma_fidelity = 0;
   bool exact = true;
   int64_t blocks = 0, still_blocks = 0, deep_blocks = 0;
   // The least mean fidelity with which the luma goal can be met: an output that changes by at
@@ -294,6 +299,7 @@ Worst worst_of(const std::vector<StyleResult>& results, bool steady) {
     w.share_chroma = std::max(w.share_chroma, m.still_share_chroma());
     w.fidelity = std::max(w.fidelity, m.fidelity_mean);
     w.worst = std::max(w.worst, m.fidelity_worst);
+    w.chroma_fidelity = std::max(w.chroma_fidelity, m.chroma_fidelity);
     w.cut = std::max(w.cut, m.cut_worst);
     w.exact = w.exact && m.first_exact;
     w.ms += m.ms_per_frame;
@@ -334,9 +340,10 @@ void print_summary(const std::string& clip, const Worst& w, bool steady) {
 void print_goals(const std::vector<std::pair<std::string, Worst>>& clips) {
   std::printf(
       "\n| clip | flicker ‰ deep (≤ 2) | block ‰ (≤ 2 if dark) | still share Y · C (≤ 0.05) | Y × "
-      "(≤ 0.8) | C × (≤ 0.6) | fidelity mean · worst (≤ 4 · 10) | least mean with Y × · deep · "
+      "(≤ 0.8) | C × (≤ 0.6) | fidelity mean · worst (≤ 4 · 10) | C fidelity | least mean with Y × "
+      "· deep · "
       "share | first · cut (exact · ≤ 1) | cost (≤ 5 %%) |\n"
-      "|---|---:|---:|---:|---:|---:|---:|---:|---|---:|\n");
+      "|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---:|\n");
   const auto mark = [](bool met) { return met ? "" : " ✗"; };
   for (const auto& [name, w] : clips) {
     std::printf("| %s | %.1f%s | %.1f%s%s | %.3f · %.3f%s | %.3f%s | %.3f%s | %.2f · %.2f%s | ",
@@ -345,7 +352,8 @@ void print_goals(const std::vector<std::pair<std::string, Worst>>& clips) {
                 mark(w.share_luma <= 0.05 && w.share_chroma <= 0.05), w.luma, mark(w.luma <= 0.8),
                 w.chroma, mark(w.chroma <= 0.6), w.fidelity, w.worst,
                 mark(w.fidelity <= 4 && w.worst <= 10));
-    std::printf("%.2f · %.2f · %.2f | ", w.fidelity_floor, w.deep_floor, w.share_floor);
+    std::printf("%.2f | %.2f · %.2f · %.2f | ", w.chroma_fidelity, w.fidelity_floor, w.deep_floor,
+                w.share_floor);
     if (w.cut >= 0)
       std::printf("%s · %.2f%s", w.exact ? "exact" : "differs", w.cut, mark(w.exact && w.cut <= 1));
     else
