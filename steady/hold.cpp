@@ -16,12 +16,13 @@ namespace {
 // A 2 x 2 block of the reduced frame is still while its input luma change stays within 24 (sensor
 // noise of a few levels a pixel) and its chroma within 6. Its outlines are calm, and keep
 // strengths that move by noise only, while the luma change stays within 36. A still block keeps
-// its colour while the newly painted one stays within 24: region means that drift and near-grey
-// hues that flip between neighbouring entries of a hue map; a larger change is the
-// segmentation's real answer to the picture, and is followed. Its V/U pair is also held on its
-// own while its input luma change stays within 64: noise, texture or an outline over a steady
-// colour.
-constexpr HoldLimits kLimits = {24, 6, 36, 24, 24, 64};
+// its colour while the newly painted one stays within 64 in luma and 48 in chroma: region means
+// that drift, near-grey hues that flip between neighbouring entries of a hue map, and a region
+// that takes a new colour because part of it moves, which must not drag its still blocks along;
+// a larger change is the segmentation's new answer to the picture, and is followed. Its V/U pair
+// is also held on its own while its input luma change stays within 64: noise, texture or an
+// outline over a steady colour.
+constexpr HoldLimits kLimits = {24, 6, 36, 64, 48, 64};
 // A reduced pixel whose luma is this far from its anchor has moved; when more than three quarters
 // of them have, the frame is a scene cut, or a camera move that leaves nothing still, and starts
 // afresh.
@@ -34,9 +35,9 @@ constexpr int32_t kNoiseUnknown = -1;
 // Edge strengths that move by the outline noise or less between frames are noise on a calm edge;
 // the outline scale holds while the strongest edge moves by no more than the outline noise in
 // sixteenths of it (an eighth at the least). The outline noise is the camera's noise in steps of
-// the outline scale (256 over the strongest edge), one level for each 30 of them: a frame of low contrast
-// turns the same noise into larger swings of outline weight. At least 2, the tolerance that
-// contrasty frames need; at most 5, below the strength of an outline worth following.
+// the outline scale (256 over the strongest edge), one level for each 30 of them: a frame of low
+// contrast turns the same noise into larger swings of outline weight. At least 2, the tolerance
+// that contrasty frames need; at most 5, below the strength of an outline worth following.
 constexpr int32_t kLeastOutlineNoise = 2;
 constexpr int32_t kMostOutlineNoise = 5;
 constexpr int64_t kNoisePerOutlineLevel = 30;

@@ -1,5 +1,6 @@
-// The steady mode's decisions on small made-up frames: the outline noise that the camera's noise
-// and the frame's contrast set.
+// The steady mode's decisions on small made-up frames: which colours a still block keeps when
+// the segmentation paints it anew, and the outline noise that the camera's noise and the frame's
+// contrast set.
 #include "steady/hold.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,40 @@ struct Hold {
   }
   bool next() { return sty::steady::hold_colours(&state, &model, 0); }
 };
+
+// A still block keeps what it shows while the segmentation paints it up to 64 levels of luma and
+// 48 of chroma away (a region that moves elsewhere must not drag it along) and follows a larger
+// change; a block whose input moves follows at once, while its V/U pair stays as long as only its
+// luma moves.
+TEST(SteadyHold, StillBlocksKeepTheirColourUnlessPaintedFarFromIt) {
+  const struct {
+    int luma_change, chroma_change, input_move;
+    bool luma_kept, chroma_kept;
+  } cases[] = {
+      {40, 0, 0, true, true},    {64, 0, 0, true, true},     {80, 0, 0, false, true},
+      {0, 40, 0, true, true},    {0, 48, 0, true, true},     {0, 60, 0, true, false},
+      {40, 40, 10, false, true}, {40, 20, 20, false, false},
+  };
+  for (const auto& c : cases) {
+    Hold hold;
+    Hold::fill(hold.input, 100, 128, 128);
+    Hold::fill(hold.painted, 120, 140, 110);
+    ASSERT_TRUE(hold.next());
+    // The input moves in one block only (columns 4 and 5 of rows 0 and 1): a move everywhere would
+    // be a scene cut.
+    Hold::fill(hold.input, 100, 128, 128);
+    for (size_t i : {4, 5, 4 + kWidth, 5 + kWidth})
+      hold.input[i] = static_cast<uint8_t>(100 + c.input_move);
+    Hold::fill(hold.painted, 120 + c.luma_change, 140 + c.chroma_change, 110);
+    ASSERT_FALSE(hold.next());
+    const std::string where = "luma " + std::to_string(c.luma_change) + " chroma " +
+                              std::to_string(c.chroma_change) + " input " +
+                              std::to_string(c.input_move);
+    EXPECT_EQ(hold.painted[5 + kWidth], c.luma_kept ? 120 : 120 + c.luma_change) << where;
+    EXPECT_EQ(hold.painted[kLuma + 4], c.chroma_kept ? 140 : 140 + c.chroma_change) << where;
+    EXPECT_EQ(hold.painted[kLuma + 5], 110) << where;
+  }
+}
 
 // The outline noise is the camera's noise (the mean change of still blocks) in steps of the
 // outline scale, one level for each 30, to the nearest, within 2 ... 5: a weak strongest edge

@@ -274,8 +274,8 @@ TEST(Steady, SameBytesWithEveryKernelSet) {
   } cases[] = {
       {&city_cut(),
        {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 6},
-       "28505bd0d925c1a0"},
-      {&dim_walkers(), {0}, "1d85db0b83829987"},
+       "d6e89e9138cfbb3c"},
+      {&dim_walkers(), {0}, "82892300cb7eddd7"},
   };
   for (const auto& c : cases) {
     const Frames simd = run(*c.video, true, c.styles);
