@@ -29,8 +29,8 @@ constexpr HoldLimits kLimits = {24, 6, 36, 64, 48, 64};
 constexpr int32_t kMovedLuma = 8;
 constexpr int64_t kCutQuarters = 3;
 // The camera's noise, as the mean input luma change of the still blocks, is measured on every
-// eighth row of blocks and followed at a quarter a frame, in sixteenths of a level.
-constexpr int32_t kNoiseRowStep = 8;
+// sixteenth row of blocks and followed at a quarter a frame, in sixteenths of a level.
+constexpr int32_t kNoiseRowStep = 16;
 constexpr int32_t kNoiseUnknown = -1;
 // Edge strengths that move by the outline noise or less between frames are noise on a calm edge;
 // the outline scale holds while the strongest edge moves by no more than the outline noise in
