@@ -2,14 +2,15 @@
 // benchmark libraries are not at hand: it needs nothing but the library and the C++ runtime.
 //
 //   sty_frame_loop WIDTHxHEIGHT steady|cut|photo FRAMES [--threads N] [--scalar] [--steady-mode]
-//                  [--time | --digest] [--dump FILE]
+//                  [--refine] [--time | --digest] [--dump FILE]
 //
 // steady: consecutive frames of the sample clip. cut: the clip alternating with a pan across the
 // sample photo, so that every frame is a scene cut. photo: the sample photo, each frame after a
 // reset, as the first frame of a fresh context. The input frames are scaled before the context
 // is created. The difference of two runs with different frame counts gives the cost of a frame.
 // --scalar runs the scalar reference kernels only, as on a CPU without SIMD; it links the
-// library's objects statically to reach that switch. --steady-mode turns the steady mode on.
+// library's objects statically to reach that switch. --steady-mode turns the steady mode on,
+// --refine the refined look.
 // --time prints the wall time of every frame in milliseconds as one JSON line; --digest the 64-bit
 // FNV-1a of every output byte of every frame, for comparing whole runs before and after a change
 // (scripts/digest-table.sh); --dump writes the input frames one after another as raw I420, for a
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr,
                  "usage: sty_frame_loop WIDTHxHEIGHT steady|cut|photo FRAMES [--threads N] [--scalar] "
-                 "[--steady-mode] [--time | --digest] [--dump FILE]\n");
+                 "[--steady-mode] [--refine] [--time | --digest] [--dump FILE]\n");
     return 2;
   }
   int32_t width = 0, height = 0;
@@ -136,6 +137,8 @@ int main(int argc, char** argv) {
       sty::set_cpu_mask_for_testing(0);
     } else if (std::strcmp(argv[i], "--steady-mode") == 0) {
       options.steady = 1;
+    } else if (std::strcmp(argv[i], "--refine") == 0) {
+      options.refine = 1;
     } else if (std::strcmp(argv[i], "--time") == 0) {
       timed = true;
     } else if (std::strcmp(argv[i], "--digest") == 0) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Whole-frame digests of the frame loop over sizes x scenes (steady, cut, photo) x default and
-# steady mode x 1-4 threads x SIMD kernels on and off: one line each, "size scene mode threads
-# kernels digest", the digest covering every output byte of every frame. A change that must keep
-# every byte keeps this table: record it before, compare after.
+# Whole-frame digests of the frame loop over sizes x scenes (steady, cut, photo) x modes (default,
+# steady, refined, steady and refined) x 1-4 threads x SIMD kernels on and off: one line each,
+# "size scene mode threads kernels digest", the digest covering every output byte of every frame.
+# A change that must keep every byte keeps this table: record it before, compare after.
 #
 #   scripts/digest-table.sh [BUILD_DIR [RUNNER...]] >table.txt
 #
@@ -24,11 +24,12 @@ fi
 declare -A frames=([steady]=8 [cut]=8 [photo]=2)
 for size in ${STY_DIGEST_SIZES:-176x144 640x480 1280x720 1920x1080}; do
   for scene in steady cut photo; do
-    for mode in default steady-mode; do
+    for mode in default steady-mode refine steady-refine; do
       for threads in 1 2 3 4; do
         for kernels in simd scalar; do
           flags=(--threads "$threads" --digest)
-          [ "$mode" = steady-mode ] && flags+=(--steady-mode)
+          case $mode in steady-*) flags+=(--steady-mode) ;; esac
+          case $mode in *refine) flags+=(--refine) ;; esac
           [ "$kernels" = scalar ] && flags+=(--scalar)
           digest=$("${runner[@]}" "$loop" "$size" "$scene" "${frames[$scene]}" "${flags[@]}")
           echo "$size $scene $mode $threads $kernels $digest"
