@@ -41,6 +41,12 @@ void for_each_part(Workers* workers, int32_t parts, const F& f) {
       const_cast<F*>(&f));
 }
 
+// Bands the passes over a frame are split into: several a thread, so that whoever is free takes
+// the next, and a thread the system holds back delays the frame by a small band only.
+inline int32_t band_count(const Workers& workers) {
+  return workers.threads > 1 ? 4 * workers.threads : 1;
+}
+
 // Rows first ... last - 1 of part p when rows 0 ... count - 1 go into parts nearly equal bands.
 struct Band {
   int32_t first, last;

@@ -186,7 +186,7 @@ bool stylize_picture(StyContext* context, const sty::YuvPlanes& in, const sty::Y
     return sty::pipeline::run_frame(context, in, out, style);
   }
   sty::Workers* workers = &context->workers;
-  const int32_t parts = sty::pipeline::band_count(*workers);
+  const int32_t parts = sty::band_count(*workers);
   const sty::YuvPlanes staged = sty::staged_planes(*context);
   sty::for_each_part(workers, parts, [&](int32_t p) {
     sty::resample::pad_picture(in, w, h, staged, padded_width, padded_height, p, parts);

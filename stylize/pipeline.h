@@ -10,12 +10,6 @@
 
 namespace sty::pipeline {
 
-// Bands the passes over a frame are split into: several a thread, so that whoever is free takes
-// the next, and a thread the system holds back delays the frame by a small band only.
-inline int32_t band_count(const Workers& workers) {
-  return workers.threads > 1 ? 4 * workers.threads : 1;
-}
-
 // Threshold of the edge weight curve, built on a context's first frame.
 constexpr int32_t kEdgeCurveThreshold = 20;
 

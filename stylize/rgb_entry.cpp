@@ -66,7 +66,7 @@ int sty_process_rgb(StyContext* context, const StyRgbImage* input, const StyRgbI
   }
 
   sty::Workers* workers = &context->workers;
-  const int32_t parts = sty::pipeline::band_count(*workers);
+  const int32_t parts = sty::band_count(*workers);
   const sty::YuvPlanes staged = sty::staged_planes(*context);
   const sty::color::I420Planes frame{staged.y, staged.u, staged.v, staged.y_stride,
                                      staged.uv_stride};
