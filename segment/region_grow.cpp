@@ -1,6 +1,8 @@
 // Region growing by Lab colour: regions take their closest unlabelled neighbours first.
 #include <cstring>
 
+#include "base/workers.h"
+#include "segment/bands.h"
 #include "segment/plane.h"
 #include "segment/queues.h"
 #include "segment/region_grow.h"
@@ -100,9 +102,21 @@ struct PackedQueue {
     heap->out_of_memory = false;
   }
   bool empty() const { return heap->size == 0; }
-  void push(int32_t key, int32_t x, int32_t y, int direction, int32_t /*label*/) {
+  uint32_t payload(int32_t x, int32_t y, int direction) const {
     const uint32_t position = static_cast<uint32_t>(y) << x_bits | static_cast<uint32_t>(x);
-    sty::segment::push_offer(heap, sty::segment::make_offer(key, position << 2 | static_cast<uint32_t>(direction)));
+    return position << 2 | static_cast<uint32_t>(direction);
+  }
+  // The pixel a payload names, as an index into the planes.
+  int32_t index(uint32_t payload) const {
+    const uint32_t position = payload >> 2;
+    return static_cast<int32_t>(position >> x_bits) * width +
+           static_cast<int32_t>(position & ((1u << x_bits) - 1));
+  }
+  void push_payload(int32_t key, uint32_t payload) {
+    sty::segment::push_offer(heap, sty::segment::make_offer(key, payload));
+  }
+  void push(int32_t key, int32_t x, int32_t y, int direction, int32_t /*label*/) {
+    push_payload(key, payload(x, y, direction));
   }
   Offer pop() {
     const uint32_t payload = sty::segment::offer_payload(sty::segment::pop_offer(heap));
@@ -145,16 +159,18 @@ inline int32_t next_unlabelled(const int32_t* row, int32_t w, int32_t x, int32_t
   return x;
 }
 
-template <bool kFirstPass, typename Queue>
-void seed(SegmentationModel* seg, GrowRules<kFirstPass> rules, Queue& queue) {
+// Finds the offers of interior rows first ... last - 1 and hands each to offer(key, x, y,
+// direction, label), in raster order. Each pixel writes only its own best distance.
+template <bool kFirstPass, typename OfferFn>
+void seed_rows(SegmentationModel* seg, GrowRules<kFirstPass> rules, int32_t first, int32_t last,
+               const OfferFn& offer) {
   const int32_t w = seg->width;
-  const int32_t h = seg->height;
   const int32_t* labels = seg->labels;
   const int32_t offset[4] = {dx[0] + dy[0] * w, dx[1] + dy[1] * w, dx[2] + dy[2] * w,
                              dx[3] + dy[3] * w};
   int32_t cached_label = 0;
   LabMean cached_mean{0, 0, 0};
-  for (int32_t y = 1; y < h - 1; ++y) {
+  for (int32_t y = first; y < last; ++y) {
     const int32_t* row_labels = labels + y * w;
     for (int32_t x = 1;; ++x) {
       x = next_unlabelled(row_labels, w, x, w - 1);
@@ -178,7 +194,47 @@ void seed(SegmentationModel* seg, GrowRules<kFirstPass> rules, Queue& queue) {
           candidate_direction = k;
         }
       }
-      if (candidate_label != 0) queue.push(candidate_key, x, y, candidate_direction, candidate_label);
+      if (candidate_label != 0) offer(candidate_key, x, y, candidate_direction, candidate_label);
+    }
+  }
+}
+
+template <bool kFirstPass, typename Queue>
+void seed(SegmentationModel* seg, GrowRules<kFirstPass> rules, Queue& queue) {
+  seed_rows(seg, rules, 1, seg->height - 1,
+            [&](int32_t key, int32_t x, int32_t y, int direction, int32_t label) {
+              queue.push(key, x, y, direction, label);
+            });
+}
+
+// The seeding on the workers. Nothing is labelled while seeding, so the bands read the same means
+// and each pixel's best distance is written by its own band alone; a band keeps the payloads of its
+// offers in seg->integral from its first pixel on (no step needs that plane now, and a band has at
+// most one offer a pixel), and the caller pushes them in band order, keyed by the best distance
+// each pixel ended with: the heap takes the offers in the same order as on one thread.
+template <bool kFirstPass>
+void seed_in_bands(SegmentationModel* seg, GrowRules<kFirstPass> rules, PackedQueue& queue,
+                   sty::Workers* workers, int32_t bands) {
+  const int32_t w = seg->width;
+  const int32_t rows = seg->height - 2;
+  int32_t offers[sty::segment::kMaxBands];
+  sty::for_each_part(workers, bands, [&](int32_t p) {
+    const sty::Band band = sty::band_of(rows, bands, p);
+    uint32_t* staged = seg->integral + static_cast<size_t>(band.first + 1) * static_cast<size_t>(w);
+    int32_t count = 0;
+    seed_rows(seg, rules, band.first + 1, band.last + 1,
+              [&](int32_t /*key*/, int32_t x, int32_t y, int direction, int32_t /*label*/) {
+                staged[count++] = queue.payload(x, y, direction);
+              });
+    offers[p] = count;
+  });
+  for (int32_t p = 0; p < bands; ++p) {
+    const sty::Band band = sty::band_of(rows, bands, p);
+    const uint32_t* staged =
+        seg->integral + static_cast<size_t>(band.first + 1) * static_cast<size_t>(w);
+    for (int32_t k = 0; k < offers[p]; ++k) {
+      const uint32_t payload = staged[k];
+      queue.push_payload(seg->bestDistance[queue.index(payload)], payload);
     }
   }
 }
@@ -236,6 +292,18 @@ bool run_pass(SegmentationModel* seg, GrowRules<kFirstPass> rules, Queue queue) 
   return queue.complete();
 }
 
+// run_pass on the pipeline's heap, seeding in bands when there are workers.
+template <bool kFirstPass>
+bool run_packed_pass(SegmentationModel* seg, GrowRules<kFirstPass> rules, PackedQueue queue,
+                     sty::Workers* workers) {
+  const int32_t bands = seg->width > 2 ? sty::segment::scan_bands(workers, seg->height - 2) : 1;
+  if (bands == 1) return run_pass(seg, rules, queue);
+  queue.clear();
+  seed_in_bands(seg, rules, queue, workers, bands);
+  grow(seg, rules, queue);
+  return queue.complete();
+}
+
 ExportedQueue exported_queue(SegmentationModel* seg) { return {seg->heap, false}; }
 
 PackedQueue packed_queue(SegmentationModel* seg, sty::segment::OfferHeap* heap) {
@@ -265,27 +333,28 @@ int32_t CS_DistanceLab(int32_t L, int32_t a, int32_t b, const uint8_t* pixel) {
 
 namespace sty::segment {
 
-bool grow_by_color(SegmentationModel* seg, OfferHeap* heap, int32_t threshold) {
+bool grow_by_color(SegmentationModel* seg, OfferHeap* heap, int32_t threshold,
+                   Workers* workers) {
   clear_best_distances(seg);
   const GrowRules<true> rules{threshold};
-  return heap ? run_pass(seg, rules, packed_queue(seg, heap))
+  return heap ? run_packed_pass(seg, rules, packed_queue(seg, heap), workers)
               : run_pass(seg, rules, exported_queue(seg));
 }
 
 // bestDistance is left as the first pass ended it: every pixel still unlabelled has not been
 // offered anything yet.
-bool grow_by_color_final(SegmentationModel* seg, OfferHeap* heap) {
+bool grow_by_color_final(SegmentationModel* seg, OfferHeap* heap, Workers* workers) {
   const GrowRules<false> rules{0};
-  return heap ? run_pass(seg, rules, packed_queue(seg, heap))
+  return heap ? run_packed_pass(seg, rules, packed_queue(seg, heap), workers)
               : run_pass(seg, rules, exported_queue(seg));
 }
 
 }  // namespace sty::segment
 
 void CS_GrowByColor(SegmentationModel* seg, int32_t threshold) {
-  sty::segment::grow_by_color(seg, nullptr, threshold);
+  sty::segment::grow_by_color(seg, nullptr, threshold, nullptr);
 }
 
 void CS_GrowByColorFinal(SegmentationModel* seg) {
-  sty::segment::grow_by_color_final(seg, nullptr);
+  sty::segment::grow_by_color_final(seg, nullptr, nullptr);
 }

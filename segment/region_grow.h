@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/workers.h"
 #include "segment/queues.h"
 #include "segment/region_mean.h"
 #include "stylizeTamro/types.h"
@@ -21,11 +22,12 @@ inline int32_t growing_mean_scale(int32_t n) {
 }
 
 // CS_GrowByColor and CS_GrowByColorFinal on the caller's offer heap, with the same result; with a
-// null heap, on the model's PQ as the exported passes use it. False when the queue could not grow:
-// offers were lost. A heap's positions must fit 30 bits, as every frame of the pipeline's sizes
-// does (the half-size frame has at most 2^24 pixels).
-bool grow_by_color(SegmentationModel* seg, OfferHeap* heap, int32_t threshold);
-bool grow_by_color_final(SegmentationModel* seg, OfferHeap* heap);
+// null heap, on the model's PQ as the exported passes use it. On the heap, the seeding runs in
+// bands on the workers when there are any (null: none), and seg->integral ends as scratch. False
+// when the queue could not grow: offers were lost. A heap's positions must fit 30 bits, as every
+// frame of the pipeline's sizes does (the half-size frame has at most 2^24 pixels).
+bool grow_by_color(SegmentationModel* seg, OfferHeap* heap, int32_t threshold, Workers* workers);
+bool grow_by_color_final(SegmentationModel* seg, OfferHeap* heap, Workers* workers);
 
 }  // namespace sty::segment
 

@@ -164,19 +164,25 @@ TEST_P(GrowthOrder, BothPassesEqualThePlainRulesOnTheExportedHeap) {
   PlainGrowth plain{c.w, c.h, m.labels(), std::vector<int32_t>(n, 252645135),
                     std::vector<RegionColorModel>(m.seg.regions, m.seg.regions + kRegions + 1),
                     m.seg.lab, m.seg.edgeMask};
-  // The pipeline's passes on an offer heap, on a copy of the same start.
-  sty::test::SegmentModel packed(c.w, c.h);
-  std::memcpy(packed.seg.labels, m.seg.labels, n * sizeof(int32_t));
-  std::memcpy(packed.seg.lab, m.seg.lab, n * 3);
-  std::memcpy(packed.seg.edgeMask, m.seg.edgeMask, n);
-  std::memcpy(packed.seg.regions, m.seg.regions, (kRegions + 1) * sizeof(RegionColorModel));
-  sty::segment::OfferHeap heap;
+  // The pipeline's passes on an offer heap, on copies of the same start: seeded on the caller, and
+  // seeded in bands on three threads.
+  sty::test::SegmentModel packed(c.w, c.h), banded(c.w, c.h);
+  for (sty::test::SegmentModel* copy : {&packed, &banded}) {
+    std::memcpy(copy->seg.labels, m.seg.labels, n * sizeof(int32_t));
+    std::memcpy(copy->seg.lab, m.seg.lab, n * 3);
+    std::memcpy(copy->seg.edgeMask, m.seg.edgeMask, n);
+    std::memcpy(copy->seg.regions, m.seg.regions, (kRegions + 1) * sizeof(RegionColorModel));
+  }
+  sty::segment::OfferHeap heap, banded_heap;
+  sty::Workers workers;
+  ASSERT_TRUE(sty::start_workers(&workers, 3));
   plain.pass(true, 90);
   CS_GrowByColor(&m.seg, 90);
-  ASSERT_TRUE(sty::segment::grow_by_color(&packed.seg, &heap, 90));
+  ASSERT_TRUE(sty::segment::grow_by_color(&packed.seg, &heap, 90, nullptr));
+  ASSERT_TRUE(sty::segment::grow_by_color(&banded.seg, &banded_heap, 90, &workers));
   const auto check = [&](const char* pass) {
-    for (const sty::test::SegmentModel* got_model : {&m, &packed}) {
-      SCOPED_TRACE(got_model == &m ? "exported heap" : "offer heap");
+    for (const sty::test::SegmentModel* got_model : {&m, &packed, &banded}) {
+      SCOPED_TRACE(got_model == &m ? "exported heap" : got_model == &packed ? "offer heap" : "bands");
       const SegmentationModel& seg = got_model->seg;
       ASSERT_EQ(got_model->labels(), plain.labels) << pass;
       ASSERT_EQ(std::vector<int32_t>(seg.bestDistance, seg.bestDistance + n), plain.best) << pass;
@@ -190,14 +196,18 @@ TEST_P(GrowthOrder, BothPassesEqualThePlainRulesOnTheExportedHeap) {
     EXPECT_EQ(m.seg.heap->heapSize, 0) << pass;
     EXPECT_EQ(m.seg.heap->elementCount, plain.pushes) << pass;
     EXPECT_EQ(heap.size, 0) << pass;
+    EXPECT_EQ(banded_heap.size, 0) << pass;
   };
   check("first");
   plain.pushes = 0;
   plain.pass(false, 0);
   CS_GrowByColorFinal(&m.seg);
-  ASSERT_TRUE(sty::segment::grow_by_color_final(&packed.seg, &heap));
+  ASSERT_TRUE(sty::segment::grow_by_color_final(&packed.seg, &heap, nullptr));
+  ASSERT_TRUE(sty::segment::grow_by_color_final(&banded.seg, &banded_heap, &workers));
   check("final");
+  sty::stop_workers(&workers);
   sty::segment::release_offers(&heap);
+  sty::segment::release_offers(&banded_heap);
 }
 
 INSTANTIATE_TEST_SUITE_P(
