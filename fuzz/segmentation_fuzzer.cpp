@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/workers.h"
 #include "fuzz_input.h"
 #include "segment/label_capacity.h"
 #include "segment/queues.h"
@@ -59,8 +60,14 @@ bool same_segmentation(const SegmentationModel& a, const SegmentationModel& b) {
 // The driver as a context runs it, frame after frame on one model: region growing on an offer heap
 // of its own that starts small and grows, the region records the last frame left clear not cleared
 // again, and labels numbered in a room that starts small and grows. Each frame carries labels of
-// the one before (any of them, on any pixels) and must give what the exported driver gives.
+// the one before (any of them, on any pixels) and must give what the exported driver gives. Its
+// order-free steps run in bands on three threads, started once for every input.
 void check_context_frames(int32_t w, int32_t h, sty::fuzz::Input& in) {
+  static sty::Workers workers = [] {
+    sty::Workers started;
+    check(sty::start_workers(&started, 3));
+    return started;
+  }();
   const int32_t p = w * h;
   SegmentationModel seg, plain;
   CS_CreateTrappedballSegmentation(&seg, w, h);
@@ -94,7 +101,7 @@ void check_context_frames(int32_t w, int32_t h, sty::fuzz::Input& in) {
       std::memcpy(m->labels, carried.data(), carried.size() * sizeof(int32_t));
       m->regionCount = f > 0 ? count : 0;
     }
-    check(sty::segment::trapped_ball_segment(&seg, &offers, &clear, &room));
+    check(sty::segment::trapped_ball_segment(&seg, &offers, &clear, &room, &workers));
     check(!offers.out_of_memory);
     CS_TrappedBallSegment(&plain);
     CS_ComputeAveColor(&seg);
