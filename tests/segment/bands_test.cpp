@@ -1,5 +1,6 @@
 // The segmentation driver on worker threads, against the same driver on the caller alone: the same
-// labels and the same bytes in every record and table entry, on real frames.
+// labels and the same bytes in every record and table entry, on real frames and on carried labels
+// so fragmented that the bands' run lists overflow.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -100,6 +101,25 @@ TEST(SegmentationBands, CoffeePhoto) {
   ASSERT_EQ(photo.size(), 600u * 400 * 3 / 2);
   expect_same_as_one_thread(300, 200, 1, [&](SegmentModel& m, size_t) {
     CS_LoadOneFrame(&m.seg, half_size_nv21(photo, 600, 400).data());
+  });
+}
+
+// Carried labels that change from pixel to pixel: runs of one or two pixels, more than a band's
+// run list holds, in the rebuild of the carried sums and (nothing grows where every pixel is
+// labelled) in the renumbering. The second frame leaves every third pixel free to grow into.
+TEST(SegmentationBands, FragmentedLabelsOverflowTheRunLists) {
+  const std::vector<uint8_t> photo = sty::test::read_file(sty::test::data_path("coffee_600x400.i420"));
+  ASSERT_EQ(photo.size(), 600u * 400 * 3 / 2);
+  expect_same_as_one_thread(300, 200, 2, [&](SegmentModel& m, size_t f) {
+    CS_LoadOneFrame(&m.seg, half_size_nv21(photo, 600, 400).data());
+    uint32_t state = 12345;
+    const int32_t count = 700;
+    m.seg.regionCount = count;
+    for (int32_t i = 0; i < 300 * 200; ++i) {
+      state = state * 1664525u + 1013904223u;
+      const auto label = static_cast<int32_t>(1 + (state >> 8) % count);
+      m.seg.labels[i] = f == 1 && i % 3 == 0 ? 0 : label;
+    }
   });
 }
 
