@@ -1,7 +1,8 @@
 // AVX2 RGB <-> I420 rows, 32 pixels a step, one instantiation per format. Towards I420 the pixels
 // stay interleaved (3-byte ones widened to 4) and meet per-format weights in byte multiply-adds;
-// back, the channels are formed in 16-bit lanes and interleaved. Every sum fits 16 bits (the
-// ranges are noted at the reference kernels).
+// back, each chroma term is one byte multiply-add of interleaved U and V, the channels are formed
+// in 16-bit lanes and interleaved. Every sum fits 16 bits (the ranges are noted at the reference
+// kernels), and no step reads or writes past its own pixels.
 #include <immintrin.h>
 
 #include <cstring>
@@ -26,11 +27,7 @@ inline void store256(uint8_t* p, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-// Pixels a step, and the pixels past the step a row must still have: a 3-byte step's last
-// 16-byte load reads 4 bytes past its 32 pixels, and its last 16-byte store writes 4 bytes past
-// them, which the next step or the tail then writes over.
-constexpr int32_t kStep = 32;
-constexpr int32_t beyond(const PackedFormat& f) { return f.bytes == 3 ? 2 : 0; }
+constexpr int32_t kStep = 32;  // pixels a step
 
 // 8-bit weights, one for each byte of a 4-byte pixel of f, in both lanes.
 __m256i pixel_weights(const PackedFormat& f, int8_t r, int8_t g, int8_t b) {
@@ -44,16 +41,17 @@ __m256i pixel_weights(const PackedFormat& f, int8_t r, int8_t g, int8_t b) {
   return _mm256_set1_epi32(word);
 }
 
-// Eight pixels of f from p as 4-byte pixels in order (a 3-byte pixel's fourth byte 0).
+// Eight pixels of f from p as 4-byte pixels in order (a 3-byte pixel's fourth byte 0). Of 3-byte
+// pixels only their 24 bytes are read: pixels 4-7 are the last 12 bytes of the load at p + 8.
 template <int32_t kFormat>
 inline __m256i load8(const uint8_t* p) {
   constexpr PackedFormat f = kPackedFormats[kFormat];
   if constexpr (f.bytes == 4) {
     return load256(p);
   } else {
-    const __m256i widen = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
-                                           1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    return _mm256_shuffle_epi8(load_pair(p, p + 12), widen);
+    const __m256i widen = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 4,
+                                           5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    return _mm256_shuffle_epi8(load_pair(p, p + 8), widen);
   }
 }
 
@@ -102,7 +100,7 @@ void rgb_to_i420_rows_avx2(const uint8_t* top, const uint8_t* bottom, uint8_t* y
   const __m256i v_weights = pixel_weights(f, 127, -107, -20);
   const __m256i offset = _mm256_set1_epi16(static_cast<int16_t>(0x8080));
   int32_t x = 0;
-  for (; x + kStep + beyond(f) <= width; x += kStep) {
+  for (; x + kStep <= width; x += kStep) {
     __m256i t[4], b[4];
     for (int32_t k = 0; k < 4; ++k) {
       t[k] = load8<kFormat>(top + (x + 8 * k) * f.bytes);
@@ -135,18 +133,53 @@ inline __m256i at_position(__m256i r, __m256i g, __m256i b, __m256i a) {
   return a;
 }
 
+// Bytes of three channel vectors (16 pixels a lane) interleaved into 3-byte pixels: byte j of
+// output vector k takes channel (16 k + j) % 3 of pixel (16 k + j) / 3 of its lane.
+struct InterleaveMasks {
+  int8_t at[3][3][32];  // [output vector][channel][byte]
+};
+constexpr InterleaveMasks interleave_masks() {
+  InterleaveMasks m{};
+  for (int32_t k = 0; k < 3; ++k) {
+    for (int32_t c = 0; c < 3; ++c) {
+      for (int32_t j = 0; j < 32; ++j) {
+        const int32_t i = 16 * k + j % 16;
+        m.at[k][c][j] = static_cast<int8_t>(i % 3 == c ? i / 3 : -1);
+      }
+    }
+  }
+  return m;
+}
+alignas(32) constexpr InterleaveMasks kInterleave = interleave_masks();
+
+inline __m256i interleaved(const __m256i (&c)[3], int32_t k) {
+  const auto part = [&](int32_t channel) {
+    return _mm256_shuffle_epi8(c[channel], load256(reinterpret_cast<const uint8_t*>(
+                                               kInterleave.at[k][channel])));
+  };
+  return _mm256_or_si256(_mm256_or_si256(part(0), part(1)), part(2));
+}
+
+// (U, V) weights of a channel's chroma term, as the byte pairs of interleaved U and V.
+inline __m256i uv_weights(int32_t u_weight, int32_t v_weight) {
+  return _mm256_set1_epi16(static_cast<int16_t>(u_weight | v_weight << 8));
+}
+
 template <int32_t kFormat>
 void i420_to_rgb_row_avx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
                           const uint8_t* alpha, int32_t alpha_at, int32_t width) {
   constexpr PackedFormat f = kPackedFormats[kFormat];
-  const __m256i chroma_bias = _mm256_set1_epi16(128);
+  const __m256i red_weights = uv_weights(0, 90);
+  const __m256i green_weights = uv_weights(22, 46);
+  const __m256i blue_weights = uv_weights(113, 0);
   // Shifts that move the source's alpha byte to f's within each 32-bit pixel.
   constexpr int32_t own_alpha = f.a < 0 ? 0 : f.a;
   const __m256i alpha_mask = _mm256_set1_epi32(0xFF << (8 * own_alpha));
+  const bool alpha_moves = alpha_at != own_alpha;
   const __m128i right = _mm_cvtsi32_si128(alpha_at > own_alpha ? 8 * (alpha_at - own_alpha) : 0);
   const __m128i left = _mm_cvtsi32_si128(alpha_at < own_alpha ? 8 * (own_alpha - alpha_at) : 0);
   int32_t x = 0;
-  for (; x + kStep + beyond(f) <= width; x += kStep) {
+  for (; x + kStep <= width; x += kStep) {
     const __m256i luma = load256(y + x);
     // Lanes: pixels 0-7 | 16-23 (low) and 8-15 | 24-31 (high), luma and chroma alike.
     const auto scaled = [](__m256i doubled) {
@@ -155,58 +188,56 @@ void i420_to_rgb_row_avx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, 
     };
     const __m256i yl = scaled(_mm256_unpacklo_epi8(luma, luma));
     const __m256i yh = scaled(_mm256_unpackhi_epi8(luma, luma));
-    const __m256i cu = _mm256_sub_epi16(_mm256_cvtepu8_epi16(load128(u + x / 2)), chroma_bias);
-    const __m256i cv = _mm256_sub_epi16(_mm256_cvtepu8_epi16(load128(v + x / 2)), chroma_bias);
-    // The chroma terms of the 16 blocks, then one a pixel.
-    const auto times = [](__m256i c, int16_t k) {
-      return _mm256_mullo_epi16(c, _mm256_set1_epi16(k));
-    };
-    const __m256i red_term = times(cv, 90);
-    const __m256i green_term = _mm256_add_epi16(times(cu, 22), times(cv, 46));
-    const __m256i blue_term = times(cu, 113);
-    const auto channel = [&](__m256i term, bool subtract) {
-      const __m256i low = _mm256_unpacklo_epi16(term, term);
-      const __m256i high = _mm256_unpackhi_epi16(term, term);
+    // U - 128 and V - 128 as signed bytes, interleaved: blocks 0-7 | 8-15; then a pair a pixel.
+    const __m256i us = _mm256_broadcastsi128_si256(load128(u + x / 2));
+    const __m256i vs = _mm256_broadcastsi128_si256(load128(v + x / 2));
+    const __m256i uv = _mm256_xor_si256(
+        _mm256_blend_epi32(_mm256_unpacklo_epi8(us, vs), _mm256_unpackhi_epi8(us, vs), 0xF0),
+        _mm256_set1_epi8(-128));
+    const __m256i uv_low = _mm256_unpacklo_epi16(uv, uv);
+    const __m256i uv_high = _mm256_unpackhi_epi16(uv, uv);
+    // Each chroma term in one multiply-add: the weights at most 113, the sums within 16 bits.
+    const auto channel = [&](__m256i weights, bool subtract) {
+      const __m256i low = _mm256_maddubs_epi16(weights, uv_low);
+      const __m256i high = _mm256_maddubs_epi16(weights, uv_high);
       const __m256i l = subtract ? _mm256_sub_epi16(yl, low) : _mm256_add_epi16(yl, low);
       const __m256i h = subtract ? _mm256_sub_epi16(yh, high) : _mm256_add_epi16(yh, high);
       return _mm256_packus_epi16(_mm256_srai_epi16(l, 6), _mm256_srai_epi16(h, 6));
     };
-    const __m256i r = channel(red_term, false);
-    const __m256i g = channel(green_term, true);
-    const __m256i b = channel(blue_term, false);
+    const __m256i r = channel(red_weights, false);  // pixels 0-15 | 16-31
+    const __m256i g = channel(green_weights, true);
+    const __m256i b = channel(blue_weights, false);
     const __m256i a = _mm256_set1_epi8(-1);
     const __m256i c0 = at_position<kFormat, 0>(r, g, b, a);
     const __m256i c1 = at_position<kFormat, 1>(r, g, b, a);
     const __m256i c2 = at_position<kFormat, 2>(r, g, b, a);
-    const __m256i c3 = f.bytes == 4 ? at_position<kFormat, 3>(r, g, b, a) : a;
-    const __m256i t0 = _mm256_unpacklo_epi8(c0, c1), t1 = _mm256_unpackhi_epi8(c0, c1);
-    const __m256i t2 = _mm256_unpacklo_epi8(c2, c3), t3 = _mm256_unpackhi_epi8(c2, c3);
-    const __m256i p0 = _mm256_unpacklo_epi16(t0, t2);  // pixels 0-3 | 16-19
-    const __m256i p1 = _mm256_unpackhi_epi16(t0, t2);  // 4-7 | 20-23
-    const __m256i p2 = _mm256_unpacklo_epi16(t1, t3);  // 8-11 | 24-27
-    const __m256i p3 = _mm256_unpackhi_epi16(t1, t3);  // 12-15 | 28-31
-    __m256i pixels[4] = {
-        _mm256_permute2x128_si256(p0, p1, 0x20), _mm256_permute2x128_si256(p2, p3, 0x20),
-        _mm256_permute2x128_si256(p0, p1, 0x31), _mm256_permute2x128_si256(p2, p3, 0x31)};
     uint8_t* out = dst + x * f.bytes;
     if constexpr (f.bytes == 4) {
+      const __m256i c3 = at_position<kFormat, 3>(r, g, b, a);
+      const __m256i t0 = _mm256_unpacklo_epi8(c0, c1), t1 = _mm256_unpackhi_epi8(c0, c1);
+      const __m256i t2 = _mm256_unpacklo_epi8(c2, c3), t3 = _mm256_unpackhi_epi8(c2, c3);
+      const __m256i p0 = _mm256_unpacklo_epi16(t0, t2);  // pixels 0-3 | 16-19
+      const __m256i p1 = _mm256_unpackhi_epi16(t0, t2);  // 4-7 | 20-23
+      const __m256i p2 = _mm256_unpacklo_epi16(t1, t3);  // 8-11 | 24-27
+      const __m256i p3 = _mm256_unpackhi_epi16(t1, t3);  // 12-15 | 28-31
+      __m256i pixels[4] = {
+          _mm256_permute2x128_si256(p0, p1, 0x20), _mm256_permute2x128_si256(p2, p3, 0x20),
+          _mm256_permute2x128_si256(p0, p1, 0x31), _mm256_permute2x128_si256(p2, p3, 0x31)};
       for (int32_t k = 0; k < 4; ++k) {
         if (alpha) {
-          const __m256i source = load256(alpha + 4 * (x + 8 * k));
-          const __m256i moved = _mm256_sll_epi32(_mm256_srl_epi32(source, right), left);
-          pixels[k] = _mm256_or_si256(_mm256_andnot_si256(alpha_mask, pixels[k]),
-                                      _mm256_and_si256(alpha_mask, moved));
+          __m256i source = load256(alpha + 4 * (x + 8 * k));
+          if (alpha_moves) source = _mm256_sll_epi32(_mm256_srl_epi32(source, right), left);
+          pixels[k] = _mm256_blendv_epi8(pixels[k], source, alpha_mask);
         }
         store256(out + 32 * k, pixels[k]);
       }
     } else {
-      const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
-                                            0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-      for (int32_t k = 0; k < 4; ++k) {
-        const __m256i packed = _mm256_shuffle_epi8(pixels[k], pack);
-        store128(out + 24 * k, _mm256_castsi256_si128(packed));
-        store128(out + 24 * k + 12, _mm256_extracti128_si256(packed, 1));
-      }
+      // Each lane's 48 bytes in three 16-byte pieces, stored in order as three 32-byte vectors.
+      const __m256i c[3] = {c0, c1, c2};
+      const __m256i o0 = interleaved(c, 0), o1 = interleaved(c, 1), o2 = interleaved(c, 2);
+      store256(out, _mm256_permute2x128_si256(o0, o1, 0x20));
+      store256(out + 32, _mm256_blend_epi32(o2, o0, 0xF0));
+      store256(out + 64, _mm256_permute2x128_si256(o1, o2, 0x31));
     }
   }
   i420_to_rgb_row_c(f, y + x, u + x / 2, v + x / 2, dst + x * f.bytes,
