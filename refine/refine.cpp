@@ -27,7 +27,8 @@ inline bool has_colour(int32_t label, int32_t count) {
   return static_cast<uint32_t>(label) - 1 < static_cast<uint32_t>(count);
 }
 
-// [1 2 1] x [1 2 1] / 16, rounded, the border repeated; rows first ... last - 1 of a w x h plane.
+// [1 2 1] x [1 2 1] / 16, rounded, the border repeated; rows first ... last - 1 of a w x h plane,
+// w >= 2.
 void tent_rows(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, Band rows) {
   for (int32_t y = rows.first; y < rows.last; ++y) {
     const uint8_t* up = src + static_cast<ptrdiff_t>(y > 0 ? y - 1 : 0) * w;
@@ -35,14 +36,12 @@ void tent_rows(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, Band rows
     const uint8_t* down = src + static_cast<ptrdiff_t>(y < h - 1 ? y + 1 : h - 1) * w;
     uint8_t* out = dst + static_cast<ptrdiff_t>(y) * w;
     const auto column = [=](int32_t x) { return up[x] + 2 * mid[x] + down[x]; };
-    int32_t left = column(0);
-    int32_t centre = left;
-    for (int32_t x = 0; x < w; ++x) {
-      const int32_t right = x + 1 < w ? column(x + 1) : centre;
-      out[x] = static_cast<uint8_t>((left + 2 * centre + right + 8) >> 4);
-      left = centre;
-      centre = right;
+    out[0] = static_cast<uint8_t>((3 * column(0) + column(1) + 8) >> 4);
+    // One expression per column, so that the compiler can take many columns at once.
+    for (int32_t x = 1; x < w - 1; ++x) {
+      out[x] = static_cast<uint8_t>((column(x - 1) + 2 * column(x) + column(x + 1) + 8) >> 4);
     }
+    out[w - 1] = static_cast<uint8_t>((column(w - 2) + 3 * column(w - 1) + 8) >> 4);
   }
 }
 
@@ -348,7 +347,9 @@ void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weigh
   const ptrdiff_t first = static_cast<ptrdiff_t>(rows.first) * width;
   const ptrdiff_t last = static_cast<ptrdiff_t>(rows.last) * width;
   if (phase == 1) {
-    for (ptrdiff_t i = first; i < last; ++i) strength[i] = marks[i] == kDropped ? 0 : strength[i];
+    for (ptrdiff_t i = first; i < last; ++i) {
+      strength[i] = static_cast<uint8_t>(strength[i] & -static_cast<int32_t>(marks[i] != kDropped));
+    }
     std::memset(marks + first, kUnknown, static_cast<size_t>(last - first));
     return;
   }
