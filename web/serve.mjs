@@ -68,6 +68,13 @@ export function serve(root, port = 0) {
 
 if (import.meta.url === `file://${process.argv[1]}`) {
   const [root = '.', port = '0'] = process.argv.slice(2);
-  const server = await serve(root, Number(port));
-  console.log(`http://127.0.0.1:${server.address().port}/`);
+  try {
+    const server = await serve(root, Number(port));
+    console.log(`http://127.0.0.1:${server.address().port}/`);
+  } catch (error) {
+    // A port in use or out of range is the user's to change: one line, not a stack trace.
+    console.error(`serve: cannot listen on 127.0.0.1:${port}: ${error.message}; ` +
+                  'give another port, or 0 for a free one');
+    process.exit(1);
+  }
 }

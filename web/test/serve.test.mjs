@@ -4,7 +4,9 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
+import { spawnSync } from 'node:child_process';
 import { relative } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 import { serve } from '../serve.mjs';
 import { repoRoot } from './frames.mjs';
@@ -39,4 +41,16 @@ test('files have their types, and nothing outside the root is served', async () 
   const outside = `/${relative(packageDir, `${repoRoot}README.md`).replaceAll('/', '%2F')}`;
   for (const path of [outside, '/no-such-file'])
     assert.equal((await fetch(`${origin}${path}`)).status, 404, path);
+});
+
+test('a port that cannot be had ends the server with one line saying so', () => {
+  const script = fileURLToPath(new URL('../serve.mjs', import.meta.url));
+  for (const port of [String(server.address().port), '70000']) {
+    const run = spawnSync(process.execPath, [script, packageDir, port], { encoding: 'utf8' });
+    assert.equal(run.status, 1, port);
+    assert.equal(run.stdout, '', port);
+    const said = new RegExp(`^serve: cannot listen on 127\\.0\\.0\\.1:${port}: .+; give another port`);
+    assert.match(run.stderr, said, port);
+    assert.equal(run.stderr.split('\n').length, 2, run.stderr); // one line, no stack trace
+  }
 });
