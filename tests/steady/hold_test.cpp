@@ -104,4 +104,21 @@ TEST(SteadyHold, OutlineNoiseGrowsWithNoiseOverTheStrongestEdge) {
   }
 }
 
+// The noise is followed at a quarter a frame: once it stops, the outline noise falls back over a
+// few frames, not at once (a frame's own noise does not swing the holds).
+TEST(SteadyHold, TheNoiseIsFollowedAtAQuarterAFrame) {
+  Hold hold;
+  Hold::fill(hold.input, 100, 128, 128);
+  Hold::fill(hold.painted, 120, 140, 110);
+  ASSERT_TRUE(hold.next());
+  hold.state.strongest = 10;
+  std::vector<int32_t> outline_noise;
+  for (int wave : {2, 0, 0, 0, 0}) {
+    Hold::fill(hold.input, 100, 128, 128, wave);
+    ASSERT_FALSE(hold.next());
+    outline_noise.push_back(hold.state.outline_noise);
+  }
+  EXPECT_EQ(outline_noise, (std::vector<int32_t>{5, 5, 4, 3, 2}));
+}
+
 }  // namespace
