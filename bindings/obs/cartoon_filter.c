@@ -1,6 +1,6 @@
 /* The Cartoon filter over the context API: each filter owns one context, made for the size, pixel
- * format, threads and steady mode of the frames it sees, and stylizes every frame in place in the
- * planes OBS hands over, at their strides. Formats the library takes exactly are stylized: planar
+ * format, threads, steady mode and refined look of the frames it sees, and stylizes every frame in
+ * place in the planes OBS hands over, at their strides. Formats the library takes exactly are stylized: planar
  * and semi-planar 4:2:0 (I420, I40A with its alpha plane untouched, NV12) and packed RGB (RGBA,
  * BGRA, BGRX, BGR3); any other frame passes through unchanged, with one warning in the log. */
 #include "cartoon_filter.h"
@@ -14,6 +14,7 @@
 
 #define SETTING_STYLE "style"
 #define SETTING_STEADY "steady"
+#define SETTING_REFINE "refine"
 #define SETTING_THREADS "threads"
 
 /* A timestamp more than this ahead of the previous frame's starts a new scene. */
@@ -39,6 +40,7 @@ struct cartoon {
   volatile long style;
   volatile long steady;
   volatile long threads;
+  volatile long refine;
 
   /* What the context was made for; touched only by filter_video and destroy. A context that could
    * not be made is NULL with its key kept, so that it is not tried again on every frame. */
@@ -49,6 +51,7 @@ struct cartoon {
   enum video_format format;
   long context_threads;
   long context_steady;
+  long context_refine;
 
   bool has_timestamp;
   uint64_t last_timestamp;
@@ -110,6 +113,7 @@ static const char* cartoon_get_name(void* type_data) {
 static void cartoon_get_defaults(obs_data_t* settings) {
   obs_data_set_default_int(settings, SETTING_STYLE, 0);
   obs_data_set_default_bool(settings, SETTING_STEADY, false);
+  obs_data_set_default_bool(settings, SETTING_REFINE, false);
   obs_data_set_default_int(settings, SETTING_THREADS, 1);
 }
 
@@ -121,6 +125,7 @@ static obs_properties_t* cartoon_get_properties(void* data) {
   obs_property_t* style = obs_properties_add_list(properties, SETTING_STYLE, obs_module_text("Style"),
                                                   OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
   obs_property_t* steady;
+  obs_property_t* refine;
   obs_property_t* threads;
   int i;
   (void)data;
@@ -129,6 +134,8 @@ static obs_properties_t* cartoon_get_properties(void* data) {
   }
   steady = obs_properties_add_bool(properties, SETTING_STEADY, obs_module_text("Steady"));
   obs_property_set_long_description(steady, obs_module_text("Steady.Description"));
+  refine = obs_properties_add_bool(properties, SETTING_REFINE, obs_module_text("Refine"));
+  obs_property_set_long_description(refine, obs_module_text("Refine.Description"));
   threads = obs_properties_add_int_slider(properties, SETTING_THREADS, obs_module_text("Threads"), 1,
                                           STY_MAX_THREADS, 1);
   obs_property_set_long_description(threads, obs_module_text("Threads.Description"));
@@ -140,6 +147,7 @@ static void cartoon_update(void* data, obs_data_t* settings) {
   os_atomic_set_long(&filter->style,
                      clamp_setting(obs_data_get_int(settings, SETTING_STYLE), 0, STY_STYLE_COUNT - 1));
   os_atomic_set_long(&filter->steady, obs_data_get_bool(settings, SETTING_STEADY) ? 1 : 0);
+  os_atomic_set_long(&filter->refine, obs_data_get_bool(settings, SETTING_REFINE) ? 1 : 0);
   os_atomic_set_long(&filter->threads,
                      clamp_setting(obs_data_get_int(settings, SETTING_THREADS), 1, STY_MAX_THREADS));
 }
@@ -164,11 +172,12 @@ static void cartoon_destroy(void* data) {
 static void prepare_context(struct cartoon* filter, const struct obs_source_frame* frame) {
   const long threads = os_atomic_load_long(&filter->threads);
   const long steady = os_atomic_load_long(&filter->steady);
+  const long refine = os_atomic_load_long(&filter->refine);
   StyOptions options;
   int status = STY_OK;
   if (filter->has_key && filter->width == frame->width && filter->height == frame->height &&
       filter->format == frame->format && filter->context_threads == threads &&
-      filter->context_steady == steady) {
+      filter->context_steady == steady && filter->context_refine == refine) {
     return;
   }
   sty_destroy(filter->context);
@@ -179,12 +188,14 @@ static void prepare_context(struct cartoon* filter, const struct obs_source_fram
   filter->format = frame->format;
   filter->context_threads = threads;
   filter->context_steady = steady;
+  filter->context_refine = refine;
   filter->has_timestamp = false;
   filter->warned_status = STY_OK;
 
   sty_options_init(&options);
   options.threads = (int32_t)threads;
   options.steady = (int32_t)steady;
+  options.refine = (int32_t)refine;
   if (frame->width > INT32_MAX || frame->height > INT32_MAX) {
     status = STY_ERR_BAD_SIZE;
   } else {

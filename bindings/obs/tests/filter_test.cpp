@@ -52,9 +52,11 @@ class LogCapture {
 // A filter made through its callbacks, with settings as OBS keeps them.
 class Filter {
  public:
-  explicit Filter(int style = 0, bool steady = false, int threads = 1) : settings_(obs_data_create()) {
+  explicit Filter(int style = 0, bool steady = false, int threads = 1, bool refine = false)
+      : settings_(obs_data_create()) {
     sty_cartoon_filter.get_defaults(settings_);
     set(style, steady, threads);
+    obs_data_set_bool(settings_, "refine", refine);
     data_ = sty_cartoon_filter.create(settings_, nullptr);
   }
   ~Filter() {
@@ -66,6 +68,10 @@ class Filter {
 
   void update(int style, bool steady, int threads) {
     set(style, steady, threads);
+    sty_cartoon_filter.update(data_, settings_);
+  }
+  void refine(bool on) {
+    obs_data_set_bool(settings_, "refine", on);
     sty_cartoon_filter.update(data_, settings_);
   }
   void run(ObsFrame& frame) { ASSERT_EQ(sty_cartoon_filter.filter_video(data_, frame.get()), frame.get()); }
@@ -203,6 +209,25 @@ TEST(Filter, SteadyAndThreads) {
   expect_planes(frame, expected, "frame 8 after the thread change");
 }
 
+// The refined look, with the steady mode and threads, gives the library's frames; turning it off
+// starts a new context whose first frame is a fresh context's.
+TEST(Filter, RefinedLook) {
+  Filter filter(2, true, 3, true);
+  Reference refined(1, 1);
+  for (int k = 0; k < 4; ++k) {
+    ObsFrame frame = i420_frame(k, k * kFrameStep);
+    const auto expected = refined.expect(frame, 2);
+    filter.run(frame);
+    expect_planes(frame, expected, "refined frame " + std::to_string(k));
+  }
+  filter.refine(false);
+  Reference plain(1);
+  ObsFrame frame = i420_frame(4, 4 * kFrameStep);
+  const auto expected = plain.expect(frame, 2);
+  filter.run(frame);
+  expect_planes(frame, expected, "frame 4 after the refined look was turned off");
+}
+
 struct TimestampCase {
   const char* name;
   int64_t step_ns;  // from frame 3 to frame 4, which the filter must take as a new scene or not
@@ -285,7 +310,7 @@ TEST(Filter, RefusedFramesPassThroughWithOneWarning) {
       << log.warnings()[0];
 }
 
-// What the filter's settings dialog shows: nine named styles, steady, threads 1 ... 16.
+// What the filter's settings dialog shows: nine named styles, steady, refine, threads 1 ... 16.
 TEST(Filter, Properties) {
   EXPECT_STREQ(sty_cartoon_filter.get_name(nullptr), "Cartoon");
   EXPECT_EQ(sty_cartoon_filter.output_flags, uint32_t(OBS_SOURCE_VIDEO | OBS_SOURCE_ASYNC));
@@ -301,6 +326,9 @@ TEST(Filter, Properties) {
   obs_property_t* steady = obs_properties_get(properties, "steady");
   ASSERT_NE(steady, nullptr);
   EXPECT_EQ(obs_property_get_type(steady), OBS_PROPERTY_BOOL);
+  obs_property_t* refine = obs_properties_get(properties, "refine");
+  ASSERT_NE(refine, nullptr);
+  EXPECT_EQ(obs_property_get_type(refine), OBS_PROPERTY_BOOL);
   obs_property_t* threads = obs_properties_get(properties, "threads");
   ASSERT_NE(threads, nullptr);
   EXPECT_EQ(obs_property_int_min(threads), 1);
@@ -311,6 +339,7 @@ TEST(Filter, Properties) {
   sty_cartoon_filter.get_defaults(defaults);
   EXPECT_EQ(obs_data_get_int(defaults, "style"), 0);
   EXPECT_FALSE(obs_data_get_bool(defaults, "steady"));
+  EXPECT_FALSE(obs_data_get_bool(defaults, "refine"));
   EXPECT_EQ(obs_data_get_int(defaults, "threads"), 1);
   obs_data_release(defaults);
 }
@@ -319,8 +348,8 @@ TEST(Filter, Properties) {
 TEST(Filter, LocaleHasEveryText) {
   const std::vector<uint8_t> file = sty::test::read_file(STY_OBS_LOCALE_FILE);
   const std::string text = "\n" + std::string(file.begin(), file.end());
-  std::vector<std::string> keys = {"Cartoon", "Style", "Steady", "Steady.Description", "Threads",
-                                   "Threads.Description"};
+  std::vector<std::string> keys = {"Cartoon", "Style", "Steady", "Steady.Description", "Refine",
+                                   "Refine.Description", "Threads", "Threads.Description"};
   for (int i = 0; i < STY_STYLE_COUNT; ++i) keys.push_back("Style." + std::to_string(i));
   for (const std::string& key : keys) {
     EXPECT_NE(text.find("\n" + key + "=\""), std::string::npos) << key;

@@ -197,7 +197,10 @@ class ObsFrame {
 // A context of the library fed the same pictures as packed frames: what the filter must give.
 class Reference {
  public:
-  explicit Reference(int steady = 0) { options_.steady = steady; }
+  explicit Reference(int steady = 0, int refine = 0) {
+    options_.steady = steady;
+    options_.refine = refine;
+  }
   ~Reference() { sty_destroy(context_); }
   Reference(const Reference&) = delete;
   Reference& operator=(const Reference&) = delete;
