@@ -9,15 +9,17 @@
 #include "stylizeTamro/context.h"
 #include "stylizeTamro/version.h"
 
-enum { PARAM_STYLE, PARAM_STEADY, PARAM_COUNT };
+enum { PARAM_STYLE, PARAM_STEADY, PARAM_REFINE, PARAM_COUNT };
 
 typedef struct Instance {
   unsigned int width;
   unsigned int height;
   double style;  /* as the host set it: the style over 8, 0 ... 1 */
   double steady; /* a frei0r bool: >= 0.5 is on */
+  double refine; /* a frei0r bool too */
   StyContext* context;
   int context_steady; /* the steady mode the context was made with */
+  int context_refine; /* and its look */
   int has_time;
   double last_time;
   int warned; /* a failure was reported on stderr once already */
@@ -30,7 +32,7 @@ static int style_of(double value) {
   return style;
 }
 
-static int steady_of(double value) { return value >= 0.5; }
+static int on_of(double value) { return value >= 0.5; }
 
 int f0r_init(void) { return 1; }
 
@@ -60,18 +62,26 @@ void f0r_get_param_info(f0r_param_info_t* info, int param_index) {
       info->type = F0R_PARAM_BOOL;
       info->explanation = "Steady video: still areas keep their colours and outlines";
       break;
+    case PARAM_REFINE:
+      info->name = "refine";
+      info->type = F0R_PARAM_BOOL;
+      info->explanation =
+          "Refined look: region boundaries that follow the picture, outlines without specks";
+      break;
     default:
       break;
   }
 }
 
-/* A context of the instance's size in the steady mode asked for; NULL with the reason reported. */
-static StyContext* create_context(Instance* instance, int steady) {
+/* A context of the instance's size in the steady mode and look asked for; NULL with the reason
+ * reported. */
+static StyContext* create_context(Instance* instance, int steady, int refine) {
   StyOptions options;
   int status = STY_OK;
   StyContext* context = NULL;
   sty_options_init(&options);
   options.steady = steady;
+  options.refine = refine;
   if (instance->width <= INT32_MAX && instance->height <= INT32_MAX) {
     context = sty_create((int32_t)instance->width, (int32_t)instance->height, &options, &status);
   } else {
@@ -89,7 +99,7 @@ f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {
   if (instance == NULL) return NULL;
   instance->width = width;
   instance->height = height;
-  instance->context = create_context(instance, 0);
+  instance->context = create_context(instance, 0, 0);
   if (instance->context == NULL) {
     free(instance);
     return NULL;
@@ -108,12 +118,14 @@ void f0r_set_param_value(f0r_instance_t handle, f0r_param_t param, int param_ind
   const double value = *(const double*)param;
   if (param_index == PARAM_STYLE) instance->style = value;
   if (param_index == PARAM_STEADY) instance->steady = value;
+  if (param_index == PARAM_REFINE) instance->refine = value;
 }
 
 void f0r_get_param_value(f0r_instance_t handle, f0r_param_t param, int param_index) {
   const Instance* instance = handle;
   if (param_index == PARAM_STYLE) *(double*)param = instance->style;
   if (param_index == PARAM_STEADY) *(double*)param = instance->steady;
+  if (param_index == PARAM_REFINE) *(double*)param = instance->refine;
 }
 
 static StyRgbImage rgba_picture(const Instance* instance, const uint32_t* frame) {
@@ -130,17 +142,19 @@ static StyRgbImage rgba_picture(const Instance* instance, const uint32_t* frame)
 
 void f0r_update(f0r_instance_t handle, double time, const uint32_t* inframe, uint32_t* outframe) {
   Instance* instance = handle;
-  const int steady = steady_of(instance->steady);
+  const int steady = on_of(instance->steady);
+  const int refine = on_of(instance->refine);
   StyRgbImage input;
   StyRgbImage output;
   int status;
-  /* The steady mode is chosen when a context is made: a change makes a fresh one. */
-  if (steady != instance->context_steady) {
-    StyContext* context = create_context(instance, steady);
+  /* The steady mode and the look are chosen when a context is made: a change makes a fresh one. */
+  if (steady != instance->context_steady || refine != instance->context_refine) {
+    StyContext* context = create_context(instance, steady, refine);
     if (context != NULL) {
       sty_destroy(instance->context);
       instance->context = context;
       instance->context_steady = steady;
+      instance->context_refine = refine;
     }
   }
   /* Time going back is a seek or a new clip: nothing of the frame shown before carries over. */

@@ -87,9 +87,10 @@ Frame clip_frame(int k, int width, int height) {
 // One context's RGB entry over the same frames: what the plugin must give.
 class Reference {
  public:
-  Reference(int width, int height, int steady) : width_(width), height_(height) {
+  Reference(int width, int height, int steady, int refine = 0) : width_(width), height_(height) {
     StyOptions options = STY_OPTIONS_INIT;
     options.steady = steady;
+    options.refine = refine;
     context_ = sty_create(width, height, &options, nullptr);
     EXPECT_NE(context_, nullptr);
   }
@@ -146,7 +147,7 @@ class Instance {
   f0r_instance_t handle_;
 };
 
-constexpr int kStyle = 0, kSteady = 1;
+constexpr int kStyle = 0, kSteady = 1, kRefine = 2;
 
 TEST(Frei0r, DescribesItself) {
   f0r_plugin_info_t info{};
@@ -157,14 +158,17 @@ TEST(Frei0r, DescribesItself) {
   EXPECT_EQ(info.frei0r_version, FREI0R_MAJOR_VERSION);
   EXPECT_EQ(info.major_version, STY_VERSION_MAJOR);
   EXPECT_EQ(info.minor_version, STY_VERSION_MINOR);
-  ASSERT_EQ(info.num_params, 2);
-  f0r_param_info_t style{}, steady{};
+  ASSERT_EQ(info.num_params, 3);
+  f0r_param_info_t style{}, steady{}, refine{};
   plugin().get_param_info(&style, kStyle);
   plugin().get_param_info(&steady, kSteady);
+  plugin().get_param_info(&refine, kRefine);
   EXPECT_STREQ(style.name, "style");
   EXPECT_EQ(style.type, F0R_PARAM_DOUBLE);
   EXPECT_STREQ(steady.name, "steady");
   EXPECT_EQ(steady.type, F0R_PARAM_BOOL);
+  EXPECT_STREQ(refine.name, "refine");
+  EXPECT_EQ(refine.type, F0R_PARAM_BOOL);
   Instance instance(64, 48);
   EXPECT_EQ(instance.get(kStyle), 0.0);
   EXPECT_EQ(instance.get(kSteady), 0.0);
@@ -172,6 +176,9 @@ TEST(Frei0r, DescribesItself) {
   instance.set(kSteady, 1.0);
   EXPECT_EQ(instance.get(kStyle), 0.625);
   EXPECT_EQ(instance.get(kSteady), 1.0);
+  EXPECT_EQ(instance.get(kRefine), 0.0);
+  instance.set(kRefine, 1.0);
+  EXPECT_EQ(instance.get(kRefine), 1.0);
 }
 
 struct Size {
@@ -237,8 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                     StyleCase{"nan", std::numeric_limits<double>::quiet_NaN(), 0}),
     [](const testing::TestParamInfo<StyleCase>& p) { return std::string(p.param.name); });
 
-// Steady on or off mid-stream starts a fresh context in that mode with the next frame; the style
-// changes with the next frame and nothing is reset.
+// Steady or refine on or off mid-stream starts a fresh context in that mode with the next frame;
+// the style changes with the next frame and nothing is reset.
 TEST(Frei0r, ParametersChangeMidStream) {
   const int width = 160, height = 120;
   Instance instance(width, height);
@@ -260,7 +267,14 @@ TEST(Frei0r, ParametersChangeMidStream) {
     const Frame input = clip_frame(k, width, height);
     ASSERT_EQ(instance.update(k * 0.04, input), steady.stylize(input, 7)) << "steady frame " << k;
   }
+  instance.set(kRefine, 1.0);
+  Reference both(width, height, 1, 1);
+  for (; k < 12; ++k) {
+    const Frame input = clip_frame(k, width, height);
+    ASSERT_EQ(instance.update(k * 0.04, input), both.stylize(input, 7)) << "refined frame " << k;
+  }
   instance.set(kSteady, 0.0);
+  instance.set(kRefine, 0.0);
   Reference fresh(width, height, 0);
   const Frame input = clip_frame(k, width, height);
   ASSERT_EQ(instance.update(k * 0.04, input), fresh.stylize(input, 7)) << "frame after steady";
