@@ -57,10 +57,18 @@ struct HalfFrame {
   }
 };
 
-// One half of a sweep: the pixels of one checkerboard colour, each decided from src alone, into
-// dst; every other pixel is copied.
+// Half sweep half (0 ... 3) of the pixels of checkerboard colour half & 1, each decided from src
+// alone, into dst; every other pixel is copied. Each pixel decided records in moved[half >> 1]
+// whether it changed. From the second sweep on, a pixel none of whose neighbours changed since it
+// was last decided (its diagonal neighbours, of its colour, then; the others in the half sweep
+// just before) would be decided as then, keeping the label it took, and is passed over.
 void relax_rows(const RefineState& state, const HalfFrame& frame, const SegmentationModel* seg,
-                const int32_t* src, int32_t* dst, int32_t colour, Band rows) {
+                const int32_t* src, int32_t* dst, int32_t half, Band rows) {
+  const int32_t colour = half & 1;
+  uint8_t* moved = state.moved[half >> 1];
+  // Where the neighbours recorded their last change: diagonal ones, then the others.
+  const uint8_t* diagonal_moved = state.moved[0];
+  const uint8_t* beside_moved = state.moved[half == 3 ? 1 : 0];
   const int32_t w = frame.w;
   const int32_t h = frame.h;
   const int32_t count = seg->regionCount;
@@ -72,8 +80,18 @@ void relax_rows(const RefineState& state, const HalfFrame& frame, const Segmenta
     int32_t* out = dst + static_cast<ptrdiff_t>(y) * w;
     std::memcpy(out, row, static_cast<size_t>(w) * sizeof(int32_t));
     if (y == 0 || y == h - 1) continue;
+    const ptrdiff_t at = static_cast<ptrdiff_t>(y) * w;
     for (int32_t x = 1 + ((y + 1 + colour) & 1); x < w - 1; x += 2) {
       const int32_t label = row[x];
+      if (half >= 2) {
+        const uint8_t* d = diagonal_moved + at + x;
+        const uint8_t* b = beside_moved + at + x;
+        if ((d[-w - 1] | d[-w + 1] | d[w - 1] | d[w + 1] | b[-w] | b[-1] | b[1] | b[w]) == 0) {
+          moved[at + x] = 0;
+          continue;
+        }
+      }
+      moved[at + x] = 0;
       const int32_t* up = row - w + x;
       const int32_t* down = row + w + x;
       const int32_t differ = (up[-1] ^ label) | (up[0] ^ label) | (up[1] ^ label) |
@@ -111,6 +129,7 @@ void relax_rows(const RefineState& state, const HalfFrame& frame, const Segmenta
         }
       }
       out[x] = best;
+      moved[at + x] = best != label;
     }
   }
 }
@@ -247,8 +266,11 @@ bool create(RefineState* state, int32_t width, int32_t height) {
   state->sums = static_cast<uint32_t*>(alloc_array(half, 4 * sizeof(uint32_t)));
   state->painted = static_cast<uint8_t*>(alloc_array(n, 1));
   state->speck = static_cast<uint8_t*>(alloc_zeroed_array(n, 1));
+  // The border is never decided, so it never moves.
+  state->moved[0] = static_cast<uint8_t*>(alloc_zeroed_array(half, 1));
+  state->moved[1] = static_cast<uint8_t*>(alloc_zeroed_array(half, 1));
   if (state->labels[0] && state->labels[1] && state->smooth && state->means && state->sums &&
-      state->painted && state->speck) {
+      state->painted && state->speck && state->moved[0] && state->moved[1]) {
     return true;
   }
   release(state);
@@ -263,6 +285,8 @@ void release(RefineState* state) {
   std::free(state->sums);
   std::free(state->painted);
   std::free(state->speck);
+  std::free(state->moved[0]);
+  std::free(state->moved[1]);
   *state = {};
 }
 
@@ -312,7 +336,7 @@ void relax(RefineState* state, const StylizationModel* style, const Segmentation
   for (int32_t half = 0; half < 4; ++half) {
     int32_t* dst = state->labels[half & 1];
     for_each_part(workers, parts, [&](int32_t p) {
-      relax_rows(*state, frame, seg, src, dst, half & 1, band_of(h, parts, p));
+      relax_rows(*state, frame, seg, src, dst, half, band_of(h, parts, p));
     });
     src = dst;
   }

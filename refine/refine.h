@@ -31,6 +31,7 @@ struct RefineState {
   uint32_t* sums;      // entry L - 1: sums of Y, V, U and the pixel count while means are formed
   uint8_t* painted;    // full-size luma painted from the labels, before the tent
   uint8_t* speck;      // full-size: what phase 0 of the speck search found, 0 where nothing
+  uint8_t* moved[2];   // half-size: 1 where the first sweep [0], the second [1] changed a label
 };
 
 // Allocates the buffers for frames of width x height (the StylizationModel's sizes); false, with
