@@ -385,11 +385,11 @@ void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weigh
   }
   const auto outline = [&](ptrdiff_t i) { return outline_of[strength[i]]; };
   const auto own = [&](ptrdiff_t i) { return i >= first && i < last; };
-  for (ptrdiff_t start = first; start < last; ++start) {
+  // start runs through the band's pixels, sx through their columns.
+  for (ptrdiff_t start = first, sx = 0; start < last; ++start, sx = sx + 1 == width ? 0 : sx + 1) {
     if (strength[start] < weakest || marks[start] != kUnknown || !outline(start)) continue;
     // Every outline pixel of this band before start is marked by now; one that touches start lies
     // in its blob.
-    const int32_t sx = static_cast<int32_t>(start % width);
     const bool above = start - width >= first;
     const ptrdiff_t before[4] = {sx > 0 ? start - 1 : -1, above && sx > 0 ? start - width - 1 : -1,
                                  above ? start - width : -1,
