@@ -38,16 +38,18 @@ export function serve(root, port = 0) {
   const base = resolve(root);
   const server = createServer(async (request, response) => {
     try {
-      const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+      const url = new URL(request.url, 'http://127.0.0.1');
+      const path = decodeURIComponent(url.pathname);
       let file = normalize(join(base, path));
       if (file !== base && !file.startsWith(base + sep)) throw new Error('outside the root');
       if ((await stat(file)).isDirectory()) {
         // Relative links of the folder's page resolve against the folder only with its slash.
-        if (!path.endsWith('/')) return redirect(response, `${path}/`);
+        // Redirects keep the query: the demo reads its options from it (?refine=1).
+        if (!path.endsWith('/')) return redirect(response, `${url.pathname}/${url.search}`);
         file = join(file, 'index.html');
         if (file === join(base, 'index.html') && !(await isFile(file)) &&
             (await isFile(join(base, 'demo', 'index.html'))))
-          return redirect(response, '/demo/');
+          return redirect(response, `/demo/${url.search}`);
       }
       const body = await readFile(file);
       response.writeHead(200, {

@@ -34,6 +34,15 @@ test('a folder without its slash is redirected to it', async () => {
   assert.equal(response.headers.get('location'), '/demo/');
 });
 
+test('redirects keep the query, which holds the demo page\'s options', async () => {
+  const cases = [['/?refine=1', '/demo/?refine=1'], ['/demo?refine=1&x=2', '/demo/?refine=1&x=2']];
+  for (const [path, location] of cases) {
+    const response = await fetch(`${origin}${path}`, { redirect: 'manual' });
+    assert.equal(response.status, 302, path);
+    assert.equal(response.headers.get('location'), location, path);
+  }
+});
+
 test('files have their types, and nothing outside the root is served', async () => {
   const module = await fetch(`${origin}/dist/stylize-core.wasm`);
   assert.equal(module.headers.get('content-type'), 'application/wasm');
