@@ -385,8 +385,24 @@ void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weigh
   }
   const auto outline = [&](ptrdiff_t i) { return outline_of[strength[i]]; };
   const auto own = [&](ptrdiff_t i) { return i >= first && i < last; };
-  // start runs through the band's pixels, sx through their columns.
+  if (weakest > 255) return;  // no strength draws an outline
+  // Eight strengths at a time, where the weakest outline strength allows: a byte b >= 128 sets
+  // its top bit itself, and b + 128 - weakest reaches 128 exactly when b >= weakest without
+  // carrying into the next byte.
+  const bool by_words = weakest >= 1 && weakest <= 128;
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t lift = kOnes * static_cast<uint64_t>(128 - weakest);
+  const auto none_in_word = [&](ptrdiff_t i) {
+    uint64_t word;
+    std::memcpy(&word, strength + i, sizeof word);
+    return (((word + lift) | word) & (kOnes * 0x80)) == 0;
+  };
   for (ptrdiff_t start = first, sx = 0; start < last; ++start, sx = sx + 1 == width ? 0 : sx + 1) {
+    if (by_words && sx + 8 <= width && none_in_word(start)) {
+      start += 7;  // the loop's step adds the eighth
+      sx += 7;
+      continue;
+    }
     if (strength[start] < weakest || marks[start] != kUnknown || !outline(start)) continue;
     // Every outline pixel of this band before start is marked by now; one that touches start lies
     // in its blob.
