@@ -92,8 +92,9 @@ inline uint64_t pop_offer(OfferHeap* heap) {
     const uint64_t* g = e + first_grandchild;
     const int32_t right_side = static_cast<int32_t>(key_below(e[left + 1], e[left]));
     const int32_t child = left + right_side;
-    const uint64_t g_left = right_side ? g[2] : g[0];
-    const uint64_t g_right = right_side ? g[3] : g[1];
+    // The grandchildren under the smaller child, picked by address: a select here becomes a branch.
+    const uint64_t g_left = g[2 * right_side];
+    const uint64_t g_right = g[2 * right_side + 1];
     const int32_t grandchild =
         first_grandchild + 2 * right_side + static_cast<int32_t>(key_below(g_right, g_left));
     e[gap] = e[child];
