@@ -46,8 +46,13 @@ int32_t distance(const LabMean& m, const uint8_t* pixel) {
 // Offers are accepted only when strictly closer than every earlier one to the same pixel, so a pixel
 // is queued again only for a better offer and equal offers keep the first.
 template <bool kFirstPass>
+bool closer_offer(int32_t best_distance, GrowRules<kFirstPass> rules, int32_t d) {
+  return (d < best_distance) & (!kFirstPass | (d < rules.threshold));
+}
+
+template <bool kFirstPass>
 bool accept_offer(int32_t* best_distance, GrowRules<kFirstPass> rules, int32_t d) {
-  if (d >= *best_distance || (kFirstPass && d >= rules.threshold)) return false;
+  if (!closer_offer(*best_distance, rules, d)) return false;
   *best_distance = d;
   return true;
 }
@@ -239,11 +244,17 @@ void seed_in_bands(SegmentationModel* seg, GrowRules<kFirstPass> rules, PackedQu
   }
 }
 
+// The four neighbours of a newly labelled pixel are weighed before any is offered to: they are four
+// different pixels, so no offer changes what another sees, and the tests of all four combine into
+// one mask without a branch each. The accepted ones are then offered to in neighbour order, the
+// order of the mask's bits. A neighbour off the area the pass grows in weighs the labelled pixel
+// itself instead, which takes nothing.
 template <bool kFirstPass, typename Queue>
 void grow(SegmentationModel* seg, GrowRules<kFirstPass> rules, Queue& queue) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   int32_t* labels = seg->labels;
+  int32_t* best_distance = seg->bestDistance;
   const uint8_t* lab = seg->lab;
   const uint8_t* edge_mask = seg->edgeMask;
   // The first pass may grow onto the border, the final one stays inside it: one unsigned
@@ -251,6 +262,8 @@ void grow(SegmentationModel* seg, GrowRules<kFirstPass> rules, Queue& queue) {
   const int32_t low = kFirstPass ? 0 : 1;
   const auto x_span = static_cast<uint32_t>(kFirstPass ? w : w > 2 ? w - 2 : 0);
   const auto y_span = static_cast<uint32_t>(kFirstPass ? h : h - 2);  // h > 2 here
+  const int32_t offset[4] = {dx[0] + dy[0] * w, dx[1] + dy[1] * w, dx[2] + dy[2] * w,
+                             dx[3] + dy[3] * w};
   while (!queue.empty()) {
     const typename Queue::Offer offer = queue.pop();
     const int32_t i = offer.y * w + offer.x;
@@ -259,25 +272,24 @@ void grow(SegmentationModel* seg, GrowRules<kFirstPass> rules, Queue& queue) {
     labels[i] = label;
     RegionColorModel& region = seg->regions[label];
     sty::segment::add_lab_color(&region, lab + 3 * i);
-    // The mean changes only here, so one per labelled pixel serves all its neighbours.
-    bool mean_ready = false;
-    LabMean mean{0, 0, 0};
+    const LabMean mean = region_mean(region);
+    int32_t neighbour[4], d[4];
+    unsigned accepted = 0;
     for (int k = 0; k < 4; ++k) {
-      const int32_t nx = offer.x + dx[k];
-      const int32_t ny = offer.y + dy[k];
-      if (static_cast<uint32_t>(nx - low) >= x_span || static_cast<uint32_t>(ny - low) >= y_span) {
-        continue;
-      }
-      const int32_t n = ny * w + nx;
-      if (labels[n] != 0 || (kFirstPass && edge_mask[n] != 0)) continue;
-      if (!mean_ready) {
-        mean = region_mean(region);
-        mean_ready = true;
-      }
-      const int32_t d = distance(mean, lab + 3 * n);
-      if (!accept_offer(seg->bestDistance + n, rules, d)) continue;
+      const bool inside = (static_cast<uint32_t>(offer.x + dx[k] - low) < x_span) &
+                          (static_cast<uint32_t>(offer.y + dy[k] - low) < y_span);
+      const int32_t n = inside ? i + offset[k] : i;
+      neighbour[k] = n;
+      d[k] = distance(mean, lab + 3 * n);
+      bool take = (labels[n] == 0) & closer_offer(best_distance[n], rules, d[k]);
+      if (kFirstPass) take &= edge_mask[n] == 0;
+      accepted |= static_cast<unsigned>(take) << k;
+    }
+    for (; accepted != 0; accepted &= accepted - 1) {
+      const int k = __builtin_ctz(accepted);
+      best_distance[neighbour[k]] = d[k];
       // Seen from the neighbour, the region lies the opposite way.
-      queue.push(d, nx, ny, (k + 2) & 3, label);
+      queue.push(d[k], offer.x + dx[k], offer.y + dy[k], (k + 2) & 3, label);
     }
   }
 }
