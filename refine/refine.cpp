@@ -1,6 +1,7 @@
 // The refined look: relaxation of the half-size labels, guided painting at full size, speck search.
 #include "refine/refine.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -105,15 +106,27 @@ void relax_rows(const RefineState& state, const HalfFrame& frame, const Segmenta
       int32_t candidates[9] = {label};
       int32_t same[9] = {0};
       int32_t found = 1;
-      for (const int32_t n : around) {
-        if (n == label) {
-          ++same[0];
-          continue;
+      // Most boundary pixels see one other label: counted without a branch per neighbour.
+      uint32_t own = 0;
+      for (int32_t k = 0; k < 8; ++k) own |= static_cast<uint32_t>(around[k] == label) << k;
+      const int32_t other = around[std::countr_one(own)];
+      uint32_t second = 0;
+      for (int32_t k = 0; k < 8; ++k) second |= static_cast<uint32_t>(around[k] == other) << k;
+      if ((own | second) == 0xFF) {
+        candidates[found++] = other;
+        same[0] = std::popcount(own);
+        same[1] = std::popcount(second);
+      } else {
+        for (const int32_t n : around) {
+          if (n == label) {
+            ++same[0];
+            continue;
+          }
+          int32_t c = 1;
+          while (c < found && candidates[c] != n) ++c;
+          if (c == found) candidates[found++] = n;
+          ++same[c];
         }
-        int32_t c = 1;
-        while (c < found && candidates[c] != n) ++c;
-        if (c == found) candidates[found++] = n;
-        ++same[c];
       }
       const Yvu colour_here = frame.at(x, y);
       int32_t best = label;
