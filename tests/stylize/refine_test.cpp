@@ -201,6 +201,43 @@ TEST(Refine, SteadyHoldsTheRefinedLook) {
   EXPECT_LE(flicker(fresh) * 2, refined_flicker);
 }
 
+// A colour edge on the chroma grid (rows 0 ... 39 dark red, 40 ... 79 light blue): the refined look
+// paints it where it is, chroma row 19 red and row 20 blue; the default enlargement puts the
+// half-size picture a row lower and blends the chroma row across the edge.
+TEST(Refine, PaintsAnEdgeWhereTheInputHasIt) {
+  const int w = 64, h = 80, n = w * h;
+  std::vector<uint8_t> frame(n * 3 / 2, 128);
+  std::fill(frame.begin(), frame.begin() + n / 2, 80);
+  std::fill(frame.begin() + n / 2, frame.begin() + n, 170);
+  for (int r = 0; r < h / 2; ++r) {
+    for (int c = 0; c < w / 2; ++c) {
+      const bool red = r < 20;
+      frame[n + r * (w / 2) + c] = red ? 90 : 190;          // U
+      frame[n + n / 4 + r * (w / 2) + c] = red ? 190 : 90;  // V
+    }
+  }
+  const auto chroma_row = [&](const std::vector<uint8_t>& out, int plane, int r) {
+    const auto* first = out.data() + n + plane * (n / 4) + r * (w / 2);
+    return std::vector<uint8_t>(first + 2, first + w / 2 - 2);  // the border columns aside
+  };
+  for (const bool refine : {false, true}) {
+    ContextPtr c = create(w, h, {false, refine, 1});
+    const std::vector<uint8_t> out = process(c.get(), frame, w, h, 0);
+    for (int plane = 0; plane < 2; ++plane) {
+      const auto red = chroma_row(out, plane, 5);
+      const auto blue = chroma_row(out, plane, 35);
+      ASSERT_NE(red, blue);
+      EXPECT_EQ(chroma_row(out, plane, 19), red) << refine;
+      if (refine) {
+        EXPECT_EQ(chroma_row(out, plane, 20), blue) << "plane " << plane;
+      } else {
+        EXPECT_NE(chroma_row(out, plane, 20), blue) << "plane " << plane;
+        EXPECT_NE(chroma_row(out, plane, 20), red) << "plane " << plane;
+      }
+    }
+  }
+}
+
 // Blobs of outline pixels (strength 200 on a plane of 0) and whether each is a speck; whichever
 // bands the plane is searched in.
 TEST(Refine, SpecksAreBlobsOfAtMostTwelveConnectedOutlinePixels) {
