@@ -53,6 +53,13 @@ def _integer(name, value):
         raise TypeError(f"{name} must be an integer, not {type(value).__name__}") from None
 
 
+def _flag(name, value):
+    # Only a real boolean: bool("no") and bool(2) are True, and None would pass for False.
+    if not isinstance(value, (bool, np.bool_)):
+        raise TypeError(f"{name} must be True or False, not {type(value).__name__}")
+    return bool(value)
+
+
 def _check_style(style):
     style = _integer("style", style)
     if not 0 <= style < _native.STYLE_COUNT:
@@ -153,9 +160,9 @@ class Stylizer:
         options.threads = _integer("threads", threads)
         if not 1 <= options.threads <= _native.MAX_THREADS:
             raise ValueError(f"threads must be 1 ... {_native.MAX_THREADS}, not {options.threads}")
-        options.steady = 1 if steady else 0
-        options.refine = 1 if refine else 0
-        self._steady, self._threads, self._refine = bool(steady), options.threads, bool(refine)
+        self._steady, self._refine = _flag("steady", steady), _flag("refine", refine)
+        options.steady, options.refine = int(self._steady), int(self._refine)
+        self._threads = options.threads
         self._lock = threading.Lock()
         self._pid = os.getpid()
         status = ctypes.c_int(_native.OK)

@@ -201,10 +201,21 @@ def test_the_refined_look_reaches_the_library_and_combines_with_the_steady_mode(
     ((320, 240), {"threads": 1.5}, TypeError, "threads must be an integer"),
     ((320, 240), {"threads": 0}, ValueError, r"threads must be 1 \.\.\. 16"),
     ((320, 240), {"threads": 17}, ValueError, r"threads must be 1 \.\.\. 16"),
+    # bool() of each would be True (or False for None): only booleans say what they mean.
+    ((320, 240), {"steady": "no"}, TypeError, "steady must be True or False, not str"),
+    ((320, 240), {"steady": None}, TypeError, "steady must be True or False, not NoneType"),
+    ((320, 240), {"refine": 2}, TypeError, "refine must be True or False, not int"),
+    ((320, 240), {"refine": "yes"}, TypeError, "refine must be True or False, not str"),
 ])
 def test_bad_arguments_to_the_constructor_are_refused(args, kwargs, error, text):
     with pytest.raises(error, match=text):
         stylizetamro.Stylizer(*args, **kwargs)
+
+
+def test_numpy_booleans_are_booleans_for_the_modes():
+    with stylizetamro.Stylizer(8, 4, steady=np.True_, refine=np.bool_(False)) as stylizer:
+        assert (stylizer.steady, stylizer.refine) == (True, False)
+        assert type(stylizer.steady) is bool
 
 
 @pytest.mark.parametrize("width, height", [(8192, 8192), (5800, 5805)])
