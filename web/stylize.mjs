@@ -89,6 +89,28 @@ function bytes(core, value, name, length, operation) {
   return value;
 }
 
+// An options object of the known keys alone: a misspelt key would otherwise be ignored without a
+// word. A key set to undefined is one left out.
+function optionsOf(value, known) {
+  if (typeof value !== 'object' || value === null)
+    throw new TypeError(`options must be an object, not ${describe(value)}`);
+  const unknown = Object.keys(value).find((key) => !known.includes(key));
+  if (unknown !== undefined)
+    throw new RangeError(`options has no ${JSON.stringify(unknown)}; the options are ${known.join(', ')}`);
+  return value;
+}
+
+// A switch: true or false (left out: false), never a value JavaScript would take for one.
+function flag(value, name) {
+  if (value !== undefined && typeof value !== 'boolean')
+    throw new TypeError(`${name} must be true or false, not ${describe(value)}`);
+  return value === true;
+}
+
+const LOAD_OPTIONS = ['simd', 'baseUrl'];
+// A stylizer's options may come with the loader's, as createStylizer takes both in one object.
+const STYLIZER_OPTIONS = [...LOAD_OPTIONS, 'steady', 'refine'];
+
 // One of the names of an option's own table (never one of Object.prototype's).
 function choice(value, name, table) {
   if (typeof value !== 'string') throw new TypeError(`${name} must be a string, not ${describe(value)}`);
@@ -152,8 +174,11 @@ async function loadCore(simd, baseUrl) {
  * where the engine has it). baseUrl: where stylize-core*.mjs and .wasm are (default: ./dist/ next to
  * this file).
  */
-export function loadStylize({ simd = 'auto', baseUrl } = {}) {
-  const useSimd = simd === 'auto' ? simdSupported() : Boolean(simd);
+export async function loadStylize(options = {}) {
+  const { simd = 'auto', baseUrl } = optionsOf(options, LOAD_OPTIONS);
+  if (simd !== 'auto' && typeof simd !== 'boolean')
+    throw new TypeError(`simd must be true, false or 'auto', not ${describe(simd)}`);
+  const useSimd = simd === 'auto' ? simdSupported() : simd;
   const key = `${useSimd ? 'simd' : 'scalar'} ${baseUrl ?? ''}`;
   if (!cores.has(key)) {
     const loading = loadCore(useSimd, baseUrl);
@@ -165,7 +190,8 @@ export function loadStylize({ simd = 'auto', baseUrl } = {}) {
 
 /** Creates a stylizer for frames of width x height; see Core.createStylizer for the options. */
 export async function createStylizer(width, height, options = {}) {
-  const core = await loadStylize(options);
+  const { simd, baseUrl } = optionsOf(options, STYLIZER_OPTIONS);
+  const core = await loadStylize({ simd, baseUrl });
   return core.createStylizer(width, height, options);
 }
 
@@ -201,7 +227,7 @@ class Core {
   }
 
   // Writes a StyOptions record at ptr.
-  writeOptions(ptr, { steady = false, refine = false } = {}) {
+  writeOptions(ptr, { steady = false, refine = false }) {
     this.c._sty_options_init_sized(ptr, OPTIONS_BYTES);
     const words = new Int32Array(this.heap.buffer, ptr, OPTIONS_BYTES / 4);
     words[2] = steady ? 1 : 0;
@@ -224,7 +250,8 @@ class Core {
   /**
    * options.steady: the steady video mode (only where steadySupported); options.refine: the
    * refined look (region boundaries that follow the picture, outlines without specks; several
-   * times the cost of a frame). The stylizer holds its own memory inside the WebAssembly heap
+   * times the cost of a frame); each true or false. simd and baseUrl may come along and are
+   * ignored: the library is loaded. The stylizer holds its own memory inside the WebAssembly heap
    * until free().
    */
   createStylizer(width, height, options = {}) {
@@ -251,6 +278,9 @@ export class Stylizer {
   constructor(core, width, height, options) {
     int32(width, 'width');
     int32(height, 'height');
+    optionsOf(options, STYLIZER_OPTIONS);
+    const steady = flag(options.steady, 'steady');
+    const refine = flag(options.refine, 'refine');
     this.#core = core;
     this.width = width;
     this.height = height;
@@ -258,13 +288,13 @@ export class Stylizer {
     this.chromaWidth = Math.ceil(width / 2);
     this.chromaHeight = Math.ceil(height / 2);
     this.frameBytes = width * height + 2 * this.chromaWidth * this.chromaHeight;
-    this.steady = Boolean(options.steady);
-    this.refine = Boolean(options.refine);
+    this.steady = steady;
+    this.refine = refine;
     this.simd = core.simd;
     const c = core.c;
     this.#block = core.malloc(2 * IMAGE_BYTES + OPTIONS_BYTES + 4);
     const statusPtr = this.#block + 2 * IMAGE_BYTES + OPTIONS_BYTES;
-    core.writeOptions(this.#block + 2 * IMAGE_BYTES, options);
+    core.writeOptions(this.#block + 2 * IMAGE_BYTES, { steady, refine });
     this.#ctx = c._sty_create(width, height, this.#block + 2 * IMAGE_BYTES, statusPtr);
     if (!this.#ctx) {
       const status = new Int32Array(core.heap.buffer, statusPtr, 1)[0];
@@ -310,8 +340,9 @@ export class Stylizer {
    * ceil(width / 2) samples) in layout 'I420', 'YV12', 'NV12' or 'NV21' and returns the cartoon in the same layout: in output when given, otherwise in
    * a new Uint8Array. The input is not changed.
    */
-  process(frame, style, { layout = 'I420', output } = {}) {
+  process(frame, style, options = {}) {
     const core = this.#live('process');
+    const { layout = 'I420', output } = optionsOf(options, ['layout', 'output']);
     const layoutCode = choice(layout, 'layout', LAYOUTS);
     bytes(core, frame, 'frame', this.frameBytes, 'process');
     int32(style, 'style');
@@ -335,8 +366,10 @@ export class Stylizer {
    * BT.601 YUV both ways as the stylize tool does; returns RGBA, each pixel's alpha as it came in,
    * in output or a new Uint8ClampedArray. width and height, when given, must be the stylizer's.
    */
-  processRGBA(rgba, style, output, { order = 'RGBA', width = this.width, height = this.height } = {}) {
+  processRGBA(rgba, style, output, options = {}) {
     const core = this.#live('process');
+    const { order = 'RGBA', width = this.width, height = this.height } =
+      optionsOf(options, ['order', 'width', 'height']);
     const format = choice(order, 'order', RGBA_ORDERS);
     int32(width, 'width');
     int32(height, 'height');

@@ -78,6 +78,16 @@ test('arguments are taken as they are or refused, naming the argument', () => {
     [() => library.createStylizer(64.5, 48), RangeError, /width/],
     [() => library.createStylizer('64', 48), TypeError, /width/],
     [() => library.createStylizer(64, NaN), RangeError, /height/],
+    // Switches JavaScript would take by their truth ('no' would turn the mode on), misspelt keys
+    // it would ignore.
+    ...['yes', 'no', 1, 0, null].map(
+        (steady) => [() => library.createStylizer(8, 8, { steady }), TypeError, /steady/]),
+    [() => library.createStylizer(8, 8, { refine: 'yes' }), TypeError, /refine/],
+    [() => library.createStylizer(8, 8, { refin: true }), RangeError, /"refin"/],
+    [() => library.createStylizer(8, 8, null), TypeError, /options/],
+    [() => library.createStylizer(8, 8, 'steady'), TypeError, /options/],
+    [() => s.process(frame, 1, { layot: 'NV12' }), RangeError, /"layot"/],
+    [() => s.processRGBA(rgba, 1, undefined, { Order: 'BGRA' }), RangeError, /"Order"/],
     ...[3.7, NaN, Infinity, 2 ** 32 + 1, -(2 ** 31) - 1].map(
         (style) => [() => s.processI420(frame, style), RangeError, /style/]),
     ...['2', null, undefined, 2n, [3]].map(
@@ -258,6 +268,23 @@ test('a picture of any size goes to a stylizer of its size as it is', () => {
     throwsStatus(() => s.processRGBA(new Uint8ClampedArray(w * h * 4), 1, undefined, { width: w, height: h }),
                  stylize.Status.SIZE_MISMATCH);
   }
+  s.free();
+});
+
+test('the loader\'s options are checked too', async () => {
+  const cases = [
+    [() => stylize.loadStylize({ simd: 'no' }), TypeError, /simd/],
+    [() => stylize.loadStylize({ simd: 0 }), TypeError, /simd/],
+    [() => stylize.loadStylize({ steady: true }), RangeError, /"steady"/],
+    [() => stylize.createStylizer(8, 8, { simd: 'off' }), TypeError, /simd/],
+    [() => stylize.createStylizer(8, 8, { refine: 'yes' }), TypeError, /refine/],
+    [() => stylize.createStylizer(8, 8, { refin: true }), RangeError, /"refin"/],
+  ];
+  for (const [call, type, names] of cases) {
+    await assert.rejects(async () => call(), (e) => e instanceof type && names.test(e.message));
+  }
+  const s = await stylize.createStylizer(8, 8, { steady: undefined, refine: true, simd: false });
+  assert.deepEqual([s.steady, s.refine, s.simd], [false, true, false]);
   s.free();
 });
 
