@@ -26,6 +26,8 @@ y4m_claiming() {
 y4m_claiming huge.y4m 10000 10000
 y4m_claiming at_limit.y4m 5784 5824
 y4m_claiming over_limit.y4m 5784 5828
+# Within the limit as it is, over it once rounded up to 5784 x 5828.
+y4m_claiming rounded_over_limit.y4m 5780 5827
 # Whole frames the library takes, too wide for the picture formats.
 y4m_frame() {
   printf 'YUV4MPEG2 W%d H%d F25:1 C420jpeg\nFRAME\n' "$2" "$3" > "inputs/$1"
@@ -105,6 +107,7 @@ case_ y4m_no_size 1 "without W and H" out.y4m $null "$in/no_size.y4m"
 case_ too_large 1 "10000x10000 is outside the library's limit" out.y4m $null "$in/huge.y4m"
 case_ y4m_at_limit 1 "at_limit.y4m: frame 1 is truncated" out.y4m $null "$in/at_limit.y4m"
 case_ y4m_over_limit 1 "5784x5828 is outside the library's limit" out.y4m $null "$in/over_limit.y4m"
+case_ y4m_rounded_over_limit 1 "5780x5827, 5784x5828 once rounded up to multiples of 8 x 4, is outside the library's limit of 33686016 pixels" out.y4m $null "$in/rounded_over_limit.y4m"
 case_ truncated_video 1 "frame 2 is truncated" out.y4m $null "$in/truncated.y4m"
 case_ video_to_png 1 "holds one picture" out.png $null "$in/two_frames.y4m"
 case_ piped_video_to_png 1 "holds one picture" out.png "$in/two_frames.y4m" -
@@ -116,6 +119,7 @@ case_ raw_huge_size 1 "99999x99999 is outside the library's limit" out.y4m $null
 case_ raw_int_max 1 "2147483647x1 is outside the library's limit" out.y4m $null "$in/small.nv21" --size 2147483647x1
 case_ raw_at_limit 1 "not a whole number of 5784x5824 frames" out.y4m $null "$in/small.nv21" --size 5784x5824
 case_ raw_over_limit 1 "5792x5824 is outside the library's limit" out.y4m $null "$in/small.nv21" --size 5792x5824
+case_ raw_rounded_over_limit 1 "5780x5827, 5784x5828 once rounded up" out.y4m $null "$in/small.nv21" --size 5780x5827
 case_ missing_directory 1 "cannot create .*No such file" nodir/out.png $null "$photo"
 case_ stdin_empty 1 "standard input: empty input" out.y4m $null -
 case_ stdin_text 1 "standard input: not a PNG, JPEG or Y4M stream" out.y4m "$in/text.png" -

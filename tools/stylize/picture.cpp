@@ -18,6 +18,14 @@ void check(int libyuv_status, const char* what) {
   if (libyuv_status != 0) throw Error(std::string("libyuv rejected the ") + what);
 }
 
+int64_t round_up(int64_t value, int64_t multiple) {
+  return (value + multiple - 1) / multiple * multiple;
+}
+
+std::string size_text(int64_t width, int64_t height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
 }  // namespace
 
 RgbImage::RgbImage(int w, int h) : width(w), height(h), bytes(static_cast<size_t>(w) * h * 3) {}
@@ -32,16 +40,20 @@ uint64_t frame_byte_count(int64_t width, int64_t height) {
 
 bool picture_size_ok(int64_t width, int64_t height) {
   // The library sees the picture padded to the next multiples of 8 and 4.
-  const auto round_up = [](int64_t value, int64_t multiple) {
-    return (value + multiple - 1) / multiple * multiple;
-  };
   return width > 0 && height > 0 && width <= STY_MAX_PIXELS && height <= STY_MAX_PIXELS &&
          round_up(width, 8) * round_up(height, 4) <= STY_MAX_PIXELS;
 }
 
 std::string picture_size_error(int64_t width, int64_t height) {
-  return "a picture of " + std::to_string(width) + "x" + std::to_string(height) +
-         " is outside the library's limit of " + std::to_string(STY_MAX_PIXELS) + " pixels";
+  std::string picture = "a picture of " + size_text(width, height);
+  // Within the limit as it is, the picture is over it only once padded: name the padded size, or
+  // the figures seem to contradict the message.
+  if (width > 0 && height > 0 && width <= STY_MAX_PIXELS / height) {
+    picture += ", " + size_text(round_up(width, 8), round_up(height, 4)) +
+               " once rounded up to multiples of 8 x 4,";
+  }
+  return picture + " is outside the library's limit of " + std::to_string(STY_MAX_PIXELS) +
+         " pixels";
 }
 
 Frame to_frame(const RgbImage& rgb) {
