@@ -30,15 +30,28 @@ sty_deb_package(Development libstylizetamro-dev libdevel
   "development files of libstylizeTamro\nHeaders, CMake package (Sty::stylize) and pkg-config file.")
 sty_deb_package(Tools stylizetamro-tools graphics
   "stylize command of libstylizeTamro\nPhotos and video files in nine cartoon styles.")
-sty_deb_package(GStreamer gstreamer1.0-stylizetamro video
+sty_deb_package(GStreamerPackage gstreamer1.0-stylizetamro video
   "GStreamer element of libstylizeTamro\nThe stylizetamro element: cartoon-like video.")
 sty_deb_package(OBS obs-stylizetamro video
   "OBS Studio filter of libstylizeTamro\nThe Cartoon filter for webcams and media sources.")
 sty_deb_package(Frei0r frei0r-plugin-stylizetamro video
   "frei0r filter of libstylizeTamro\nCartoon-like video in ffmpeg, MLT (Kdenlive, Shotcut) and GStreamer.")
 
+# The GStreamer package carries a plugin of its own, whose origin is the README the package brings:
+# the build tree's (component GStreamer, which cmake --install takes) names the source tree's, a
+# path of the machine that built it. Only cpack, or --component GStreamerPackage, installs this one.
+if(TARGET gststylizetamro)
+  set(_sty_gst_doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_GSTREAMERPACKAGE_PACKAGE_NAME})
+  sty_gstreamer_plugin(gststylizetamro_package ${CMAKE_BINARY_DIR}/bindings/gstreamer/package
+                       "file://${CPACK_PACKAGING_INSTALL_PREFIX}/${_sty_gst_doc}/README.md")
+  install(TARGETS gststylizetamro_package LIBRARY DESTINATION ${STY_GSTREAMER_PLUGIN_DIR}
+          COMPONENT GStreamerPackage EXCLUDE_FROM_ALL)
+  install(FILES bindings/gstreamer/README.md DESTINATION ${_sty_gst_doc}
+          COMPONENT GStreamerPackage EXCLUDE_FROM_ALL)
+endif()
+
 # Java's JNI library belongs with its jar, which no package here carries.
 get_cmake_property(CPACK_COMPONENTS_ALL COMPONENTS)
-list(REMOVE_ITEM CPACK_COMPONENTS_ALL Java)
+list(REMOVE_ITEM CPACK_COMPONENTS_ALL Java GStreamer)
 
 include(CPack)

@@ -79,6 +79,11 @@ if has gstreamer; then
     { cat "$scratch/inspect.txt"; fail "gst-inspect-1.0 does not find the installed element"; }
   grep -Eq "Filename +(/usr)?/lib/[^ ]*gstreamer-1.0/libgststylizetamro.so$" "$scratch/inspect.txt" ||
     fail "the element was not loaded from GStreamer's plugin folder: $(cat "$scratch/inspect.txt")"
+  # Its origin is a file its own package brought, not a path of the machine that built it.
+  origin=$(sed -n 's/^ *Origin URL *//p' "$scratch/inspect.txt")
+  [[ $origin == file://* && -f ${origin#file://} ]] &&
+    dpkg -L gstreamer1.0-stylizetamro | grep -qxF "${origin#file://}" ||
+    fail "the element's origin '$origin' is not a file of its package"
 fi
 
 if has obs; then
