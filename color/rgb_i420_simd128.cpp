@@ -10,37 +10,46 @@
 namespace sty::color {
 namespace {
 
-// Pixels a step, and the pixels past the step a row must still have: a 3-byte step's last load
-// reads 4 bytes past its 16 pixels, and its last store writes 4 bytes past them, which the next
-// step or the tail then writes over.
-constexpr int32_t kStep = 16;
-constexpr int32_t beyond(const PackedFormat& f) { return f.bytes == 3 ? 2 : 0; }
+constexpr int32_t kStep = 16;  // pixels a step
 
 struct Channels {
   v128_t r, g, b;
 };
 
-// Byte i of the swizzle that turns four pixels of f into four R, four G, four B bytes and zeros.
-constexpr int8_t planar_index(const PackedFormat& f, int32_t i) {
+// Byte i of the swizzle that turns four pixels of f, from byte skip of a load on, into four R,
+// four G, four B bytes and zeros.
+constexpr int8_t planar_index(const PackedFormat& f, int32_t skip, int32_t i) {
   const int32_t pixel = i % 4, channel = i / 4;
   if (channel == 3) return -1;
   const int32_t at = channel == 0 ? f.r : channel == 1 ? f.g : f.b;
-  return static_cast<int8_t>(pixel * f.bytes + at);
+  return static_cast<int8_t>(skip + pixel * f.bytes + at);
 }
 
+template <int32_t kFormat, int32_t kSkip>
+inline v128_t planar(const uint8_t* p) {
+  constexpr PackedFormat f = kPackedFormats[kFormat];
+  return wasm_i8x16_swizzle(
+      wasm_v128_load(p - kSkip),
+      wasm_i8x16_const(planar_index(f, kSkip, 0), planar_index(f, kSkip, 1),
+                       planar_index(f, kSkip, 2), planar_index(f, kSkip, 3),
+                       planar_index(f, kSkip, 4), planar_index(f, kSkip, 5),
+                       planar_index(f, kSkip, 6), planar_index(f, kSkip, 7),
+                       planar_index(f, kSkip, 8), planar_index(f, kSkip, 9),
+                       planar_index(f, kSkip, 10), planar_index(f, kSkip, 11),
+                       planar_index(f, kSkip, 12), planar_index(f, kSkip, 13),
+                       planar_index(f, kSkip, 14), planar_index(f, kSkip, 15)));
+}
+
+// Sixteen pixels from p, reading only their own bytes: the last four 3-byte pixels are the last
+// 12 bytes of a load 4 bytes before them.
 template <int32_t kFormat>
 inline Channels load_channels(const uint8_t* p) {
   constexpr PackedFormat f = kPackedFormats[kFormat];
   constexpr int32_t group = 4 * f.bytes;
-  const v128_t shuffle = wasm_i8x16_const(
-      planar_index(f, 0), planar_index(f, 1), planar_index(f, 2), planar_index(f, 3),
-      planar_index(f, 4), planar_index(f, 5), planar_index(f, 6), planar_index(f, 7),
-      planar_index(f, 8), planar_index(f, 9), planar_index(f, 10), planar_index(f, 11),
-      planar_index(f, 12), planar_index(f, 13), planar_index(f, 14), planar_index(f, 15));
-  const v128_t a = wasm_i8x16_swizzle(wasm_v128_load(p), shuffle);
-  const v128_t b = wasm_i8x16_swizzle(wasm_v128_load(p + group), shuffle);
-  const v128_t c = wasm_i8x16_swizzle(wasm_v128_load(p + 2 * group), shuffle);
-  const v128_t d = wasm_i8x16_swizzle(wasm_v128_load(p + 3 * group), shuffle);
+  const v128_t a = planar<kFormat, 0>(p);
+  const v128_t b = planar<kFormat, 0>(p + group);
+  const v128_t c = planar<kFormat, 0>(p + 2 * group);
+  const v128_t d = planar<kFormat, f.bytes == 3 ? 4 : 0>(p + 3 * group);
   const v128_t ab_rg = wasm_i32x4_shuffle(a, b, 0, 4, 1, 5);
   const v128_t cd_rg = wasm_i32x4_shuffle(c, d, 0, 4, 1, 5);
   const v128_t ab_b = wasm_i32x4_shuffle(a, b, 2, 6, 2, 6);
@@ -87,7 +96,7 @@ void rgb_to_i420_rows_simd128(const uint8_t* top, const uint8_t* bottom, uint8_t
                               uint8_t* y_bottom, uint8_t* u, uint8_t* v, int32_t width) {
   constexpr PackedFormat f = kPackedFormats[kFormat];
   int32_t x = 0;
-  for (; x + kStep + beyond(f) <= width; x += kStep) {
+  for (; x + kStep <= width; x += kStep) {
     const Channels t = load_channels<kFormat>(top + x * f.bytes);
     const Channels b = load_channels<kFormat>(bottom + x * f.bytes);
     wasm_v128_store(y_top + x, luma(t));
@@ -138,7 +147,7 @@ void i420_to_rgb_row_simd128(const uint8_t* y, const uint8_t* u, const uint8_t* 
   const uint32_t right = alpha_at > own_alpha ? 8 * (alpha_at - own_alpha) : 0;
   const uint32_t left = alpha_at < own_alpha ? 8 * (own_alpha - alpha_at) : 0;
   int32_t x = 0;
-  for (; x + kStep + beyond(f) <= width; x += kStep) {
+  for (; x + kStep <= width; x += kStep) {
     const v128_t luma = wasm_v128_load(y + x);
     const v128_t yl = scaled_luma(wasm_u16x8_extend_low_u8x16(luma));
     const v128_t yh = scaled_luma(wasm_u16x8_extend_high_u8x16(luma));
@@ -174,18 +183,24 @@ void i420_to_rgb_row_simd128(const uint8_t* y, const uint8_t* u, const uint8_t* 
                         wasm_i16x8_shuffle(t1, t3, 0, 8, 1, 9, 2, 10, 3, 11),
                         wasm_i16x8_shuffle(t1, t3, 4, 12, 5, 13, 6, 14, 7, 15)};
     uint8_t* out = dst + x * f.bytes;
-    for (int32_t k = 0; k < 4; ++k) {
-      if constexpr (f.bytes == 4) {
+    if constexpr (f.bytes == 4) {
+      for (int32_t k = 0; k < 4; ++k) {
         if (alpha) {
           const v128_t source = wasm_v128_load(alpha + 4 * (x + 4 * k));
           const v128_t moved = wasm_i32x4_shl(wasm_u32x4_shr(source, right), left);
           pixels[k] = wasm_v128_bitselect(moved, pixels[k], alpha_mask);
         }
         wasm_v128_store(out + 16 * k, pixels[k]);
-      } else {
+      }
+    } else {
+      // Each store's last 4 bytes are written over by the next; the last store ends with the
+      // step's pixels, its first 4 bytes those of the store before.
+      for (int32_t k = 0; k < 3; ++k) {
         wasm_v128_store(out + 12 * k, wasm_i8x16_shuffle(pixels[k], pixels[k], 0, 1, 2, 4, 5, 6, 8,
                                                          9, 10, 12, 13, 14, 0, 0, 0, 0));
       }
+      wasm_v128_store(out + 32, wasm_i8x16_shuffle(pixels[2], pixels[3], 10, 12, 13, 14, 16, 17, 18,
+                                                   20, 21, 22, 24, 25, 26, 28, 29, 30));
     }
   }
   i420_to_rgb_row_c(f, y + x, u + x / 2, v + x / 2, dst + x * f.bytes,
