@@ -85,8 +85,8 @@ void add(const char* table, void (*init)(Table*, uint32_t), Fn Table::*slot, con
   add_picked(table, init, [slot](const Table& t) { return t.*slot; }, kernel, run);
 }
 
-// The RGB <-> I420 kernels of one format: two rows a call towards I420; back, alpha of 4-byte
-// pixels from a row of its own, as the RGB entry copies it out of place.
+// The RGB <-> I420 kernels of one format: two rows a call towards I420; a 4-byte format's alpha
+// kept in rows of its own and taken back from them, as the RGB entry does.
 template <int32_t kFormat>
 void add_rgb_i420(const char* format) {
   using sty::color::RgbI420Kernels;
@@ -95,8 +95,10 @@ void add_rgb_i420(const char* format) {
       [](const RgbI420Kernels& t) { return t.to_i420[kFormat]; },
       (std::string("to_i420_") + format).c_str(),
       +[](sty::color::RgbToI420RowsFn f, int32_t w, Rows& r) {
+        const bool alpha = sty::color::kPackedFormats[kFormat].a >= 0;
         f(r.a.data(), r.b.data(), r.out.data(), r.out2.data(), r.out.data() + kMaxWidth,
-          r.out2.data() + kMaxWidth, w);
+          r.out2.data() + kMaxWidth, alpha ? r.out.data() + 2 * kMaxWidth : nullptr,
+          alpha ? r.out2.data() + 2 * kMaxWidth : nullptr, w);
       },
       2);
   add_picked(
@@ -105,8 +107,7 @@ void add_rgb_i420(const char* format) {
       (std::string("to_rgb_") + format).c_str(),
       +[](sty::color::I420ToRgbRowFn f, int32_t w, Rows& r) {
         const bool alpha = sty::color::kPackedFormats[kFormat].a >= 0;
-        f(r.a.data(), r.b.data(), r.c.data(), r.out.data(), alpha ? r.sparse.data() : nullptr,
-          sty::color::kPackedFormats[kFormat].a, w);
+        f(r.a.data(), r.b.data(), r.c.data(), r.out.data(), alpha ? r.sparse.data() : nullptr, w);
       });
 }
 

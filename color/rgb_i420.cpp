@@ -21,14 +21,16 @@ uint8_t clamp_shifted(int32_t value) {
 
 template <int32_t kFormat>
 void rgb_to_i420_rows_ref(const uint8_t* top, const uint8_t* bottom, uint8_t* y_top,
-                          uint8_t* y_bottom, uint8_t* u, uint8_t* v, int32_t width) {
-  rgb_to_i420_rows_c(kPackedFormats[kFormat], top, bottom, y_top, y_bottom, u, v, width);
+                          uint8_t* y_bottom, uint8_t* u, uint8_t* v, uint8_t* alpha_top,
+                          uint8_t* alpha_bottom, int32_t width) {
+  rgb_to_i420_rows_c(kPackedFormats[kFormat], top, bottom, y_top, y_bottom, u, v, alpha_top,
+                     alpha_bottom, width);
 }
 
 template <int32_t kFormat>
 void i420_to_rgb_row_ref(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
-                         const uint8_t* alpha, int32_t alpha_at, int32_t width) {
-  i420_to_rgb_row_c(kPackedFormats[kFormat], y, u, v, dst, alpha, alpha_at, width);
+                         const uint8_t* alpha, int32_t width) {
+  i420_to_rgb_row_c(kPackedFormats[kFormat], y, u, v, dst, alpha, width);
 }
 
 template <int32_t... kFormats>
@@ -53,7 +55,8 @@ void pad_row(uint8_t* row, int32_t width, int32_t to_width) {
 }  // namespace
 
 void rgb_to_i420_rows_c(const PackedFormat& f, const uint8_t* top, const uint8_t* bottom,
-                        uint8_t* y_top, uint8_t* y_bottom, uint8_t* u, uint8_t* v, int32_t width) {
+                        uint8_t* y_top, uint8_t* y_bottom, uint8_t* u, uint8_t* v,
+                        uint8_t* alpha_top, uint8_t* alpha_bottom, int32_t width) {
   // At most 65408 before the shift: 16 unsigned bits hold it.
   const auto luma = [&f](const uint8_t* p) {
     return static_cast<uint8_t>((77 * p[f.r] + 150 * p[f.g] + 29 * p[f.b] + 128) >> 8);
@@ -61,6 +64,12 @@ void rgb_to_i420_rows_c(const PackedFormat& f, const uint8_t* top, const uint8_t
   for (int32_t x = 0; x < width; ++x) {
     y_top[x] = luma(top + x * f.bytes);
     y_bottom[x] = luma(bottom + x * f.bytes);
+  }
+  if (f.a >= 0 && alpha_top) {
+    for (int32_t x = 0; x < width; ++x) {
+      alpha_top[x] = top[x * f.bytes + f.a];
+      alpha_bottom[x] = bottom[x * f.bytes + f.a];
+    }
   }
   for (int32_t i = 0; 2 * i < width; ++i) {
     const int32_t left = 2 * i * f.bytes;
@@ -77,17 +86,16 @@ void rgb_to_i420_rows_c(const PackedFormat& f, const uint8_t* top, const uint8_t
 }
 
 void i420_to_rgb_row_c(const PackedFormat& f, const uint8_t* y, const uint8_t* u, const uint8_t* v,
-                       uint8_t* dst, const uint8_t* alpha, int32_t alpha_at, int32_t width) {
+                       uint8_t* dst, const uint8_t* alpha, int32_t width) {
   for (int32_t x = 0; x < width; ++x, dst += f.bytes) {
     // Luma in 6 fractional bits, a hair under y * 64: at most 16319 + 32. The sums below stay
     // within -14432 ... 30702: 16 signed bits hold them.
     const int32_t yp = static_cast<int32_t>((uint32_t{y[x]} * 0x0101u * 16320u) >> 16) + 32;
     const int32_t cu = u[x >> 1] - 128, cv = v[x >> 1] - 128;
-    const uint8_t a = alpha ? alpha[4 * x + alpha_at] : 255;
     dst[f.r] = clamp_shifted(yp + 90 * cv);
     dst[f.g] = clamp_shifted(yp - (22 * cu + 46 * cv));
     dst[f.b] = clamp_shifted(yp + 113 * cu);
-    if (f.a >= 0) dst[f.a] = a;
+    if (f.a >= 0) dst[f.a] = alpha ? alpha[x] : 255;
   }
 }
 
@@ -110,7 +118,7 @@ const RgbI420Kernels& rgb_i420_kernels() {
 }
 
 void rgb_to_i420_part(const PackedPicture& picture, const I420Planes& frame, int32_t frame_width,
-                      int32_t frame_height, int32_t p, int32_t parts) {
+                      int32_t frame_height, uint8_t* alpha, int32_t p, int32_t parts) {
   const RgbToI420RowsFn convert = rgb_i420_kernels().to_i420[picture.format];
   const int32_t w = picture.width, h = picture.height;
   const int32_t chroma_width = (w + 1) / 2, chroma_height = (h + 1) / 2;
@@ -123,7 +131,10 @@ void rgb_to_i420_part(const PackedPicture& picture, const I420Planes& frame, int
     uint8_t* y_bottom = y_top + frame.y_stride;  // within the frame: its height is even
     uint8_t* u = row_of(frame.u, frame.uv_stride, j);
     uint8_t* v = row_of(frame.v, frame.uv_stride, j);
-    convert(top, bottom, y_top, y_bottom, u, v, w);
+    // An odd last row's alpha goes to the plane's last row twice.
+    uint8_t* alpha_top = alpha ? row_of(alpha, w, 2 * j) : nullptr;
+    uint8_t* alpha_bottom = alpha && 2 * j + 1 < h ? alpha_top + w : alpha_top;
+    convert(top, bottom, y_top, y_bottom, u, v, alpha_top, alpha_bottom, w);
     pad_row(y_top, w, frame_width);
     pad_row(y_bottom, w, frame_width);
     pad_row(u, chroma_width, frame_chroma_width);
@@ -144,16 +155,14 @@ void rgb_to_i420_part(const PackedPicture& picture, const I420Planes& frame, int
 }
 
 void i420_to_rgb_part(const I420Planes& frame, uint8_t* data, int32_t stride, int32_t width,
-                      int32_t height, int32_t format, const PackedPicture* alpha, int32_t p,
+                      int32_t height, int32_t format, const uint8_t* alpha, int32_t p,
                       int32_t parts) {
   const I420ToRgbRowFn convert = rgb_i420_kernels().to_rgb[format];
-  const bool copy_alpha = alpha && kPackedFormats[alpha->format].a >= 0;
-  const int32_t alpha_at = copy_alpha ? kPackedFormats[alpha->format].a : 0;
   const Band band = band_of(height, parts, p);
   for (int32_t r = band.first; r < band.last; ++r) {
     convert(row_of(frame.y, frame.y_stride, r), row_of(frame.u, frame.uv_stride, r >> 1),
             row_of(frame.v, frame.uv_stride, r >> 1), row_of(data, stride, r),
-            copy_alpha ? row_of(alpha->data, alpha->stride, r) : nullptr, alpha_at, width);
+            alpha ? row_of(alpha, width, r) : nullptr, width);
   }
 }
 

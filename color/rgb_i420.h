@@ -29,16 +29,16 @@ inline constexpr PackedFormat kPackedFormats[kPackedFormatCount] = {
 };
 
 // Two picture rows (bottom may be top, for an odd last row) of width pixels to two luma rows of
-// width samples and one row each of U and V of (width + 1) / 2 samples.
+// width samples and one row each of U and V of (width + 1) / 2 samples; for formats with alpha,
+// and alpha_top not null, also the rows' alpha to alpha_top and alpha_bottom, width bytes each.
 using RgbToI420RowsFn = void (*)(const uint8_t* top, const uint8_t* bottom, uint8_t* y_top,
-                                 uint8_t* y_bottom, uint8_t* u, uint8_t* v, int32_t width);
+                                 uint8_t* y_bottom, uint8_t* u, uint8_t* v, uint8_t* alpha_top,
+                                 uint8_t* alpha_bottom, int32_t width);
 
-// One luma row of width samples with its chroma rows of (width + 1) / 2 samples to width pixels.
-// For 4-byte formats alpha is a row of width 4-byte pixels whose byte alpha_at of each pixel is
-// copied (the destination row itself works: each pixel is read before it is written), or null
-// for 255.
+// One luma row of width samples with its chroma rows of (width + 1) / 2 samples to width pixels;
+// 4-byte formats take their alpha from alpha, width bytes, or 255 where it is null.
 using I420ToRgbRowFn = void (*)(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
-                                const uint8_t* alpha, int32_t alpha_at, int32_t width);
+                                const uint8_t* alpha, int32_t width);
 
 // One kernel per format in each direction.
 struct RgbI420Kernels {
@@ -47,10 +47,10 @@ struct RgbI420Kernels {
 };
 
 void rgb_to_i420_rows_c(const PackedFormat& format, const uint8_t* top, const uint8_t* bottom,
-                        uint8_t* y_top, uint8_t* y_bottom, uint8_t* u, uint8_t* v, int32_t width);
+                        uint8_t* y_top, uint8_t* y_bottom, uint8_t* u, uint8_t* v,
+                        uint8_t* alpha_top, uint8_t* alpha_bottom, int32_t width);
 void i420_to_rgb_row_c(const PackedFormat& format, const uint8_t* y, const uint8_t* u,
-                       const uint8_t* v, uint8_t* dst, const uint8_t* alpha, int32_t alpha_at,
-                       int32_t width);
+                       const uint8_t* v, uint8_t* dst, const uint8_t* alpha, int32_t width);
 
 // The reference kernels, then the init of every instruction set that cpu_flags allows (0:
 // reference only); each set's init lives in its own file.
@@ -86,14 +86,16 @@ struct I420Planes {
 
 // Band p of parts of picture into frame, a frame_width x frame_height I420 frame (even sides, at
 // least the picture's): the picture's planes with every plane's last column and row repeated to
-// the frame's sides. The bands together write the whole frame, each its own rows.
+// the frame's sides; and where the picture has alpha and alpha is not null, its alpha into alpha,
+// a plane of the picture's size with rows of its width. The bands together write the whole frame,
+// each its own rows.
 void rgb_to_i420_part(const PackedPicture& picture, const I420Planes& frame, int32_t frame_width,
-                      int32_t frame_height, int32_t p, int32_t parts);
+                      int32_t frame_height, uint8_t* alpha, int32_t p, int32_t parts);
 
 // Band p of parts of the picture's rows from the top-left of frame; alpha of 4-byte pixels from
-// alpha (a picture of the same size, itself allowed) where it has alpha, else 255.
+// alpha, a plane of the picture's size with rows of its width, or 255 where it is null.
 void i420_to_rgb_part(const I420Planes& frame, uint8_t* data, int32_t stride, int32_t width,
-                      int32_t height, int32_t format, const PackedPicture* alpha, int32_t p,
+                      int32_t height, int32_t format, const uint8_t* alpha, int32_t p,
                       int32_t parts);
 
 }  // namespace sty::color

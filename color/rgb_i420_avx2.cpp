@@ -91,9 +91,25 @@ inline __m256i block_means(__m256i top_a, __m256i bottom_a, __m256i top_b, __m25
   return _mm256_permute4x64_epi64(_mm256_avg_epu8(even, odd), 0xD8);
 }
 
+// The alpha bytes of 32 4-byte pixels of f, in order: the four of each lane of vector k go to
+// 32-bit group k of the lane, then the groups are put in order.
+template <int32_t kFormat>
+inline __m256i alpha32(const __m256i (&px)[4]) {
+  constexpr int32_t a = kPackedFormats[kFormat].a;
+  constexpr int32_t four = a | (a + 4) << 8 | (a + 8) << 16 | (a + 12) << 24;
+  const auto gather = [&px](int32_t k) {
+    const auto group = [k](int32_t g) { return g == k ? four : -1; };
+    return _mm256_shuffle_epi8(px[k], _mm256_setr_epi32(group(0), group(1), group(2), group(3),
+                                                        group(0), group(1), group(2), group(3)));
+  };
+  return groups_in_order(_mm256_or_si256(_mm256_or_si256(gather(0), gather(1)),
+                                         _mm256_or_si256(gather(2), gather(3))));
+}
+
 template <int32_t kFormat>
 void rgb_to_i420_rows_avx2(const uint8_t* top, const uint8_t* bottom, uint8_t* y_top,
-                           uint8_t* y_bottom, uint8_t* u, uint8_t* v, int32_t width) {
+                           uint8_t* y_bottom, uint8_t* u, uint8_t* v, uint8_t* alpha_top,
+                           uint8_t* alpha_bottom, int32_t width) {
   constexpr PackedFormat f = kPackedFormats[kFormat];
   const __m256i luma_weights = pixel_weights(f, 77, static_cast<int8_t>(150), 29);
   const __m256i u_weights = pixel_weights(f, -43, -84, 127);
@@ -108,6 +124,12 @@ void rgb_to_i420_rows_avx2(const uint8_t* top, const uint8_t* bottom, uint8_t* y
     }
     store256(y_top + x, luma32(t, luma_weights));
     store256(y_bottom + x, luma32(b, luma_weights));
+    if constexpr (f.a >= 0) {
+      if (alpha_top) {
+        store256(alpha_top + x, alpha32<kFormat>(t));
+        store256(alpha_bottom + x, alpha32<kFormat>(b));
+      }
+    }
     const __m256i low = block_means(t[0], b[0], t[1], b[1]);   // blocks 0-7
     const __m256i high = block_means(t[2], b[2], t[3], b[3]);  // blocks 8-15
     // 127 B - 84 G - 43 R within -32385 ... 32385; with 0x8080, 511 ... 65281.
@@ -120,7 +142,8 @@ void rgb_to_i420_rows_avx2(const uint8_t* top, const uint8_t* bottom, uint8_t* y
     store128(v + x / 2, _mm256_extracti128_si256(uv, 1));
   }
   rgb_to_i420_rows_c(f, top + x * f.bytes, bottom + x * f.bytes, y_top + x, y_bottom + x, u + x / 2,
-                     v + x / 2, width - x);
+                     v + x / 2, alpha_top ? alpha_top + x : nullptr,
+                     alpha_top ? alpha_bottom + x : nullptr, width - x);
 }
 
 // The channel at byte position kAt of a pixel of f.
@@ -167,17 +190,11 @@ inline __m256i uv_weights(int32_t u_weight, int32_t v_weight) {
 
 template <int32_t kFormat>
 void i420_to_rgb_row_avx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
-                          const uint8_t* alpha, int32_t alpha_at, int32_t width) {
+                          const uint8_t* alpha, int32_t width) {
   constexpr PackedFormat f = kPackedFormats[kFormat];
   const __m256i red_weights = uv_weights(0, 90);
   const __m256i green_weights = uv_weights(22, 46);
   const __m256i blue_weights = uv_weights(113, 0);
-  // Shifts that move the source's alpha byte to f's within each 32-bit pixel.
-  constexpr int32_t own_alpha = f.a < 0 ? 0 : f.a;
-  const __m256i alpha_mask = _mm256_set1_epi32(0xFF << (8 * own_alpha));
-  const bool alpha_moves = alpha_at != own_alpha;
-  const __m128i right = _mm_cvtsi32_si128(alpha_at > own_alpha ? 8 * (alpha_at - own_alpha) : 0);
-  const __m128i left = _mm_cvtsi32_si128(alpha_at < own_alpha ? 8 * (own_alpha - alpha_at) : 0);
   int32_t x = 0;
   for (; x + kStep <= width; x += kStep) {
     const __m256i luma = load256(y + x);
@@ -207,7 +224,7 @@ void i420_to_rgb_row_avx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, 
     const __m256i r = channel(red_weights, false);  // pixels 0-15 | 16-31
     const __m256i g = channel(green_weights, true);
     const __m256i b = channel(blue_weights, false);
-    const __m256i a = _mm256_set1_epi8(-1);
+    const __m256i a = f.a >= 0 && alpha ? load256(alpha + x) : _mm256_set1_epi8(-1);
     const __m256i c0 = at_position<kFormat, 0>(r, g, b, a);
     const __m256i c1 = at_position<kFormat, 1>(r, g, b, a);
     const __m256i c2 = at_position<kFormat, 2>(r, g, b, a);
@@ -220,17 +237,10 @@ void i420_to_rgb_row_avx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, 
       const __m256i p1 = _mm256_unpackhi_epi16(t0, t2);  // 4-7 | 20-23
       const __m256i p2 = _mm256_unpacklo_epi16(t1, t3);  // 8-11 | 24-27
       const __m256i p3 = _mm256_unpackhi_epi16(t1, t3);  // 12-15 | 28-31
-      __m256i pixels[4] = {
-          _mm256_permute2x128_si256(p0, p1, 0x20), _mm256_permute2x128_si256(p2, p3, 0x20),
-          _mm256_permute2x128_si256(p0, p1, 0x31), _mm256_permute2x128_si256(p2, p3, 0x31)};
-      for (int32_t k = 0; k < 4; ++k) {
-        if (alpha) {
-          __m256i source = load256(alpha + 4 * (x + 8 * k));
-          if (alpha_moves) source = _mm256_sll_epi32(_mm256_srl_epi32(source, right), left);
-          pixels[k] = _mm256_blendv_epi8(pixels[k], source, alpha_mask);
-        }
-        store256(out + 32 * k, pixels[k]);
-      }
+      store256(out, _mm256_permute2x128_si256(p0, p1, 0x20));
+      store256(out + 32, _mm256_permute2x128_si256(p2, p3, 0x20));
+      store256(out + 64, _mm256_permute2x128_si256(p0, p1, 0x31));
+      store256(out + 96, _mm256_permute2x128_si256(p2, p3, 0x31));
     } else {
       // Each lane's 48 bytes in three 16-byte pieces, stored in order as three 32-byte vectors.
       const __m256i c[3] = {c0, c1, c2};
@@ -240,8 +250,8 @@ void i420_to_rgb_row_avx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, 
       store256(out + 64, _mm256_permute2x128_si256(o1, o2, 0x31));
     }
   }
-  i420_to_rgb_row_c(f, y + x, u + x / 2, v + x / 2, dst + x * f.bytes,
-                    alpha ? alpha + 4 * x : nullptr, alpha_at, width - x);
+  i420_to_rgb_row_c(f, y + x, u + x / 2, v + x / 2, dst + x * f.bytes, alpha ? alpha + x : nullptr,
+                    width - x);
 }
 
 template <int32_t... kFormats>

@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t kStep = 16;
 
 struct Channels {
-  uint8x16_t r, g, b;
+  uint8x16_t r, g, b, a;  // a: 255 for 3-byte formats
 };
 
 template <int32_t kFormat>
@@ -21,10 +21,10 @@ inline Channels load_channels(const uint8_t* p) {
   constexpr PackedFormat f = kPackedFormats[kFormat];
   if constexpr (f.bytes == 4) {
     const uint8x16x4_t v = vld4q_u8(p);
-    return {v.val[f.r], v.val[f.g], v.val[f.b]};
+    return {v.val[f.r], v.val[f.g], v.val[f.b], v.val[f.a]};
   } else {
     const uint8x16x3_t v = vld3q_u8(p);
-    return {v.val[f.r], v.val[f.g], v.val[f.b]};
+    return {v.val[f.r], v.val[f.g], v.val[f.b], vdupq_n_u8(255)};
   }
 }
 
@@ -57,7 +57,8 @@ inline uint8x8_t chroma8(uint16x8_t p, uint16_t first, uint16x8_t q, uint16_t se
 
 template <int32_t kFormat>
 void rgb_to_i420_rows_neon(const uint8_t* top, const uint8_t* bottom, uint8_t* y_top,
-                           uint8_t* y_bottom, uint8_t* u, uint8_t* v, int32_t width) {
+                           uint8_t* y_bottom, uint8_t* u, uint8_t* v, uint8_t* alpha_top,
+                           uint8_t* alpha_bottom, int32_t width) {
   constexpr PackedFormat f = kPackedFormats[kFormat];
   int32_t x = 0;
   for (; x + kStep <= width; x += kStep) {
@@ -65,6 +66,10 @@ void rgb_to_i420_rows_neon(const uint8_t* top, const uint8_t* bottom, uint8_t* y
     const Channels b = load_channels<kFormat>(bottom + x * f.bytes);
     vst1q_u8(y_top + x, luma(t));
     vst1q_u8(y_bottom + x, luma(b));
+    if (f.a >= 0 && alpha_top) {
+      vst1q_u8(alpha_top + x, t.a);
+      vst1q_u8(alpha_bottom + x, b.a);
+    }
     const uint16x8_t mr = block_mean(t.r, b.r);
     const uint16x8_t mg = block_mean(t.g, b.g);
     const uint16x8_t mb = block_mean(t.b, b.b);
@@ -72,7 +77,8 @@ void rgb_to_i420_rows_neon(const uint8_t* top, const uint8_t* bottom, uint8_t* y
     vst1_u8(v + x / 2, chroma8(mr, 127, mg, 107, mb, 20));
   }
   rgb_to_i420_rows_c(f, top + x * f.bytes, bottom + x * f.bytes, y_top + x, y_bottom + x, u + x / 2,
-                     v + x / 2, width - x);
+                     v + x / 2, alpha_top ? alpha_top + x : nullptr,
+                     alpha_top ? alpha_bottom + x : nullptr, width - x);
 }
 
 // ((Y * 0x0101 * 16320) >> 16) + 32 of eight luma samples.
@@ -92,7 +98,7 @@ inline uint8x16_t to_bytes(int16x8_t low, int16x8_t high) {
 
 template <int32_t kFormat>
 void i420_to_rgb_row_neon(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
-                          const uint8_t* alpha, int32_t alpha_at, int32_t width) {
+                          const uint8_t* alpha, int32_t width) {
   constexpr PackedFormat f = kPackedFormats[kFormat];
   int32_t x = 0;
   for (; x + kStep <= width; x += kStep) {
@@ -117,7 +123,7 @@ void i420_to_rgb_row_neon(const uint8_t* y, const uint8_t* u, const uint8_t* v, 
       pixels.val[f.r] = r;
       pixels.val[f.g] = g;
       pixels.val[f.b] = b;
-      pixels.val[f.a] = alpha ? vld4q_u8(alpha + 4 * x).val[alpha_at] : vdupq_n_u8(255);
+      pixels.val[f.a] = alpha ? vld1q_u8(alpha + x) : vdupq_n_u8(255);
       vst4q_u8(out, pixels);
     } else {
       uint8x16x3_t pixels;
@@ -127,8 +133,8 @@ void i420_to_rgb_row_neon(const uint8_t* y, const uint8_t* u, const uint8_t* v, 
       vst3q_u8(out, pixels);
     }
   }
-  i420_to_rgb_row_c(f, y + x, u + x / 2, v + x / 2, dst + x * f.bytes,
-                    alpha ? alpha + 4 * x : nullptr, alpha_at, width - x);
+  i420_to_rgb_row_c(f, y + x, u + x / 2, v + x / 2, dst + x * f.bytes, alpha ? alpha + x : nullptr,
+                    width - x);
 }
 
 template <int32_t... kFormats>

@@ -13,16 +13,15 @@ namespace {
 constexpr int32_t kStep = 16;  // pixels a step
 
 struct Channels {
-  v128_t r, g, b;
+  v128_t r, g, b, a;  // a: of 4-byte formats only
 };
 
 // Byte i of the swizzle that turns four pixels of f, from byte skip of a load on, into four R,
-// four G, four B bytes and zeros.
+// four G, four B and four A bytes (zeros for a 3-byte format's A).
 constexpr int8_t planar_index(const PackedFormat& f, int32_t skip, int32_t i) {
   const int32_t pixel = i % 4, channel = i / 4;
-  if (channel == 3) return -1;
-  const int32_t at = channel == 0 ? f.r : channel == 1 ? f.g : f.b;
-  return static_cast<int8_t>(skip + pixel * f.bytes + at);
+  const int32_t at = channel == 0 ? f.r : channel == 1 ? f.g : channel == 2 ? f.b : f.a;
+  return static_cast<int8_t>(at < 0 ? -1 : skip + pixel * f.bytes + at);
 }
 
 template <int32_t kFormat, int32_t kSkip>
@@ -52,10 +51,10 @@ inline Channels load_channels(const uint8_t* p) {
   const v128_t d = planar<kFormat, f.bytes == 3 ? 4 : 0>(p + 3 * group);
   const v128_t ab_rg = wasm_i32x4_shuffle(a, b, 0, 4, 1, 5);
   const v128_t cd_rg = wasm_i32x4_shuffle(c, d, 0, 4, 1, 5);
-  const v128_t ab_b = wasm_i32x4_shuffle(a, b, 2, 6, 2, 6);
-  const v128_t cd_b = wasm_i32x4_shuffle(c, d, 2, 6, 2, 6);
+  const v128_t ab_ba = wasm_i32x4_shuffle(a, b, 2, 6, 3, 7);
+  const v128_t cd_ba = wasm_i32x4_shuffle(c, d, 2, 6, 3, 7);
   return {wasm_i64x2_shuffle(ab_rg, cd_rg, 0, 2), wasm_i64x2_shuffle(ab_rg, cd_rg, 1, 3),
-          wasm_i64x2_shuffle(ab_b, cd_b, 0, 2)};
+          wasm_i64x2_shuffle(ab_ba, cd_ba, 0, 2), wasm_i64x2_shuffle(ab_ba, cd_ba, 1, 3)};
 }
 
 // (77 R + 150 G + 29 B + 128) >> 8 of eight pixels: at most 65408, so the wrapping sums are exact.
@@ -93,7 +92,8 @@ inline v128_t chroma8(v128_t p, int16_t first, v128_t q, int16_t second, v128_t 
 
 template <int32_t kFormat>
 void rgb_to_i420_rows_simd128(const uint8_t* top, const uint8_t* bottom, uint8_t* y_top,
-                              uint8_t* y_bottom, uint8_t* u, uint8_t* v, int32_t width) {
+                              uint8_t* y_bottom, uint8_t* u, uint8_t* v, uint8_t* alpha_top,
+                              uint8_t* alpha_bottom, int32_t width) {
   constexpr PackedFormat f = kPackedFormats[kFormat];
   int32_t x = 0;
   for (; x + kStep <= width; x += kStep) {
@@ -101,6 +101,10 @@ void rgb_to_i420_rows_simd128(const uint8_t* top, const uint8_t* bottom, uint8_t
     const Channels b = load_channels<kFormat>(bottom + x * f.bytes);
     wasm_v128_store(y_top + x, luma(t));
     wasm_v128_store(y_bottom + x, luma(b));
+    if (f.a >= 0 && alpha_top) {
+      wasm_v128_store(alpha_top + x, t.a);
+      wasm_v128_store(alpha_bottom + x, b.a);
+    }
     const v128_t mr = block_mean(t.r, b.r);
     const v128_t mg = block_mean(t.g, b.g);
     const v128_t mb = block_mean(t.b, b.b);
@@ -110,7 +114,8 @@ void rgb_to_i420_rows_simd128(const uint8_t* top, const uint8_t* bottom, uint8_t
     wasm_v128_store64_lane(v + x / 2, uv, 1);
   }
   rgb_to_i420_rows_c(f, top + x * f.bytes, bottom + x * f.bytes, y_top + x, y_bottom + x, u + x / 2,
-                     v + x / 2, width - x);
+                     v + x / 2, alpha_top ? alpha_top + x : nullptr,
+                     alpha_top ? alpha_bottom + x : nullptr, width - x);
 }
 
 // ((Y * 0x0101 * 16320) >> 16) + 32 of eight luma samples in 16-bit lanes.
@@ -139,13 +144,8 @@ inline v128_t at_position(v128_t r, v128_t g, v128_t b, v128_t a) {
 
 template <int32_t kFormat>
 void i420_to_rgb_row_simd128(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
-                             const uint8_t* alpha, int32_t alpha_at, int32_t width) {
+                             const uint8_t* alpha, int32_t width) {
   constexpr PackedFormat f = kPackedFormats[kFormat];
-  // Shifts that move the source's alpha byte to f's within each 32-bit pixel.
-  constexpr int32_t own_alpha = f.a < 0 ? 0 : f.a;
-  const v128_t alpha_mask = wasm_i32x4_splat(0xFF << (8 * own_alpha));
-  const uint32_t right = alpha_at > own_alpha ? 8 * (alpha_at - own_alpha) : 0;
-  const uint32_t left = alpha_at < own_alpha ? 8 * (own_alpha - alpha_at) : 0;
   int32_t x = 0;
   for (; x + kStep <= width; x += kStep) {
     const v128_t luma = wasm_v128_load(y + x);
@@ -165,7 +165,7 @@ void i420_to_rgb_row_simd128(const uint8_t* y, const uint8_t* u, const uint8_t* 
                               wasm_i16x8_sub(yh, wasm_i16x8_add(times(uh, 22), times(vh, 46))));
     const v128_t b =
         to_bytes(wasm_i16x8_add(yl, times(ul, 113)), wasm_i16x8_add(yh, times(uh, 113)));
-    const v128_t a = wasm_i8x16_splat(-1);
+    const v128_t a = f.a >= 0 && alpha ? wasm_v128_load(alpha + x) : wasm_i8x16_splat(-1);
     const v128_t c0 = at_position<kFormat, 0>(r, g, b, a);
     const v128_t c1 = at_position<kFormat, 1>(r, g, b, a);
     const v128_t c2 = at_position<kFormat, 2>(r, g, b, a);
@@ -184,14 +184,7 @@ void i420_to_rgb_row_simd128(const uint8_t* y, const uint8_t* u, const uint8_t* 
                         wasm_i16x8_shuffle(t1, t3, 4, 12, 5, 13, 6, 14, 7, 15)};
     uint8_t* out = dst + x * f.bytes;
     if constexpr (f.bytes == 4) {
-      for (int32_t k = 0; k < 4; ++k) {
-        if (alpha) {
-          const v128_t source = wasm_v128_load(alpha + 4 * (x + 4 * k));
-          const v128_t moved = wasm_i32x4_shl(wasm_u32x4_shr(source, right), left);
-          pixels[k] = wasm_v128_bitselect(moved, pixels[k], alpha_mask);
-        }
-        wasm_v128_store(out + 16 * k, pixels[k]);
-      }
+      for (int32_t k = 0; k < 4; ++k) wasm_v128_store(out + 16 * k, pixels[k]);
     } else {
       // Each store's last 4 bytes are written over by the next; the last store ends with the
       // step's pixels, its first 4 bytes those of the store before.
@@ -203,8 +196,8 @@ void i420_to_rgb_row_simd128(const uint8_t* y, const uint8_t* u, const uint8_t* 
                                                    20, 21, 22, 24, 25, 26, 28, 29, 30));
     }
   }
-  i420_to_rgb_row_c(f, y + x, u + x / 2, v + x / 2, dst + x * f.bytes,
-                    alpha ? alpha + 4 * x : nullptr, alpha_at, width - x);
+  i420_to_rgb_row_c(f, y + x, u + x / 2, v + x / 2, dst + x * f.bytes, alpha ? alpha + x : nullptr,
+                    width - x);
 }
 
 template <int32_t... kFormats>

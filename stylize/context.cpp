@@ -72,7 +72,7 @@ bool prepare_buffers(StyContext* c) {
   touch(s->smoothLuma, n);
   touch(s->edgeStrength, n);
   touch(c->result, n * 3 / 2);
-  touch(c->staged, n * 3 / 2);
+  touch(c->staged, n * 5 / 2);
   const int64_t labels = c->label_room.capacity + 1;
   for (uint8_t* plane : {g->color, g->lab, g->regionColor, g->regionHsv, g->regionStyled}) {
     touch(plane, p * 3);
@@ -256,7 +256,8 @@ StyContext* create_context(int32_t width, int32_t height, const StyOptions* opti
       choose_label_room(&context->seg, full_label_room, &context->label_room);
   const int64_t frame_bytes = padded_width * padded_height * 3 / 2;
   context->result = static_cast<uint8_t*>(sty::alloc_array(frame_bytes, 1));
-  context->staged = static_cast<uint8_t*>(sty::alloc_array(frame_bytes, 1));
+  const int64_t staged_bytes = frame_bytes + padded_width * padded_height;  // and its alpha plane
+  context->staged = static_cast<uint8_t*>(sty::alloc_array(staged_bytes, 1));
   const bool steady_held = !chosen.steady || sty::steady::create(&context->steady, w, h);
   const bool refine_held = !chosen.refine || sty::refine::create(&context->refine, w, h);
   if (!context->result || !context->staged || !style_model_complete(&context->style) ||

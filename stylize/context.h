@@ -20,7 +20,7 @@ struct StyContext {
   StylizationModel style;
   SegmentationModel seg;
   uint8_t* result;                // the frame being finished as packed NV21, W * H * 3 / 2 bytes
-  uint8_t* staged;                // a picture brought to W x H, packed I420, W * H * 3 / 2 bytes
+  uint8_t* staged;                // a picture brought to W x H, packed I420, then staged_alpha
   sty::segment::ClearFrom clear;  // what the last segmentation left clear
   sty::segment::OfferHeap offers; // the region growing's offers; the store stays between frames
   StyOptions options;
@@ -40,6 +40,13 @@ inline YuvPlanes staged_planes(const StyContext& context) {
   const int32_t w = context.style.width;
   const ptrdiff_t n = static_cast<ptrdiff_t>(w) * context.style.height;
   return {context.staged, context.staged + n, context.staged + n + n / 4, w, w / 2, 1};
+}
+
+// After the staging frame's W * H * 3 / 2 bytes, W * H bytes for the alpha of an RGB picture
+// between its conversions, in rows of the picture's width.
+inline uint8_t* staged_alpha(const StyContext& context) {
+  const ptrdiff_t n = static_cast<ptrdiff_t>(context.style.width) * context.style.height;
+  return context.staged + n * 3 / 2;
 }
 
 // sty_create, for pictures of any size whose padded size fits STY_MAX_PIXELS, with seg's

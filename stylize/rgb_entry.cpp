@@ -1,6 +1,7 @@
 // The RGB entry: a packed RGB picture is converted into the context's staging frame (padded to the
 // models' size as it is converted), stylized there in place and converted back into the output,
-// each conversion in bands on the context's workers.
+// each conversion in bands on the context's workers. Alpha that goes from input to output is kept
+// in the staged alpha plane meanwhile: a quarter of the bytes of reading the input again.
 #include <cstdint>
 
 #include "base/planes.h"
@@ -74,14 +75,16 @@ int sty_process_rgb(StyContext* context, const StyRgbImage* input, const StyRgbI
                                           input->format};
   const int32_t frame_width = context->style.width;
   const int32_t frame_height = context->style.height;
+  const bool alpha_kept = sty::color::kPackedFormats[input->format].a >= 0 &&
+                          sty::color::kPackedFormats[output->format].a >= 0;
+  uint8_t* alpha = alpha_kept ? sty::staged_alpha(*context) : nullptr;
   sty::for_each_part(workers, parts, [&](int32_t p) {
-    sty::color::rgb_to_i420_part(picture, frame, frame_width, frame_height, p, parts);
+    sty::color::rgb_to_i420_part(picture, frame, frame_width, frame_height, alpha, p, parts);
   });
   if (!sty::pipeline::run_frame(context, staged, staged, style)) return STY_ERR_NO_MEMORY;
-  // In place, each pixel's alpha is read from where it is written.
   sty::for_each_part(workers, parts, [&](int32_t p) {
     sty::color::i420_to_rgb_part(frame, output->data, output->stride, output->width, output->height,
-                                 output->format, &picture, p, parts);
+                                 output->format, alpha, p, parts);
   });
   return STY_OK;
 }

@@ -74,7 +74,7 @@ inline std::vector<uint8_t> to_padded_i420(const uint8_t* picture, int32_t strid
   std::vector<uint8_t> frame(static_cast<size_t>(frame_width) * frame_height * 3 / 2);
   color::rgb_to_i420_part({picture, stride, width, height, format},
                           packed_planes(frame, frame_width, frame_height), frame_width,
-                          frame_height, 0, 1);
+                          frame_height, nullptr, 0, 1);
   return frame;
 }
 

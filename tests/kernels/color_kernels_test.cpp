@@ -103,8 +103,9 @@ class RgbI420KernelsTest
   const auto pair_name = pair(this->ref().slot[format], this->opt().slot[format]); \
   if (!pair_name.own()) GTEST_SKIP() << GetParam().name << " keeps the reference"
 
-// Two rows (or one twice, as for an odd last row) to luma and chroma; outputs compared with their
-// guards. Inputs are exactly as long as their pixels, at offset 1 from their allocation too.
+// Two rows (or one twice, as for an odd last row) to luma and chroma, and alpha where asked for;
+// outputs compared with their guards. Inputs are exactly as long as their pixels, at offset 1 from
+// their allocation too.
 TEST_P(RgbI420KernelsTest, RgbToI420Rows) {
   for (int32_t format = 0; format < kPackedFormatCount; ++format) {
     STY_FORMAT_PAIR(k, to_i420, format);
@@ -117,16 +118,27 @@ TEST_P(RgbI420KernelsTest, RgbToI420Rows) {
           const auto top = sty::check::values<uint8_t>(n + offset, fill, seed);
           const auto bottom = sty::check::values<uint8_t>(n + offset, fill, seed + 1, 255, 1);
           for (const bool twice : {false, true}) {
-            Out<uint8_t> y_top(w), y_bottom(w), u((w + 1) / 2), v((w + 1) / 2);
-            k.call(top.data() + offset, (twice ? top : bottom).data() + offset, y_top, y_bottom, u,
-                   v, w);
-            const std::string where = std::string(sty::check::fill_name(fill)) + " width " +
-                                      std::to_string(w) + " format " + std::to_string(format) +
-                                      (twice ? " one row twice" : "");
-            ASSERT_EQ(y_top.difference(), "") << "top luma, " << where;
-            ASSERT_EQ(y_bottom.difference(), "") << "bottom luma, " << where;
-            ASSERT_EQ(u.difference(), "") << "U, " << where;
-            ASSERT_EQ(v.difference(), "") << "V, " << where;
+            for (const bool with_alpha : {false, true}) {
+              Out<uint8_t> y_top(w), y_bottom(w), u((w + 1) / 2), v((w + 1) / 2);
+              Out<uint8_t> a_top(w), a_bottom(w);
+              const uint8_t* first = top.data() + offset;
+              const uint8_t* second = (twice ? top : bottom).data() + offset;
+              if (with_alpha) {
+                k.call(first, second, y_top, y_bottom, u, v, a_top, a_bottom, w);
+              } else {
+                k.call(first, second, y_top, y_bottom, u, v, nullptr, nullptr, w);
+              }
+              const std::string where = std::string(sty::check::fill_name(fill)) + " width " +
+                                        std::to_string(w) + " format " + std::to_string(format) +
+                                        (twice ? " one row twice" : "") +
+                                        (with_alpha ? " with alpha" : "");
+              ASSERT_EQ(y_top.difference(), "") << "top luma, " << where;
+              ASSERT_EQ(y_bottom.difference(), "") << "bottom luma, " << where;
+              ASSERT_EQ(u.difference(), "") << "U, " << where;
+              ASSERT_EQ(v.difference(), "") << "V, " << where;
+              ASSERT_EQ(a_top.difference(), "") << "top alpha, " << where;
+              ASSERT_EQ(a_bottom.difference(), "") << "bottom alpha, " << where;
+            }
           }
         }
       }
@@ -152,14 +164,14 @@ TEST_P(RgbI420KernelsTest, RgbToI420RowsOnEveryColour) {
         t[f.b] = b[f.b] = static_cast<uint8_t>(x);
       }
       Out<uint8_t> y_top(kWidth), y_bottom(kWidth), u(kWidth / 2), v(kWidth / 2);
-      k.call(top.data(), bottom.data(), y_top, y_bottom, u, v, kWidth);
+      k.call(top.data(), bottom.data(), y_top, y_bottom, u, v, nullptr, nullptr, kWidth);
       ASSERT_EQ(y_top.difference() + y_bottom.difference() + u.difference() + v.difference(), "")
           << "format " << format << " red " << red;
     }
   }
 }
 
-// One row to pixels: alpha 255, from a row of every alpha position, or from the output itself.
+// One row to pixels: alpha 255, or from a row of alpha.
 TEST_P(RgbI420KernelsTest, I420ToRgbRow) {
   for (int32_t format = 0; format < kPackedFormatCount; ++format) {
     STY_FORMAT_PAIR(k, to_rgb, format);
@@ -170,23 +182,15 @@ TEST_P(RgbI420KernelsTest, I420ToRgbRow) {
         const auto y = sty::check::values<uint8_t>(w, fill, seed);
         const auto u = sty::check::values<uint8_t>((w + 1) / 2, fill, seed + 1, 255, 1);
         const auto v = sty::check::values<uint8_t>((w + 1) / 2, fill, seed + 2, 255, 2);
-        const auto alpha =
-            sty::check::values<uint8_t>(4 * static_cast<size_t>(w), Fill::kRandom, seed + 3);
+        const auto alpha = sty::check::values<uint8_t>(w, Fill::kRandom, seed + 3);
         const std::string where = std::string(sty::check::fill_name(fill)) + " width " +
                                   std::to_string(w) + " format " + std::to_string(format);
         Out<uint8_t> opaque(static_cast<size_t>(w) * bytes);
-        k.call(y.data(), u.data(), v.data(), opaque, nullptr, 0, w);
+        k.call(y.data(), u.data(), v.data(), opaque, nullptr, w);
         ASSERT_EQ(opaque.difference(), "") << where;
-        for (int32_t at = 0; at < 4; ++at) {
-          Out<uint8_t> copied(static_cast<size_t>(w) * bytes);
-          k.call(y.data(), u.data(), v.data(), copied, alpha.data(), at, w);
-          ASSERT_EQ(copied.difference(), "") << where << " alpha at " << at;
-        }
-        if (bytes == 4) {
-          Out<uint8_t> in_place(std::vector<uint8_t>(alpha.begin(), alpha.end()));
-          k.call(y.data(), u.data(), v.data(), in_place, in_place, kPackedFormats[format].a, w);
-          ASSERT_EQ(in_place.difference(), "") << where << " in place";
-        }
+        Out<uint8_t> copied(static_cast<size_t>(w) * bytes);
+        k.call(y.data(), u.data(), v.data(), copied, alpha.data(), w);
+        ASSERT_EQ(copied.difference(), "") << where << " with alpha";
       }
     }
   }
@@ -204,7 +208,7 @@ TEST_P(RgbI420KernelsTest, I420ToRgbRowOnEveryTriple) {
     for (int32_t cv = 0; cv < 256; ++cv) {
       std::fill(v.begin(), v.end(), static_cast<uint8_t>(cv));
       Out<uint8_t> out(static_cast<size_t>(kWidth) * kPackedFormats[format].bytes);
-      k.call(y.data(), u.data(), v.data(), out, nullptr, 0, kWidth);
+      k.call(y.data(), u.data(), v.data(), out, nullptr, kWidth);
       ASSERT_EQ(out.difference(), "") << "format " << format << " V " << cv;
     }
   }

@@ -28,15 +28,17 @@ const sty::test::Video& clip() {
 
 int style_of(int k) { return (2 * k + 3) % STY_STYLE_COUNT; }
 
-// The picture's I420 planes at its own size, through the library's conversion.
-I420Picture to_i420(const StyRgbImage& image) {
+// The picture's I420 planes at its own size, through the library's conversion; its alpha into
+// alpha where that is not null.
+I420Picture to_i420(const StyRgbImage& image, std::vector<uint8_t>* alpha = nullptr) {
   const int32_t w = image.width, h = image.height;
   const int32_t fw = (w + 1) / 2 * 2, fh = (h + 1) / 2 * 2;
   std::vector<uint8_t> frame(static_cast<size_t>(fw) * fh * 3 / 2);
   uint8_t* y = frame.data();
   const sty::color::I420Planes padded{y, y + fw * fh, y + fw * fh * 5 / 4, fw, fw / 2};
-  sty::color::rgb_to_i420_part({image.data, image.stride, w, h, image.format}, padded, fw, fh, 0,
-                               1);
+  if (alpha) alpha->assign(static_cast<size_t>(w) * h, 0);
+  sty::color::rgb_to_i420_part({image.data, image.stride, w, h, image.format}, padded, fw, fh,
+                               alpha ? alpha->data() : nullptr, 0, 1);
   I420Picture out = sty::test::empty_i420(w, h);
   const sty::color::I420Planes planes = out.planes();
   const int32_t cw = (w + 1) / 2, ch = (h + 1) / 2;
@@ -57,15 +59,15 @@ std::vector<RgbPicture> expected_outputs(const std::vector<RgbPicture>& inputs,
   StyContext* context = sty_create(w, h, nullptr, &status);
   EXPECT_EQ(status, STY_OK);
   std::vector<RgbPicture> out;
+  const bool alpha_kept = sty::color::kPackedFormats[inputs[0].image.format].a >= 0;
   for (size_t k = 0; k < inputs.size(); ++k) {
-    I420Picture frame = to_i420(inputs[k].image);
+    std::vector<uint8_t> alpha;
+    I420Picture frame = to_i420(inputs[k].image, &alpha);
     StyImage image = frame.image();
     EXPECT_EQ(sty_process(context, &image, &image, style_of(static_cast<int>(k))), STY_OK);
     RgbPicture result = blank_picture(w, h, out_format);
-    const sty::color::PackedPicture alpha{inputs[k].image.data, inputs[k].image.stride, w, h,
-                                          inputs[k].image.format};
     sty::color::i420_to_rgb_part(frame.planes(), result.image.data, result.image.stride, w, h,
-                                 out_format, &alpha, 0, 1);
+                                 out_format, alpha_kept ? alpha.data() : nullptr, 0, 1);
     out.push_back(std::move(result));
   }
   sty_destroy(context);
