@@ -316,13 +316,23 @@ void measure_regions(RefineState* state, const StylizationModel* style,
     const int32_t* labels = seg->labels + static_cast<ptrdiff_t>(y) * w;
     const uint8_t* luma = style->smallFrame + static_cast<ptrdiff_t>(y) * w;
     const uint8_t* pairs = chroma + static_cast<ptrdiff_t>(y >> 1) * w;
-    for (int32_t x = 0; x < w; ++x) {
-      if (!has_colour(labels[x], count)) continue;
-      uint32_t* sum = sums + 4 * (labels[x] - 1);
-      sum[0] += luma[x];
-      sum[1] += pairs[x & ~1];
-      sum[2] += pairs[x | 1];
-      sum[3] += 1;
+    // Run by run of one label, summed in registers: adding into the region's sums pixel by pixel
+    // would wait on the store of the pixel before.
+    for (int32_t x = 0, end = 1; x < w; x = end++) {
+      const int32_t label = labels[x];
+      while (end < w && labels[end] == label) ++end;
+      if (!has_colour(label, count)) continue;
+      uint32_t y_sum = 0, v_sum = 0, u_sum = 0;
+      for (int32_t i = x; i < end; ++i) {
+        y_sum += luma[i];
+        v_sum += pairs[i & ~1];
+        u_sum += pairs[i | 1];
+      }
+      uint32_t* sum = sums + 4 * (label - 1);
+      sum[0] += y_sum;
+      sum[1] += v_sum;
+      sum[2] += u_sum;
+      sum[3] += static_cast<uint32_t>(end - x);
     }
   }
   // Every sum stays below 2^32: at most 255 per pixel of a reduced frame of at most 2^23 pixels.
