@@ -1,6 +1,7 @@
 // The refined look: relaxation of the half-size labels, guided painting at full size, speck search.
 #include "refine/refine.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +59,9 @@ struct HalfFrame {
   }
 };
 
+// Pixels of one colour a half sweep takes from a row at a time.
+constexpr int32_t kRelaxChunk = 256;
+
 // Half sweep half (0 ... 3) of the pixels of checkerboard colour half & 1, each decided from src
 // alone, into dst; every other pixel is copied. Each pixel decided records in moved[half >> 1]
 // whether it changed. From the second sweep on, a pixel none of whose neighbours changed since it
@@ -82,67 +86,88 @@ void relax_rows(const RefineState& state, const HalfFrame& frame, const Segmenta
     std::memcpy(out, row, static_cast<size_t>(w) * sizeof(int32_t));
     if (y == 0 || y == h - 1) continue;
     const ptrdiff_t at = static_cast<ptrdiff_t>(y) * w;
-    for (int32_t x = 1 + ((y + 1 + colour) & 1); x < w - 1; x += 2) {
-      const int32_t label = row[x];
-      if (half >= 2) {
-        const uint8_t* d = diagonal_moved + at + x;
-        const uint8_t* b = beside_moved + at + x;
-        if ((d[-w - 1] | d[-w + 1] | d[w - 1] | d[w + 1] | b[-w] | b[-1] | b[1] | b[w]) == 0) {
-          moved[at + x] = 0;
-          continue;
+    // A chunk of the row at a time: first, without a branch per pixel, the pixels to weigh (on a
+    // boundary, and from the second sweep on with a neighbour changed), every one of the colour
+    // recorded unchanged meanwhile; then each of those weighed.
+    int32_t weigh[kRelaxChunk];
+    for (int32_t start = 1 + ((y + 1 + colour) & 1); start < w - 1; start += 2 * kRelaxChunk) {
+      const int32_t end = std::min(w - 1, start + 2 * kRelaxChunk);
+      int32_t n = 0;
+      for (int32_t x = start; x < end; x += 2) {
+        const int32_t label = row[x];
+        const int32_t* up = row - w + x;
+        const int32_t* down = row + w + x;
+        const int32_t differ = (up[-1] ^ label) | (up[0] ^ label) | (up[1] ^ label) |
+                               (row[x - 1] ^ label) | (row[x + 1] ^ label) | (down[-1] ^ label) |
+                               (down[0] ^ label) | (down[1] ^ label);
+        bool boundary = differ != 0;
+        if (half >= 2) {
+          const uint8_t* d = diagonal_moved + at + x;
+          const uint8_t* b = beside_moved + at + x;
+          boundary &=
+              (d[-w - 1] | d[-w + 1] | d[w - 1] | d[w + 1] | b[-w] | b[-1] | b[1] | b[w]) != 0;
         }
+        moved[at + x] = 0;
+        weigh[n] = x;
+        n += boundary;
       }
-      moved[at + x] = 0;
-      const int32_t* up = row - w + x;
-      const int32_t* down = row + w + x;
-      const int32_t differ = (up[-1] ^ label) | (up[0] ^ label) | (up[1] ^ label) |
-                             (row[x - 1] ^ label) | (row[x + 1] ^ label) | (down[-1] ^ label) |
-                             (down[0] ^ label) | (down[1] ^ label);
-      if (differ == 0 || !movable(label)) continue;
-      const int32_t around[8] = {up[-1],     up[0],    up[1],   row[x - 1],
-                                 row[x + 1], down[-1], down[0], down[1]};
-      // The labels around, each once in the order first met, with how many of the 8 neighbours
-      // carry it; the pixel's own label first.
-      int32_t candidates[9] = {label};
-      int32_t same[9] = {0};
-      int32_t found = 1;
-      // Most boundary pixels see one other label: counted without a branch per neighbour.
-      uint32_t own = 0;
-      for (int32_t k = 0; k < 8; ++k) own |= static_cast<uint32_t>(around[k] == label) << k;
-      const int32_t other = around[std::countr_one(own)];
-      uint32_t second = 0;
-      for (int32_t k = 0; k < 8; ++k) second |= static_cast<uint32_t>(around[k] == other) << k;
-      if ((own | second) == 0xFF) {
-        candidates[found++] = other;
-        same[0] = std::popcount(own);
-        same[1] = std::popcount(second);
-      } else {
-        for (const int32_t n : around) {
-          if (n == label) {
-            ++same[0];
-            continue;
+      for (int32_t k = 0; k < n; ++k) {
+        const int32_t x = weigh[k];
+        const int32_t label = row[x];
+        if (!movable(label)) continue;
+        const int32_t* up = row - w + x;
+        const int32_t* down = row + w + x;
+        const int32_t around[8] = {up[-1],     up[0],    up[1],   row[x - 1],
+                                   row[x + 1], down[-1], down[0], down[1]};
+        // The labels around, each once in the order first met, with how many of the 8 neighbours
+        // carry it; the pixel's own label first.
+        int32_t candidates[9] = {label};
+        int32_t same[9] = {0};
+        int32_t found = 1;
+        // Most boundary pixels see one other label: counted without a branch per neighbour.
+        // The first other label is picked by selects, not by an index into around, whose load
+        // would wait for the stores that filled it.
+        int32_t own_count = 0;
+        int32_t other = label;
+        for (int32_t j = 7; j >= 0; --j) {
+          own_count += around[j] == label;
+          other = around[j] != label ? around[j] : other;
+        }
+        int32_t other_count = 0;
+        for (int32_t j = 0; j < 8; ++j) other_count += around[j] == other;
+        if (own_count + other_count == 8) {
+          candidates[found++] = other;
+          same[0] = own_count;
+          same[1] = 8 - own_count;
+        } else {
+          for (const int32_t l : around) {
+            if (l == label) {
+              ++same[0];
+              continue;
+            }
+            int32_t c = 1;
+            while (c < found && candidates[c] != l) ++c;
+            if (c == found) candidates[found++] = l;
+            ++same[c];
           }
-          int32_t c = 1;
-          while (c < found && candidates[c] != n) ++c;
-          if (c == found) candidates[found++] = n;
-          ++same[c];
         }
-      }
-      const Yvu colour_here = frame.at(x, y);
-      int32_t best = label;
-      int32_t best_score = squared_distance(colour_here, state.means + 4 * (label - 1)) +
-                           kNeighbourPenalty * (8 - same[0]);
-      for (int32_t c = 1; c < found; ++c) {
-        if (!movable(candidates[c])) continue;
-        const int32_t score = squared_distance(colour_here, state.means + 4 * (candidates[c] - 1)) +
-                              kNeighbourPenalty * (8 - same[c]);
-        if (score < best_score) {
-          best = candidates[c];
-          best_score = score;
+        const Yvu colour_here = frame.at(x, y);
+        int32_t best = label;
+        int32_t best_score = squared_distance(colour_here, state.means + 4 * (label - 1)) +
+                             kNeighbourPenalty * (8 - same[0]);
+        for (int32_t c = 1; c < found; ++c) {
+          if (!movable(candidates[c])) continue;
+          const int32_t score =
+              squared_distance(colour_here, state.means + 4 * (candidates[c] - 1)) +
+              kNeighbourPenalty * (8 - same[c]);
+          if (score < best_score) {
+            best = candidates[c];
+            best_score = score;
+          }
         }
+        out[x] = best;
+        moved[at + x] = best != label;
       }
-      out[x] = best;
-      moved[at + x] = best != label;
     }
   }
 }
