@@ -33,7 +33,7 @@ inline uint8x8_t luma8(uint8x8_t r, uint8x8_t g, uint8x8_t b) {
   uint16x8_t sum = vmull_u8(r, vdup_n_u8(77));
   sum = vmlal_u8(sum, g, vdup_n_u8(150));
   sum = vmlal_u8(sum, b, vdup_n_u8(29));
-  return vshrn_n_u16(vaddq_u16(sum, vdupq_n_u16(128)), 8);
+  return vrshrn_n_u16(sum, 8);
 }
 
 inline uint8x16_t luma(const Channels& c) {
@@ -46,13 +46,14 @@ inline uint16x8_t block_mean(uint8x16_t top, uint8x16_t bottom) {
   return vrshrq_n_u16(vpaddlq_u8(vrhaddq_u8(top, bottom)), 1);
 }
 
-// (0x8080 + p * first - q * second - s * third) >> 8: the sum stays within 511 ... 65281.
+// (0x8080 + p * first - q * second - s * third) >> 8: the sum stays within 511 ... 65281, so the
+// part without the offset may wrap.
 inline uint8x8_t chroma8(uint16x8_t p, uint16_t first, uint16x8_t q, uint16_t second, uint16x8_t s,
                          uint16_t third) {
-  uint16x8_t sum = vmlaq_n_u16(vdupq_n_u16(0x8080), p, first);
+  uint16x8_t sum = vmulq_n_u16(p, first);
   sum = vmlsq_n_u16(sum, q, second);
   sum = vmlsq_n_u16(sum, s, third);
-  return vshrn_n_u16(sum, 8);
+  return vaddhn_u16(sum, vdupq_n_u16(0x8080));
 }
 
 template <int32_t kFormat>
@@ -81,14 +82,11 @@ void rgb_to_i420_rows_neon(const uint8_t* top, const uint8_t* bottom, uint8_t* y
                      alpha_top ? alpha_bottom + x : nullptr, width - x);
 }
 
-// ((Y * 0x0101 * 16320) >> 16) + 32 of eight luma samples.
+// ((Y * 0x0101 * 16320) >> 16) + 32 of eight luma samples. Y * 0x0101 * 16320 is
+// Y * 64 * 65536 - Y * 64, so the shift gives Y * 64 - 1 for every Y but 0: max(64 Y + 31, 32).
 inline int16x8_t scaled_luma(uint8x8_t y) {
-  const uint16x8_t wide = vmovl_u8(y);
-  const uint16x8_t doubled = vorrq_u16(wide, vshlq_n_u16(wide, 8));
-  const uint16x4_t k = vdup_n_u16(16320);
-  const uint16x8_t scaled = vcombine_u16(vshrn_n_u32(vmull_u16(vget_low_u16(doubled), k), 16),
-                                         vshrn_n_u32(vmull_u16(vget_high_u16(doubled), k), 16));
-  return vaddq_s16(vreinterpretq_s16_u16(scaled), vdupq_n_s16(32));
+  const int16x8_t sixty_four_times = vreinterpretq_s16_u16(vshll_n_u8(y, 6));
+  return vmaxq_s16(vaddq_s16(sixty_four_times, vdupq_n_s16(31)), vdupq_n_s16(32));
 }
 
 // The value >> 6, clamped to a byte, of both halves.

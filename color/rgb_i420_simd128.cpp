@@ -118,13 +118,11 @@ void rgb_to_i420_rows_simd128(const uint8_t* top, const uint8_t* bottom, uint8_t
                      alpha_top ? alpha_bottom + x : nullptr, width - x);
 }
 
-// ((Y * 0x0101 * 16320) >> 16) + 32 of eight luma samples in 16-bit lanes.
+// ((Y * 0x0101 * 16320) >> 16) + 32 of eight luma samples in 16-bit lanes. Y * 0x0101 * 16320 is
+// Y * 64 * 65536 - Y * 64, so the shift gives Y * 64 - 1 for every Y but 0: max(64 Y + 31, 32).
 inline v128_t scaled_luma(v128_t wide) {
-  const v128_t doubled = wasm_v128_or(wide, wasm_i16x8_shl(wide, 8));
-  const v128_t k = wasm_i16x8_splat(16320);
-  const v128_t low = wasm_u32x4_shr(wasm_u32x4_extmul_low_u16x8(doubled, k), 16);
-  const v128_t high = wasm_u32x4_shr(wasm_u32x4_extmul_high_u16x8(doubled, k), 16);
-  return wasm_i16x8_add(wasm_u16x8_narrow_i32x4(low, high), wasm_i16x8_splat(32));
+  return wasm_i16x8_max(wasm_i16x8_add(wasm_i16x8_shl(wide, 6), wasm_i16x8_splat(31)),
+                        wasm_i16x8_splat(32));
 }
 
 // The 16-bit values >> 6, clamped to bytes.
