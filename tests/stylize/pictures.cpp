@@ -76,9 +76,9 @@ std::vector<uint8_t> read_i420(const StyImage& d) {
 }
 
 bool guards_intact(const Picture& p) {
-  std::vector<bool> sample(p.bytes.size(), false);
+  std::vector<uint8_t> sample(p.bytes.size(), 0);  // bytes, not bits: fast in unoptimised builds too
   const StyImage& d = p.image;
-  const auto mark = [&](const uint8_t* at) { sample[static_cast<size_t>(at - p.bytes.data())] = true; };
+  const auto mark = [&](const uint8_t* at) { sample[static_cast<size_t>(at - p.bytes.data())] = 1; };
   for (int r = 0; r < d.height; ++r) {
     for (int x = 0; x < d.width; ++x) mark(d.y + static_cast<size_t>(r) * d.y_stride + x);
   }
