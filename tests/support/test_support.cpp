@@ -7,7 +7,7 @@
 
 namespace sty::test {
 
-std::string data_path(const std::string& name) { return std::string(STY_TEST_DATA_DIR) + "/" + name; }
+std::string data_path(const std::string& name) { return STY_TEST_DATA_DIR "/" + name; }
 
 std::vector<uint8_t> read_file(const std::string& path) {
   std::vector<uint8_t> bytes;
