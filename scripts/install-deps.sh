@@ -8,7 +8,7 @@ for job in "$@"; do
   case "$job" in
     build) ;;
     test) packages+=(googletest g++-arm-linux-gnueabihf g++-aarch64-linux-gnu qemu-user clang libclang-rt-14-dev valgrind
-                     libpng-dev libjpeg-dev libyuv-dev pkg-config time dpkg-dev
+                     ccache ninja-build libpng-dev libjpeg-dev libyuv-dev pkg-config time dpkg-dev
                      libobs-dev libx11-dev xvfb xauth libgl1-mesa-dri frei0r-plugins-dev ffmpeg melt
                      libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
                      gstreamer1.0-plugins-good gstreamer1.0-plugins-bad

@@ -3,6 +3,8 @@
 # under node (scalar and SIMD128 builds), its RGBA path against the stylize tool, and the demo page
 # in headless Chromium with a fake camera, compared frame by frame with the native library.
 #   STY_WEB_BUILD=DIR  build folder instead of build-web;  STY_JOBS=N  parallel jobs
+#   STY_WEB_NATIVE_BUILD=DIR  a configured native build of this checkout (a relative path) with its
+#                             tests and tool, used instead of building one in STY_WEB_BUILD/native
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh web test
@@ -13,8 +15,9 @@ package=$(STY_WEB_BUILD=$out scripts/web-build.sh | tail -n 1)
 
 # The native side: the library, the stylize tool, the scenario files and the headers' constants;
 # two small hosts.
-native=$out/native
-if ! { cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DSTY_BUILD_TESTS=ON -DSTY_BUILD_TOOLS=ON &&
+native=${STY_WEB_NATIVE_BUILD:-$out/native}
+if ! { { [ -n "${STY_WEB_NATIVE_BUILD:-}" ] ||
+         cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DSTY_BUILD_TESTS=ON -DSTY_BUILD_TOOLS=ON; } &&
        cmake --build "$native" -j"$jobs" --target stylize stylize_cli scenario_dump header_constants &&
        cc -O2 -std=c99 -Wall -Wextra -pedantic -Iinclude web/test/native_replay.c -L"$native" \
           -lstylizeTamro -Wl,-rpath,"$PWD/$native" -o "$native/native_replay"; } >"$out-native.log" 2>&1; then
