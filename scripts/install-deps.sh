@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the given jobs need, when they are missing: build, test, demo, bench,
-# web (the WebAssembly build, its demo and its browser tests).
+# web (the WebAssembly build, its demo and its browser tests), format (scripts/format.sh).
 set -euo pipefail
 
 packages=(cmake make g++)
@@ -15,6 +15,7 @@ for job in "$@"; do
                      python3-numpy python3-venv python3-setuptools python3-wheel python3-pytest
                      python3-pil python3-mypy openjdk-17-jdk-headless junit5) ;;
     demo) packages+=(libpng-dev libjpeg-dev libyuv-dev) ;;
+    format) packages+=(clang-format) ;;
     bench) packages+=(libbenchmark-dev libpng-dev libjpeg-dev libyuv-dev) ;;
     # node and npm may come from another source than Debian's packages; then those stay.
     web) packages+=(emscripten chromium)

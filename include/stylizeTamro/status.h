@@ -17,7 +17,7 @@ STY_EXTERN_C_BEGIN
 #define STY_ERR_BAD_PIXEL_STRIDE -8  /* a chroma pixel stride other than 1 or 2 */
 #define STY_ERR_BUFFER_TOO_SMALL -9  /* a plane's stated length is shorter than its strides need */
 #define STY_ERR_OVERLAP -10          /* the output overlaps the input, or its own planes overlap */
-#define STY_ERR_BAD_OPTIONS -11      /* an options record with an unknown size or a value out of range */
+#define STY_ERR_BAD_OPTIONS -11      /* an options record of unknown size, or a value out of range */
 #define STY_ERR_BAD_FORMAT -12       /* an unknown pixel format */
 
 /* Number of colour styles; a style is 0 ... STY_STYLE_COUNT - 1. */

@@ -18,7 +18,8 @@ static int write_y4m(const char* path, const unsigned char* i420, size_t length,
   FILE* file = fopen(path, "wb");
   int ok;
   if (!file) return 0;
-  fprintf(file, "YUV4MPEG2 W%d H%d F25:1 Ip A1:1 C420jpeg XCOLORRANGE=FULL\nFRAME\n", width, height);
+  fprintf(file, "YUV4MPEG2 W%d H%d F25:1 Ip A1:1 C420jpeg XCOLORRANGE=FULL\nFRAME\n", width,
+          height);
   fwrite(i420, 1, length, file);
   ok = !ferror(file);
   return fclose(file) == 0 && ok;
