@@ -172,6 +172,9 @@ void relax_rows(const RefineState& state, const HalfFrame& frame, const Segmenta
   }
 }
 
+// Cells a painting pass takes from a row at a time.
+constexpr int32_t kPaintChunk = 256;
+
 // The painting's view of one frame.
 struct Painter {
   const StylizationModel* style;
@@ -226,6 +229,10 @@ struct Painter {
     const int32_t width = style->width;
     const int32_t* labels = relaxed_labels(*state);
     uint8_t* chroma = out + static_cast<ptrdiff_t>(width) * style->height;
+    // Held apart from the fields, which every byte written might alias for the compiler.
+    const uint8_t* colours = seg->regionColor;
+    const int32_t count = seg->regionCount;
+    const bool may_be_inside = !held;
     for (int32_t j = half_rows.first; j < half_rows.last; ++j) {
       const int32_t j1 = j + 1 < h ? j + 1 : j;
       const int32_t* row = labels + static_cast<ptrdiff_t>(j) * w;
@@ -237,50 +244,60 @@ struct Painter {
       uint8_t* top = state->painted + static_cast<ptrdiff_t>(2 * j) * width;
       uint8_t* bottom = top + width;
       uint8_t* pairs = chroma + static_cast<ptrdiff_t>(j) * width;
-      for (int32_t i = 0; i < w; ++i) {
-        const int32_t i1 = i + 1 < w ? i + 1 : i;
-        const int32_t cell[4] = {row[i], row[i1], next[i], next[i1]};
-        if (cell[1] == cell[0] && cell[2] == cell[0] && cell[3] == cell[0] && !held &&
-            has_colour(cell[0], seg->regionCount)) {
-          // Inside one region: its colour.
-          const uint8_t* yvu = seg->regionColor + 3 * (cell[0] - 1);
-          const Yvu c{yvu[0], yvu[1], yvu[2]};
-          top[2 * i] = top[2 * i + 1] = bottom[2 * i] = bottom[2 * i + 1] =
-              static_cast<uint8_t>(c.y);
-          pairs[2 * i] = static_cast<uint8_t>(c.v);
-          pairs[2 * i + 1] = static_cast<uint8_t>(c.u);
-          continue;
+      // A chunk of the row at a time: first, without a branch per cell, every cell painted in
+      // the colour of its first sample's region and those not inside one region listed; then
+      // those painted anew.
+      int32_t mixed[kPaintChunk];
+      for (int32_t start = 0; start < w; start += kPaintChunk) {
+        const int32_t end = std::min(w, start + kPaintChunk);
+        int32_t n = 0;
+        for (int32_t i = start; i < end; ++i) {
+          const int32_t i1 = i + 1 < w ? i + 1 : i;
+          const int32_t label = row[i];
+          const bool inside = (row[i1] == label) & (next[i] == label) & (next[i1] == label) &
+                              may_be_inside & has_colour(label, count);
+          const uint8_t* yvu = colours + 3 * ((label - 1) & -static_cast<int32_t>(inside));
+          top[2 * i] = top[2 * i + 1] = bottom[2 * i] = bottom[2 * i + 1] = yvu[0];
+          pairs[2 * i] = yvu[1];
+          pairs[2 * i + 1] = yvu[2];
+          mixed[n] = i;
+          n += !inside;
         }
-        const ptrdiff_t c = static_cast<ptrdiff_t>(i) * in->uv_pixel_stride;
-        const int32_t v = in_v[c];
-        const int32_t u = in_u[c];
-        // Pixels (2i, 2j), (2i + 1, 2j), (2i, 2j + 1), (2i + 1, 2j + 1): the samples they choose.
-        const int32_t lower[2] = {cell[0], cell[2]};
-        int32_t chosen[4] = {0, 0, 0, 0};
-        if (cell[1] != cell[0] || cell[2] != cell[0] || cell[3] != cell[0]) {
-          chosen[1] = closest(cell, 2, {luma_top[2 * i + 1], v, u});
-          chosen[2] = 2 * closest(lower, 2, {luma_bottom[2 * i], v, u});
-          chosen[3] = closest(cell, 4, {luma_bottom[2 * i + 1], v, u});
-        }
-        Yvu colour[4];
-        bool known[4] = {false, false, false, false};
-        for (int32_t k = 0; k < 4; ++k) {
-          const int32_t s = chosen[k];
-          if (!known[s]) {
-            colour[s] = colour_of(s & 1 ? i1 : i, s & 2 ? j1 : j, cell[s]);
-            known[s] = true;
+        for (int32_t m = 0; m < n; ++m) {
+          const int32_t i = mixed[m];
+          const int32_t i1 = i + 1 < w ? i + 1 : i;
+          const int32_t cell[4] = {row[i], row[i1], next[i], next[i1]};
+          const ptrdiff_t c = static_cast<ptrdiff_t>(i) * in->uv_pixel_stride;
+          const int32_t v = in_v[c];
+          const int32_t u = in_u[c];
+          // Pixels (2i, 2j), (2i + 1, 2j), (2i, 2j + 1), (2i + 1, 2j + 1): the samples they choose.
+          const int32_t lower[2] = {cell[0], cell[2]};
+          int32_t chosen[4] = {0, 0, 0, 0};
+          if (cell[1] != cell[0] || cell[2] != cell[0] || cell[3] != cell[0]) {
+            chosen[1] = closest(cell, 2, {luma_top[2 * i + 1], v, u});
+            chosen[2] = 2 * closest(lower, 2, {luma_bottom[2 * i], v, u});
+            chosen[3] = closest(cell, 4, {luma_bottom[2 * i + 1], v, u});
           }
+          Yvu colour[4];
+          bool known[4] = {false, false, false, false};
+          for (int32_t k = 0; k < 4; ++k) {
+            const int32_t s = chosen[k];
+            if (!known[s]) {
+              colour[s] = colour_of(s & 1 ? i1 : i, s & 2 ? j1 : j, cell[s]);
+              known[s] = true;
+            }
+          }
+          const Yvu& c0 = colour[chosen[0]];
+          const Yvu& c1 = colour[chosen[1]];
+          const Yvu& c2 = colour[chosen[2]];
+          const Yvu& c3 = colour[chosen[3]];
+          top[2 * i] = static_cast<uint8_t>(c0.y);
+          top[2 * i + 1] = static_cast<uint8_t>(c1.y);
+          bottom[2 * i] = static_cast<uint8_t>(c2.y);
+          bottom[2 * i + 1] = static_cast<uint8_t>(c3.y);
+          pairs[2 * i] = static_cast<uint8_t>((c0.v + c1.v + c2.v + c3.v + 2) >> 2);
+          pairs[2 * i + 1] = static_cast<uint8_t>((c0.u + c1.u + c2.u + c3.u + 2) >> 2);
         }
-        const Yvu& c0 = colour[chosen[0]];
-        const Yvu& c1 = colour[chosen[1]];
-        const Yvu& c2 = colour[chosen[2]];
-        const Yvu& c3 = colour[chosen[3]];
-        top[2 * i] = static_cast<uint8_t>(c0.y);
-        top[2 * i + 1] = static_cast<uint8_t>(c1.y);
-        bottom[2 * i] = static_cast<uint8_t>(c2.y);
-        bottom[2 * i + 1] = static_cast<uint8_t>(c3.y);
-        pairs[2 * i] = static_cast<uint8_t>((c0.v + c1.v + c2.v + c3.v + 2) >> 2);
-        pairs[2 * i + 1] = static_cast<uint8_t>((c0.u + c1.u + c2.u + c3.u + 2) >> 2);
       }
     }
   }
