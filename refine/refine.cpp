@@ -86,39 +86,44 @@ void relax_rows(const RefineState& state, const HalfFrame& frame, const Segmenta
     std::memcpy(out, row, static_cast<size_t>(w) * sizeof(int32_t));
     if (y == 0 || y == h - 1) continue;
     const ptrdiff_t at = static_cast<ptrdiff_t>(y) * w;
-    // A chunk of the row at a time: first, without a branch per pixel, the pixels to weigh (on a
-    // boundary, and from the second sweep on with a neighbour changed), every one of the colour
-    // recorded unchanged meanwhile; then each of those weighed.
+    const int32_t* up = row - w;
+    const int32_t* down = row + w;
+    // A chunk of the row at a time: first, for every pixel of the chunk in loops the compiler
+    // vectorizes, whether it lies on a boundary and, from the second sweep on, whether a
+    // neighbour changed; then the pixels of the colour to weigh listed without a branch each,
+    // every one of the colour recorded unchanged meanwhile; then each of those weighed.
     int32_t weigh[kRelaxChunk];
+    uint8_t near[2 * kRelaxChunk];
     for (int32_t start = 1 + ((y + 1 + colour) & 1); start < w - 1; start += 2 * kRelaxChunk) {
       const int32_t end = std::min(w - 1, start + 2 * kRelaxChunk);
+      for (int32_t x = start; x < end; ++x) {
+        const int32_t l = row[x];
+        const int32_t differ = (up[x - 1] ^ l) | (up[x] ^ l) | (up[x + 1] ^ l) | (row[x - 1] ^ l) |
+                               (row[x + 1] ^ l) | (down[x - 1] ^ l) | (down[x] ^ l) |
+                               (down[x + 1] ^ l);
+        near[x - start] = differ != 0;
+      }
+      if (half >= 2) {
+        const uint8_t* d = diagonal_moved + at;
+        const uint8_t* b = beside_moved + at;
+        for (int32_t x = start; x < end; ++x) {
+          const int32_t changed = d[x - w - 1] | d[x - w + 1] | d[x + w - 1] | d[x + w + 1] |
+                                  b[x - w] | b[x - 1] | b[x + 1] | b[x + w];
+          near[x - start] &= changed != 0;
+        }
+      }
       int32_t n = 0;
       for (int32_t x = start; x < end; x += 2) {
-        const int32_t label = row[x];
-        const int32_t* up = row - w + x;
-        const int32_t* down = row + w + x;
-        const int32_t differ = (up[-1] ^ label) | (up[0] ^ label) | (up[1] ^ label) |
-                               (row[x - 1] ^ label) | (row[x + 1] ^ label) | (down[-1] ^ label) |
-                               (down[0] ^ label) | (down[1] ^ label);
-        bool boundary = differ != 0;
-        if (half >= 2) {
-          const uint8_t* d = diagonal_moved + at + x;
-          const uint8_t* b = beside_moved + at + x;
-          boundary &=
-              (d[-w - 1] | d[-w + 1] | d[w - 1] | d[w + 1] | b[-w] | b[-1] | b[1] | b[w]) != 0;
-        }
         moved[at + x] = 0;
         weigh[n] = x;
-        n += boundary;
+        n += near[x - start];
       }
       for (int32_t k = 0; k < n; ++k) {
         const int32_t x = weigh[k];
         const int32_t label = row[x];
         if (!movable(label)) continue;
-        const int32_t* up = row - w + x;
-        const int32_t* down = row + w + x;
-        const int32_t around[8] = {up[-1],     up[0],    up[1],   row[x - 1],
-                                   row[x + 1], down[-1], down[0], down[1]};
+        const int32_t around[8] = {up[x - 1],  up[x],       up[x + 1], row[x - 1],
+                                   row[x + 1], down[x - 1], down[x],   down[x + 1]};
         // The labels around, each once in the order first met, with how many of the 8 neighbours
         // carry it; the pixel's own label first.
         int32_t candidates[9] = {label};
