@@ -27,8 +27,9 @@ constexpr int32_t kGrowThreshold = 90;
 // exported passes do), numbers regions within *room, growing it when it may (null: the model's
 // full arrays), and skips clearing what *clear says is clear, and leaves there the same bounds for
 // the next call on this segmentation. The order-free steps run in bands on the workers (null: all
-// on the caller), with the same result. False when a queue or the label room could not grow: the
-// labels are then incomplete, though every array stays consistent with the bounds left in *clear.
+// on the caller), with the same result; in bands, the planes integral, blockMask and bestDistance
+// end as scratch. False when a queue or the label room could not grow: the labels are then
+// incomplete, though every array stays consistent with the bounds left in *clear.
 bool trapped_ball_segment(SegmentationModel* seg, OfferHeap* heap, ClearFrom* clear,
                           LabelRoom* room, Workers* workers);
 
