@@ -50,9 +50,10 @@ inline uint16x8_t block_mean(uint8x16_t top, uint8x16_t bottom) {
 // part without the offset may wrap.
 inline uint8x8_t chroma8(uint16x8_t p, uint16_t first, uint16x8_t q, uint16_t second, uint16x8_t s,
                          uint16_t third) {
-  uint16x8_t sum = vmulq_n_u16(p, first);
-  sum = vmlsq_n_u16(sum, q, second);
-  sum = vmlsq_n_u16(sum, s, third);
+  // Vector constants rather than scalar operands, which GCC builds anew in each step on ARMv7.
+  uint16x8_t sum = vmulq_u16(p, vdupq_n_u16(first));
+  sum = vmlsq_u16(sum, q, vdupq_n_u16(second));
+  sum = vmlsq_u16(sum, s, vdupq_n_u16(third));
   return vaddhn_u16(sum, vdupq_n_u16(0x8080));
 }
 
@@ -67,9 +68,11 @@ void rgb_to_i420_rows_neon(const uint8_t* top, const uint8_t* bottom, uint8_t* y
     const Channels b = load_channels<kFormat>(bottom + x * f.bytes);
     vst1q_u8(y_top + x, luma(t));
     vst1q_u8(y_bottom + x, luma(b));
-    if (f.a >= 0 && alpha_top) {
-      vst1q_u8(alpha_top + x, t.a);
-      vst1q_u8(alpha_bottom + x, b.a);
+    if constexpr (f.a >= 0) {
+      if (alpha_top) {
+        vst1q_u8(alpha_top + x, t.a);
+        vst1q_u8(alpha_bottom + x, b.a);
+      }
     }
     const uint16x8_t mr = block_mean(t.r, b.r);
     const uint16x8_t mg = block_mean(t.g, b.g);
@@ -109,12 +112,16 @@ void i420_to_rgb_row_neon(const uint8_t* y, const uint8_t* u, const uint8_t* v, 
         vsubq_s16(vreinterpretq_s16_u16(vmovl_u8(vld1_u8(v + x / 2))), vdupq_n_s16(128));
     const int16x8x2_t up = vzipq_s16(cu, cu);  // one value a pixel: pixels 0-7, 8-15
     const int16x8x2_t vp = vzipq_s16(cv, cv);
-    const auto green = [](int16x8_t yp, int16x8_t cu8, int16x8_t cv8) {
-      return vsubq_s16(yp, vmlaq_n_s16(vmulq_n_s16(cu8, 22), cv8, 46));
+    // Vector constants again, as in chroma8.
+    const auto times = [](int16x8_t c, int16_t k) { return vmulq_s16(c, vdupq_n_s16(k)); };
+    const auto green = [&](int16x8_t yp, int16x8_t cu8, int16x8_t cv8) {
+      return vsubq_s16(yp, vaddq_s16(times(cu8, 22), times(cv8, 46)));
     };
-    const uint8x16_t r = to_bytes(vmlaq_n_s16(yl, vp.val[0], 90), vmlaq_n_s16(yh, vp.val[1], 90));
+    const uint8x16_t r =
+        to_bytes(vaddq_s16(yl, times(vp.val[0], 90)), vaddq_s16(yh, times(vp.val[1], 90)));
     const uint8x16_t g = to_bytes(green(yl, up.val[0], vp.val[0]), green(yh, up.val[1], vp.val[1]));
-    const uint8x16_t b = to_bytes(vmlaq_n_s16(yl, up.val[0], 113), vmlaq_n_s16(yh, up.val[1], 113));
+    const uint8x16_t b =
+        to_bytes(vaddq_s16(yl, times(up.val[0], 113)), vaddq_s16(yh, times(up.val[1], 113)));
     uint8_t* out = dst + x * f.bytes;
     if constexpr (f.bytes == 4) {
       uint8x16x4_t pixels;

@@ -101,9 +101,11 @@ void rgb_to_i420_rows_simd128(const uint8_t* top, const uint8_t* bottom, uint8_t
     const Channels b = load_channels<kFormat>(bottom + x * f.bytes);
     wasm_v128_store(y_top + x, luma(t));
     wasm_v128_store(y_bottom + x, luma(b));
-    if (f.a >= 0 && alpha_top) {
-      wasm_v128_store(alpha_top + x, t.a);
-      wasm_v128_store(alpha_bottom + x, b.a);
+    if constexpr (f.a >= 0) {
+      if (alpha_top) {
+        wasm_v128_store(alpha_top + x, t.a);
+        wasm_v128_store(alpha_bottom + x, b.a);
+      }
     }
     const v128_t mr = block_mean(t.r, b.r);
     const v128_t mg = block_mean(t.g, b.g);
