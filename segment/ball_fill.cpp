@@ -133,7 +133,8 @@ void mark_balls_in_band(SegmentationModel* seg, int32_t r, int32_t first, int32_
     dilated_window_row(ring_row(j), ring_row(y), window, w, r, k);
     const int32_t top = j > first ? j : first;
     const int32_t bottom = j + side < last ? j + side + 1 : last;
-    for (int32_t b = top; b < bottom; ++b) k.or_row(ball + static_cast<size_t>(b) * row_bytes, window, w);
+    for (int32_t b = top; b < bottom; ++b)
+      k.or_row(ball + static_cast<size_t>(b) * row_bytes, window, w);
   }
 }
 
@@ -278,10 +279,9 @@ bool fill_balls(SegmentationModel* seg, int32_t radius, LabelRoom* room, Workers
   const BallFillKernels& kernels = ball_fill_kernels();
   // Bands of a few ball heights at least: each makes 4r table rows more than it keeps.
   const int32_t min_band = 4 * (2 * radius + 1);
-  const int32_t bands =
-      workers && workers->threads > 1 && radius >= 1 && ball_fits(seg, radius)
-          ? std::min(2 * workers->threads, h / min_band)
-          : 1;
+  const int32_t bands = workers && workers->threads > 1 && radius >= 1 && ball_fits(seg, radius)
+                            ? std::min(2 * workers->threads, h / min_band)
+                            : 1;
   if (bands > 1) {
     for_each_part(workers, bands, [&](int32_t p) {
       const Band band = band_of(h, bands, p);

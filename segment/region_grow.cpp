@@ -1,6 +1,7 @@
 // Region growing by Lab colour: regions take their closest unlabelled neighbours first.
 #include <cstring>
 
+#include "base/float_convert.h"
 #include "base/workers.h"
 #include "segment/bands.h"
 #include "segment/plane.h"
@@ -8,7 +9,6 @@
 #include "segment/region_grow.h"
 #include "segment/region_mean.h"
 #include "segment/region_record.h"
-#include "base/float_convert.h"
 #include "stylizeTamro/segment.h"
 
 namespace {
@@ -345,8 +345,7 @@ int32_t CS_DistanceLab(int32_t L, int32_t a, int32_t b, const uint8_t* pixel) {
 
 namespace sty::segment {
 
-bool grow_by_color(SegmentationModel* seg, OfferHeap* heap, int32_t threshold,
-                   Workers* workers) {
+bool grow_by_color(SegmentationModel* seg, OfferHeap* heap, int32_t threshold, Workers* workers) {
   clear_best_distances(seg);
   const GrowRules<true> rules{threshold};
   return heap ? run_packed_pass(seg, rules, packed_queue(seg, heap), workers)

@@ -7,11 +7,11 @@
 #include "segment/ball_fill.h"
 #include "segment/bands.h"
 #include "segment/lab_records.h"
+#include "segment/label_capacity.h"
 #include "segment/plane.h"
 #include "segment/region_grow.h"
 #include "segment/region_mean.h"
 #include "segment/region_record.h"
-#include "segment/label_capacity.h"
 #include "stylizeTamro/segment.h"
 
 const int32_t RadiusArray[2] = {4, 1};

@@ -97,7 +97,8 @@ TEST(SegmentationBands, WalkersClipWithCarriedLabels) {
 }
 
 TEST(SegmentationBands, CoffeePhoto) {
-  const std::vector<uint8_t> photo = sty::test::read_file(sty::test::data_path("coffee_600x400.i420"));
+  const std::vector<uint8_t> photo =
+      sty::test::read_file(sty::test::data_path("coffee_600x400.i420"));
   ASSERT_EQ(photo.size(), 600u * 400 * 3 / 2);
   expect_same_as_one_thread(300, 200, 1, [&](SegmentModel& m, size_t) {
     CS_LoadOneFrame(&m.seg, half_size_nv21(photo, 600, 400).data());
@@ -108,7 +109,8 @@ TEST(SegmentationBands, CoffeePhoto) {
 // run list holds, in the rebuild of the carried sums and (nothing grows where every pixel is
 // labelled) in the renumbering. The second frame leaves every third pixel free to grow into.
 TEST(SegmentationBands, FragmentedLabelsOverflowTheRunLists) {
-  const std::vector<uint8_t> photo = sty::test::read_file(sty::test::data_path("coffee_600x400.i420"));
+  const std::vector<uint8_t> photo =
+      sty::test::read_file(sty::test::data_path("coffee_600x400.i420"));
   ASSERT_EQ(photo.size(), 600u * 400 * 3 / 2);
   expect_same_as_one_thread(300, 200, 2, [&](SegmentModel& m, size_t f) {
     CS_LoadOneFrame(&m.seg, half_size_nv21(photo, 600, 400).data());

@@ -182,7 +182,9 @@ TEST_P(GrowthOrder, BothPassesEqualThePlainRulesOnTheExportedHeap) {
   ASSERT_TRUE(sty::segment::grow_by_color(&banded.seg, &banded_heap, 90, &workers));
   const auto check = [&](const char* pass) {
     for (const sty::test::SegmentModel* got_model : {&m, &packed, &banded}) {
-      SCOPED_TRACE(got_model == &m ? "exported heap" : got_model == &packed ? "offer heap" : "bands");
+      SCOPED_TRACE(got_model == &m        ? "exported heap"
+                   : got_model == &packed ? "offer heap"
+                                          : "bands");
       const SegmentationModel& seg = got_model->seg;
       ASSERT_EQ(got_model->labels(), plain.labels) << pass;
       ASSERT_EQ(std::vector<int32_t>(seg.bestDistance, seg.bestDistance + n), plain.best) << pass;
@@ -190,7 +192,8 @@ TEST_P(GrowthOrder, BothPassesEqualThePlainRulesOnTheExportedHeap) {
         const RegionColorModel& got = seg.regions[r];
         const RegionColorModel& want = plain.regions[static_cast<size_t>(r)];
         ASSERT_EQ(got.pixelCount, want.pixelCount) << pass << " region " << r;
-        for (int k = 0; k < 3; ++k) ASSERT_EQ(got.labSum[k], want.labSum[k]) << pass << " region " << r;
+        for (int k = 0; k < 3; ++k)
+          ASSERT_EQ(got.labSum[k], want.labSum[k]) << pass << " region " << r;
       }
     }
     EXPECT_EQ(m.seg.heap->heapSize, 0) << pass;
