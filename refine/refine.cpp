@@ -124,14 +124,9 @@ void relax_rows(const RefineState& state, const HalfFrame& frame, const Segmenta
         if (!movable(label)) continue;
         const int32_t around[8] = {up[x - 1],  up[x],       up[x + 1], row[x - 1],
                                    row[x + 1], down[x - 1], down[x],   down[x + 1]};
-        // The labels around, each once in the order first met, with how many of the 8 neighbours
-        // carry it; the pixel's own label first.
-        int32_t candidates[9] = {label};
-        int32_t same[9] = {0};
-        int32_t found = 1;
-        // Most boundary pixels see one other label: counted without a branch per neighbour.
-        // The first other label is picked by selects, not by an index into around, whose load
-        // would wait for the stores that filled it.
+        // Most boundary pixels see one other label: counted without a branch per neighbour, and
+        // weighed without the lists below. The first other label is picked by selects, not by
+        // an index into around, whose load would wait for the stores that filled it.
         int32_t own_count = 0;
         int32_t other = label;
         for (int32_t j = 7; j >= 0; --j) {
@@ -140,34 +135,35 @@ void relax_rows(const RefineState& state, const HalfFrame& frame, const Segmenta
         }
         int32_t other_count = 0;
         for (int32_t j = 0; j < 8; ++j) other_count += around[j] == other;
+        const Yvu colour_here = frame.at(x, y);
+        const auto score_of = [&](int32_t candidate, int32_t same) {
+          return squared_distance(colour_here, state.means + 4 * (candidate - 1)) +
+                 kNeighbourPenalty * (8 - same);
+        };
+        int32_t best = label;
+        int32_t best_score = score_of(label, own_count);
         if (own_count + other_count == 8) {
-          candidates[found++] = other;
-          same[0] = own_count;
-          same[1] = 8 - own_count;
+          if (movable(other) && score_of(other, other_count) < best_score) best = other;
         } else {
+          // The other labels around, each once in the order first met, with how many of the 8
+          // neighbours carry it.
+          int32_t candidates[8];
+          int32_t same[8] = {0};
+          int32_t found = 0;
           for (const int32_t l : around) {
-            if (l == label) {
-              ++same[0];
-              continue;
-            }
-            int32_t c = 1;
+            if (l == label) continue;
+            int32_t c = 0;
             while (c < found && candidates[c] != l) ++c;
             if (c == found) candidates[found++] = l;
             ++same[c];
           }
-        }
-        const Yvu colour_here = frame.at(x, y);
-        int32_t best = label;
-        int32_t best_score = squared_distance(colour_here, state.means + 4 * (label - 1)) +
-                             kNeighbourPenalty * (8 - same[0]);
-        for (int32_t c = 1; c < found; ++c) {
-          if (!movable(candidates[c])) continue;
-          const int32_t score =
-              squared_distance(colour_here, state.means + 4 * (candidates[c] - 1)) +
-              kNeighbourPenalty * (8 - same[c]);
-          if (score < best_score) {
-            best = candidates[c];
-            best_score = score;
+          for (int32_t c = 0; c < found; ++c) {
+            if (!movable(candidates[c])) continue;
+            const int32_t score = score_of(candidates[c], same[c]);
+            if (score < best_score) {
+              best = candidates[c];
+              best_score = score;
+            }
           }
         }
         out[x] = best;
