@@ -245,24 +245,33 @@ struct Painter {
       uint8_t* top = state->painted + static_cast<ptrdiff_t>(2 * j) * width;
       uint8_t* bottom = top + width;
       uint8_t* pairs = chroma + static_cast<ptrdiff_t>(j) * width;
-      // A chunk of the row at a time: first, without a branch per cell, every cell painted in
-      // the colour of its first sample's region and those not inside one region listed; then
-      // those painted anew.
+      // A chunk of the row at a time: first which cells lie inside one region, in a loop the
+      // compiler vectorizes; then, without a branch per cell, every cell painted in the colour
+      // of its first sample's region and those not inside one listed; then those painted anew.
       int32_t mixed[kPaintChunk];
+      uint8_t inside[kPaintChunk];
       for (int32_t start = 0; start < w; start += kPaintChunk) {
         const int32_t end = std::min(w, start + kPaintChunk);
+        const int32_t paired_end = std::min(end, w - 1);  // cells with a next column
+        for (int32_t i = start; i < paired_end; ++i) {
+          const int32_t label = row[i];
+          inside[i - start] = (row[i + 1] == label) & (next[i] == label) & (next[i + 1] == label) &
+                              has_colour(label, count);
+        }
+        for (int32_t i = paired_end; i < end; ++i) {
+          inside[i - start] = (next[i] == row[i]) & has_colour(row[i], count);
+        }
         int32_t n = 0;
         for (int32_t i = start; i < end; ++i) {
-          const int32_t i1 = i + 1 < w ? i + 1 : i;
-          const int32_t label = row[i];
-          const bool inside = (row[i1] == label) & (next[i] == label) & (next[i1] == label) &
-                              may_be_inside & has_colour(label, count);
-          const uint8_t* yvu = colours + 3 * ((label - 1) & -static_cast<int32_t>(inside));
-          top[2 * i] = top[2 * i + 1] = bottom[2 * i] = bottom[2 * i + 1] = yvu[0];
-          pairs[2 * i] = yvu[1];
-          pairs[2 * i + 1] = yvu[2];
+          const bool one_region = inside[i - start] & may_be_inside;
+          const int32_t index = (row[i] - 1) & -static_cast<int32_t>(one_region);
+          const uint8_t* yvu = colours + 3 * index;
+          const uint16_t luma = static_cast<uint16_t>(yvu[0] * 0x101);
+          std::memcpy(top + 2 * i, &luma, 2);
+          std::memcpy(bottom + 2 * i, &luma, 2);
+          std::memcpy(pairs + 2 * i, yvu + 1, 2);
           mixed[n] = i;
-          n += !inside;
+          n += !one_region;
         }
         for (int32_t m = 0; m < n; ++m) {
           const int32_t i = mixed[m];
