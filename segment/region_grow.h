@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/float_convert.h"
 #include "base/workers.h"
 #include "segment/queues.h"
 #include "segment/region_mean.h"
@@ -18,7 +19,7 @@ namespace sty::segment {
 // truncates to 0 as it should. Counts below 1 break the records' contract and keep the division.
 inline int32_t growing_mean_scale(int32_t n) {
   if (n < 1) return mean_scale(n);
-  return static_cast<int32_t>(1048576.0f / static_cast<float>(n));
+  return truncate_to_int32(1048576.0f / static_cast<float>(n));
 }
 
 // CS_GrowByColor and CS_GrowByColorFinal on the caller's offer heap, with the same result; with a
