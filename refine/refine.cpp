@@ -472,10 +472,58 @@ void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weigh
     std::memcpy(&word, strength + i, sizeof word);
     return (((word + lift) | word) & (kOnes * 0x80)) == 0;
   };
+  // Marks outline pixel start (column sx) with the verdict on its blob.
+  const auto settle = [&](ptrdiff_t start, int32_t sx) {
+    if (marks[start] != kUnknown) return;
+    // Every outline pixel of this band before start is marked by now, and no other pixel is;
+    // one that touches start lies in its blob. A neighbour outside the band or the frame
+    // reads start's own mark instead, still unknown.
+    const bool above = start - width >= first;
+    const ptrdiff_t left = sx > 0 ? start - 1 : start;
+    const ptrdiff_t up = above ? start - width : start;
+    const ptrdiff_t up_left = above && sx > 0 ? up - 1 : start;
+    const ptrdiff_t up_right = above && sx + 1 < width ? up + 1 : start;
+    uint8_t joined = marks[left];
+    joined = joined != kUnknown ? joined : marks[up_left];
+    joined = joined != kUnknown ? joined : marks[up];
+    joined = joined != kUnknown ? joined : marks[up_right];
+    if (joined != kUnknown) {
+      marks[start] = joined;
+      return;
+    }
+    // The blob of start, searched breadth first up to one pixel more than a speck may have;
+    // marks of this band's pixels cut the search short, since a blob's pixels are all kept or
+    // all dropped.
+    ptrdiff_t blob[kLargestSpeck + 1];
+    int32_t found = 1;
+    blob[0] = start;
+    bool kept = false;
+    for (int32_t next = 0; next < found && !kept; ++next) {
+      const int32_t x = static_cast<int32_t>(blob[next] % width);
+      const int32_t y = static_cast<int32_t>(blob[next] / width);
+      for (int32_t k = 0; k < 9 && !kept; ++k) {
+        const int32_t nx = x + k % 3 - 1;
+        const int32_t ny = y + k / 3 - 1;
+        if (k == 4 || nx < 0 || nx >= width || ny < 0 || ny >= height) continue;
+        const ptrdiff_t i = static_cast<ptrdiff_t>(ny) * width + nx;
+        if (!outline(i)) continue;
+        bool seen = false;
+        for (int32_t b = 0; b < found && !seen; ++b) seen = blob[b] == i;
+        if (seen) continue;
+        if ((own(i) && marks[i] == kKept) || found == kLargestSpeck) {
+          kept = true;
+        } else {
+          blob[found++] = i;
+        }
+      }
+    }
+    for (int32_t b = 0; b < found; ++b) {
+      if (own(blob[b])) marks[blob[b]] = kept ? kKept : kDropped;
+    }
+  };
   for (ptrdiff_t row = first; row < last; row += width) {
     for (int32_t x0 = 0; x0 < width; x0 += 64) {
-      // The outline pixels of 64 columns as bits, found without a branch per pixel, then taken
-      // one by one.
+      // The outline pixels of 64 columns as bits, found without a branch per pixel.
       const int32_t columns = std::min(64, width - x0);
       uint64_t outlines = 0;
       for (int32_t i = 0; i < columns; i += 8) {
@@ -485,55 +533,15 @@ void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weigh
           outlines |= static_cast<uint64_t>(outline(row + x0 + j)) << j;
         }
       }
-      for (; outlines != 0; outlines &= outlines - 1) {
-        const int32_t sx = x0 + std::countr_zero(outlines);
-        const ptrdiff_t start = row + sx;
-        if (marks[start] != kUnknown) continue;
-        // Every outline pixel of this band before start is marked by now, and no other pixel is;
-        // one that touches start lies in its blob. A neighbour outside the band or the frame
-        // reads start's own mark instead, still unknown.
-        const bool above = start - width >= first;
-        const ptrdiff_t left = sx > 0 ? start - 1 : start;
-        const ptrdiff_t up = above ? start - width : start;
-        const ptrdiff_t up_left = above && sx > 0 ? up - 1 : start;
-        const ptrdiff_t up_right = above && sx + 1 < width ? up + 1 : start;
-        uint8_t joined = marks[left];
-        joined = joined != kUnknown ? joined : marks[up_left];
-        joined = joined != kUnknown ? joined : marks[up];
-        joined = joined != kUnknown ? joined : marks[up_right];
-        if (joined != kUnknown) {
-          marks[start] = joined;
-          continue;
-        }
-        // The blob of start, searched breadth first up to one pixel more than a speck may have;
-        // marks of this band's pixels cut the search short, since a blob's pixels are all kept or
-        // all dropped.
-        ptrdiff_t blob[kLargestSpeck + 1];
-        int32_t found = 1;
-        blob[0] = start;
-        bool kept = false;
-        for (int32_t next = 0; next < found && !kept; ++next) {
-          const int32_t x = static_cast<int32_t>(blob[next] % width);
-          const int32_t y = static_cast<int32_t>(blob[next] / width);
-          for (int32_t k = 0; k < 9 && !kept; ++k) {
-            const int32_t nx = x + k % 3 - 1;
-            const int32_t ny = y + k / 3 - 1;
-            if (k == 4 || nx < 0 || nx >= width || ny < 0 || ny >= height) continue;
-            const ptrdiff_t i = static_cast<ptrdiff_t>(ny) * width + nx;
-            if (!outline(i)) continue;
-            bool seen = false;
-            for (int32_t b = 0; b < found && !seen; ++b) seen = blob[b] == i;
-            if (seen) continue;
-            if ((own(i) && marks[i] == kKept) || found == kLargestSpeck) {
-              kept = true;
-            } else {
-              blob[found++] = i;
-            }
-          }
-        }
-        for (int32_t b = 0; b < found; ++b) {
-          if (own(blob[b])) marks[blob[b]] = kept ? kKept : kDropped;
-        }
+      // A run of outline pixels lies in one blob: its first pixel is settled, the others take
+      // its mark.
+      while (outlines != 0) {
+        const int32_t bit = std::countr_zero(outlines);
+        const int32_t run = std::countr_one(outlines >> bit);
+        outlines &= outlines + (outlines & (~outlines + 1));  // the run cleared
+        const ptrdiff_t start = row + x0 + bit;
+        settle(start, x0 + bit);
+        std::memset(marks + start + 1, marks[start], static_cast<size_t>(run - 1));
       }
     }
   }
