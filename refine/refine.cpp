@@ -233,7 +233,6 @@ struct Painter {
     // Held apart from the fields, which every byte written might alias for the compiler.
     const uint8_t* colours = seg->regionColor;
     const int32_t count = seg->regionCount;
-    const bool may_be_inside = !held;
     for (int32_t j = half_rows.first; j < half_rows.last; ++j) {
       const int32_t j1 = j + 1 < h ? j + 1 : j;
       const int32_t* row = labels + static_cast<ptrdiff_t>(j) * w;
@@ -245,33 +244,45 @@ struct Painter {
       uint8_t* top = state->painted + static_cast<ptrdiff_t>(2 * j) * width;
       uint8_t* bottom = top + width;
       uint8_t* pairs = chroma + static_cast<ptrdiff_t>(j) * width;
-      // A chunk of the row at a time: first which cells lie inside one region, in a loop the
-      // compiler vectorizes; then, without a branch per cell, every cell painted in the colour
-      // of its first sample's region and those not inside one listed; then those painted anew.
+      // A chunk of the row at a time: first which cells have one label, in a loop the compiler
+      // vectorizes; then, without a branch per cell, every cell painted in the colour of its
+      // first sample (the steady mode's held colours, else its region's) and those whose samples
+      // would not all give that colour listed; then those painted anew.
       int32_t mixed[kPaintChunk];
-      uint8_t inside[kPaintChunk];
+      uint8_t one_label[kPaintChunk];
       for (int32_t start = 0; start < w; start += kPaintChunk) {
         const int32_t end = std::min(w, start + kPaintChunk);
         const int32_t paired_end = std::min(end, w - 1);  // cells with a next column
         for (int32_t i = start; i < paired_end; ++i) {
           const int32_t label = row[i];
-          inside[i - start] = (row[i + 1] == label) & (next[i] == label) & (next[i + 1] == label) &
-                              has_colour(label, count);
+          one_label[i - start] =
+              (row[i + 1] == label) & (next[i] == label) & (next[i + 1] == label);
         }
-        for (int32_t i = paired_end; i < end; ++i) {
-          inside[i - start] = (next[i] == row[i]) & has_colour(row[i], count);
-        }
+        for (int32_t i = paired_end; i < end; ++i) one_label[i - start] = next[i] == row[i];
         int32_t n = 0;
-        for (int32_t i = start; i < end; ++i) {
-          const bool one_region = inside[i - start] & may_be_inside;
-          const int32_t index = (row[i] - 1) & -static_cast<int32_t>(one_region);
-          const uint8_t* yvu = colours + 3 * index;
-          const uint16_t luma = static_cast<uint16_t>(yvu[0] * 0x101);
-          std::memcpy(top + 2 * i, &luma, 2);
-          std::memcpy(bottom + 2 * i, &luma, 2);
-          std::memcpy(pairs + 2 * i, yvu + 1, 2);
-          mixed[n] = i;
-          n += !one_region;
+        if (held) {
+          const uint8_t* held_luma = held + static_cast<ptrdiff_t>(j) * w;
+          const uint8_t* held_pairs =
+              held + static_cast<ptrdiff_t>(w) * h + static_cast<ptrdiff_t>(j >> 1) * w;
+          for (int32_t i = start; i < end; ++i) {
+            const uint16_t luma = static_cast<uint16_t>(held_luma[i] * 0x101);
+            std::memcpy(top + 2 * i, &luma, 2);
+            std::memcpy(bottom + 2 * i, &luma, 2);
+            std::memcpy(pairs + 2 * i, held_pairs + (i & ~1), 2);
+            mixed[n] = i;
+            n += !one_label[i - start];
+          }
+        } else {
+          for (int32_t i = start; i < end; ++i) {
+            const bool inside = one_label[i - start] & has_colour(row[i], count);
+            const uint8_t* yvu = colours + 3 * ((row[i] - 1) & -static_cast<int32_t>(inside));
+            const uint16_t luma = static_cast<uint16_t>(yvu[0] * 0x101);
+            std::memcpy(top + 2 * i, &luma, 2);
+            std::memcpy(bottom + 2 * i, &luma, 2);
+            std::memcpy(pairs + 2 * i, yvu + 1, 2);
+            mixed[n] = i;
+            n += !inside;
+          }
         }
         for (int32_t m = 0; m < n; ++m) {
           const int32_t i = mixed[m];
