@@ -342,7 +342,7 @@ bool create(RefineState* state, int32_t width, int32_t height) {
   state->labels[1] = static_cast<int32_t*>(alloc_array(half, sizeof(int32_t)));
   state->smooth = static_cast<uint8_t*>(alloc_array(half, 1));
   state->means = static_cast<uint8_t*>(alloc_array(half, 4));
-  state->sums = static_cast<uint32_t*>(alloc_array(half, 4 * sizeof(uint32_t)));
+  state->sums = static_cast<uint64_t*>(alloc_array(half, 2 * sizeof(uint64_t)));
   state->painted = static_cast<uint8_t*>(alloc_array(n, 1));
   state->speck = static_cast<uint8_t*>(alloc_zeroed_array(n, 1));
   // The border is never decided, so it never moves.
@@ -370,46 +370,68 @@ void release(RefineState* state) {
 }
 
 void measure_regions(RefineState* state, const StylizationModel* style,
-                     const SegmentationModel* seg) {
+                     const SegmentationModel* seg, Workers* workers, int32_t parts) {
   const int32_t w = style->smallWidth;
   const int32_t h = style->smallHeight;
   const int32_t count = seg->regionCount;
   if (count <= 0) return;
-  uint32_t* sums = state->sums;
-  std::memset(sums, 0, static_cast<size_t>(count) * 4 * sizeof(uint32_t));
+  uint64_t* sums = state->sums;
+  for_each_part(workers, parts, [&](int32_t p) {
+    const Band regions = band_of(count, parts, p);
+    std::memset(sums + 2 * regions.first, 0,
+                static_cast<size_t>(regions.last - regions.first) * 2 * sizeof(uint64_t));
+  });
+  // Bands of rows add into the same sums, atomically when several may run at once; sums of
+  // integers come out the same in any order.
   const uint8_t* chroma = style->smallFrame + static_cast<ptrdiff_t>(w) * h;
-  for (int32_t y = 0; y < h; ++y) {
-    const int32_t* labels = seg->labels + static_cast<ptrdiff_t>(y) * w;
-    const uint8_t* luma = style->smallFrame + static_cast<ptrdiff_t>(y) * w;
-    const uint8_t* pairs = chroma + static_cast<ptrdiff_t>(y >> 1) * w;
-    // Run by run of one label, summed in registers: adding into the region's sums pixel by pixel
-    // would wait on the store of the pixel before.
-    for (int32_t x = 0, end = 1; x < w; x = end++) {
-      const int32_t label = labels[x];
-      while (end < w && labels[end] == label) ++end;
-      if (!has_colour(label, count)) continue;
-      uint32_t y_sum = 0, v_sum = 0, u_sum = 0;
-      for (int32_t i = x; i < end; ++i) {
-        y_sum += luma[i];
-        v_sum += pairs[i & ~1];
-        u_sum += pairs[i | 1];
+  for_each_part(workers, parts, [&](int32_t p) {
+    const Band rows = band_of(h, parts, p);
+    for (int32_t y = rows.first; y < rows.last; ++y) {
+      const int32_t* labels = seg->labels + static_cast<ptrdiff_t>(y) * w;
+      const uint8_t* luma = style->smallFrame + static_cast<ptrdiff_t>(y) * w;
+      const uint8_t* pairs = chroma + static_cast<ptrdiff_t>(y >> 1) * w;
+      // Run by run of one label, summed in registers: adding into the region's sums pixel by
+      // pixel would wait on the store of the pixel before.
+      for (int32_t x = 0, end = 1; x < w; x = end++) {
+        const int32_t label = labels[x];
+        while (end < w && labels[end] == label) ++end;
+        if (!has_colour(label, count)) continue;
+        uint32_t y_sum = 0;
+        uint32_t v_sum = 0;
+        uint32_t u_sum = 0;
+        for (int32_t i = x; i < end; ++i) {
+          y_sum += luma[i];
+          v_sum += pairs[i & ~1];
+          u_sum += pairs[i | 1];
+        }
+        uint64_t* sum = sums + 2 * (label - 1);
+        const uint64_t y_and_pixels = y_sum | static_cast<uint64_t>(end - x) << 32;
+        const uint64_t v_and_u = v_sum | static_cast<uint64_t>(u_sum) << 32;
+        if (parts > 1) {
+          __atomic_fetch_add(&sum[0], y_and_pixels, __ATOMIC_RELAXED);
+          __atomic_fetch_add(&sum[1], v_and_u, __ATOMIC_RELAXED);
+        } else {
+          sum[0] += y_and_pixels;
+          sum[1] += v_and_u;
+        }
       }
-      uint32_t* sum = sums + 4 * (label - 1);
-      sum[0] += y_sum;
-      sum[1] += v_sum;
-      sum[2] += u_sum;
-      sum[3] += static_cast<uint32_t>(end - x);
     }
-  }
-  // Every sum stays below 2^32: at most 255 per pixel of a reduced frame of at most 2^23 pixels.
-  for (int32_t r = 0; r < count; ++r) {
-    const uint32_t* sum = sums + 4 * r;
-    const uint32_t pixels = sum[3] > 0 ? sum[3] : 1;
-    for (int32_t k = 0; k < 3; ++k) {
-      state->means[4 * r + k] = static_cast<uint8_t>((sum[k] + pixels / 2) / pixels);
+  });
+  // Every sum stays below 2^32, so that the low halves never carry into the high ones: at most
+  // 255 per pixel of a reduced frame of at most 2^23 pixels.
+  for_each_part(workers, parts, [&](int32_t p) {
+    const Band regions = band_of(count, parts, p);
+    for (int32_t r = regions.first; r < regions.last; ++r) {
+      const uint64_t* sum = sums + 2 * r;
+      const uint32_t totals[3] = {static_cast<uint32_t>(sum[0]), static_cast<uint32_t>(sum[1]),
+                                  static_cast<uint32_t>(sum[1] >> 32)};
+      const uint32_t pixels = std::max(static_cast<uint32_t>(sum[0] >> 32), 1u);
+      for (int32_t k = 0; k < 3; ++k) {
+        state->means[4 * r + k] = static_cast<uint8_t>((totals[k] + pixels / 2) / pixels);
+      }
+      state->means[4 * r + 3] = 0;
     }
-    state->means[4 * r + 3] = 0;
-  }
+  });
 }
 
 void relax(RefineState* state, const StylizationModel* style, const SegmentationModel* seg,

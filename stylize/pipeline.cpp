@@ -66,7 +66,7 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
   }
   CS_ComputeAveColor(g);
   const bool refine = context->options.refine != 0;
-  if (refine) refine::measure_regions(&context->refine, s, g);
+  if (refine) refine::measure_regions(&context->refine, s, g, workers, parts);
   CS_TransferColor(g, style);
   // Remembering this frame's labels needs only the segmentation, so it may go with the painting;
   // in place, the input is still whole until the darkened rows are written. The refined look
