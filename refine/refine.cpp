@@ -91,9 +91,9 @@ void relax_rows(const RefineState& state, const HalfFrame& frame, const Segmenta
     const ptrdiff_t at = static_cast<ptrdiff_t>(y) * w;
     const int32_t* up = row - w;
     const int32_t* down = row + w;
-    // A chunk of the row at a time: first, for every pixel of the chunk in loops the compiler
-    // vectorizes, whether it lies on a boundary and, from the second sweep on, whether a
-    // neighbour changed; then the pixels of the colour to weigh listed without a branch each,
+    // A chunk of the row at a time: first whether each pixel lies on a boundary, for every
+    // pixel of the chunk in a loop the compiler vectorizes, and from the second sweep on whether
+    // a neighbour changed; then the pixels of the colour to weigh listed without a branch each,
     // every one of the colour recorded unchanged meanwhile; then each of those weighed.
     int32_t weigh[kRelaxChunk];
     uint8_t near[2 * kRelaxChunk];
@@ -109,7 +109,9 @@ void relax_rows(const RefineState& state, const HalfFrame& frame, const Segmenta
       if (half >= 2) {
         const uint8_t* d = diagonal_moved + at;
         const uint8_t* b = beside_moved + at;
-        for (int32_t x = start; x < end; ++x) {
+        // The colour's own pixels only: the neighbours of the others include pixels of the
+        // colour that the bands beside are recording meanwhile.
+        for (int32_t x = start; x < end; x += 2) {
           const int32_t changed = d[x - w - 1] | d[x - w + 1] | d[x + w - 1] | d[x + w + 1] |
                                   b[x - w] | b[x - 1] | b[x + 1] | b[x + w];
           near[x - start] &= changed != 0;
