@@ -19,26 +19,6 @@ uint8_t clamp_shifted(int32_t value) {
   return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-template <int32_t kFormat>
-void rgb_to_i420_rows_ref(const uint8_t* top, const uint8_t* bottom, uint8_t* y_top,
-                          uint8_t* y_bottom, uint8_t* u, uint8_t* v, uint8_t* alpha_top,
-                          uint8_t* alpha_bottom, int32_t width) {
-  rgb_to_i420_rows_c(kPackedFormats[kFormat], top, bottom, y_top, y_bottom, u, v, alpha_top,
-                     alpha_bottom, width);
-}
-
-template <int32_t kFormat>
-void i420_to_rgb_row_ref(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
-                         const uint8_t* alpha, int32_t width) {
-  i420_to_rgb_row_c(kPackedFormats[kFormat], y, u, v, dst, alpha, width);
-}
-
-template <int32_t... kFormats>
-void fill_references(RgbI420Kernels* k, std::integer_sequence<int32_t, kFormats...>) {
-  ((k->to_i420[kFormats] = rgb_to_i420_rows_ref<kFormats>), ...);
-  ((k->to_rgb[kFormats] = i420_to_rgb_row_ref<kFormats>), ...);
-}
-
 uint8_t* row_of(uint8_t* plane, int32_t stride, int32_t r) {
   return plane + static_cast<ptrdiff_t>(r) * stride;
 }
@@ -52,21 +32,20 @@ void pad_row(uint8_t* row, int32_t width, int32_t to_width) {
   std::memset(row + width, row[width - 1], static_cast<size_t>(to_width - width));
 }
 
-}  // namespace
-
-void rgb_to_i420_rows_c(const PackedFormat& f, const uint8_t* top, const uint8_t* bottom,
-                        uint8_t* y_top, uint8_t* y_bottom, uint8_t* u, uint8_t* v,
-                        uint8_t* alpha_top, uint8_t* alpha_bottom, int32_t width) {
+template <int32_t kFormat>
+void rgb_to_i420_rows_ref(const uint8_t* top, const uint8_t* bottom, uint8_t* y_top,
+                          uint8_t* y_bottom, uint8_t* u, uint8_t* v, uint8_t* alpha_top,
+                          uint8_t* alpha_bottom, int32_t width) {
+  constexpr PackedFormat f = kPackedFormats[kFormat];
   // At most 65408 before the shift: 16 unsigned bits hold it.
   const auto luma = [&f](const uint8_t* p) {
     return static_cast<uint8_t>((77 * p[f.r] + 150 * p[f.g] + 29 * p[f.b] + 128) >> 8);
   };
+  const bool copy_alpha = f.a >= 0 && alpha_top;
   for (int32_t x = 0; x < width; ++x) {
     y_top[x] = luma(top + x * f.bytes);
     y_bottom[x] = luma(bottom + x * f.bytes);
-  }
-  if (f.a >= 0 && alpha_top) {
-    for (int32_t x = 0; x < width; ++x) {
+    if (copy_alpha) {
       alpha_top[x] = top[x * f.bytes + f.a];
       alpha_bottom[x] = bottom[x * f.bytes + f.a];
     }
@@ -85,8 +64,10 @@ void rgb_to_i420_rows_c(const PackedFormat& f, const uint8_t* top, const uint8_t
   }
 }
 
-void i420_to_rgb_row_c(const PackedFormat& f, const uint8_t* y, const uint8_t* u, const uint8_t* v,
-                       uint8_t* dst, const uint8_t* alpha, int32_t width) {
+template <int32_t kFormat>
+void i420_to_rgb_row_ref(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
+                         const uint8_t* alpha, int32_t width) {
+  constexpr PackedFormat f = kPackedFormats[kFormat];
   for (int32_t x = 0; x < width; ++x, dst += f.bytes) {
     // Luma in 6 fractional bits, a hair under y * 64: at most 16319 + 32. The sums below stay
     // within -14432 ... 30702: 16 signed bits hold them.
@@ -99,8 +80,34 @@ void i420_to_rgb_row_c(const PackedFormat& f, const uint8_t* y, const uint8_t* u
   }
 }
 
+template <int32_t... kFormats>
+constexpr RgbI420Kernels references(std::integer_sequence<int32_t, kFormats...>) {
+  RgbI420Kernels k{};
+  ((k.to_i420[kFormats] = rgb_to_i420_rows_ref<kFormats>), ...);
+  ((k.to_rgb[kFormats] = i420_to_rgb_row_ref<kFormats>), ...);
+  return k;
+}
+
+// Made at compile time: the other instruction sets' kernels finish their rows with it, whether or
+// not a table has been filled.
+constexpr RgbI420Kernels kReferences =
+    references(std::make_integer_sequence<int32_t, kPackedFormatCount>{});
+
+}  // namespace
+
+void rgb_to_i420_rows_c(int32_t format, const uint8_t* top, const uint8_t* bottom, uint8_t* y_top,
+                        uint8_t* y_bottom, uint8_t* u, uint8_t* v, uint8_t* alpha_top,
+                        uint8_t* alpha_bottom, int32_t width) {
+  kReferences.to_i420[format](top, bottom, y_top, y_bottom, u, v, alpha_top, alpha_bottom, width);
+}
+
+void i420_to_rgb_row_c(int32_t format, const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                       uint8_t* dst, const uint8_t* alpha, int32_t width) {
+  kReferences.to_rgb[format](y, u, v, dst, alpha, width);
+}
+
 void init_rgb_i420_kernels(RgbI420Kernels* k, uint32_t cpu_flags) {
-  fill_references(k, std::make_integer_sequence<int32_t, kPackedFormatCount>{});
+  *k = kReferences;
 #if STY_HAVE_AVX2
   if (cpu_flags & kCpuAvx2) init_rgb_i420_kernels_avx2(k);
 #endif

@@ -46,11 +46,12 @@ struct RgbI420Kernels {
   I420ToRgbRowFn to_rgb[kPackedFormatCount];
 };
 
-void rgb_to_i420_rows_c(const PackedFormat& format, const uint8_t* top, const uint8_t* bottom,
-                        uint8_t* y_top, uint8_t* y_bottom, uint8_t* u, uint8_t* v,
-                        uint8_t* alpha_top, uint8_t* alpha_bottom, int32_t width);
-void i420_to_rgb_row_c(const PackedFormat& format, const uint8_t* y, const uint8_t* u,
-                       const uint8_t* v, uint8_t* dst, const uint8_t* alpha, int32_t width);
+// The reference kernels of format (a PackedFormatId), which finish the rows of the others.
+void rgb_to_i420_rows_c(int32_t format, const uint8_t* top, const uint8_t* bottom, uint8_t* y_top,
+                        uint8_t* y_bottom, uint8_t* u, uint8_t* v, uint8_t* alpha_top,
+                        uint8_t* alpha_bottom, int32_t width);
+void i420_to_rgb_row_c(int32_t format, const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                       uint8_t* dst, const uint8_t* alpha, int32_t width);
 
 // The reference kernels, then the init of every instruction set that cpu_flags allows (0:
 // reference only); each set's init lives in its own file.

@@ -141,8 +141,8 @@ void rgb_to_i420_rows_avx2(const uint8_t* top, const uint8_t* bottom, uint8_t* y
     store128(u + x / 2, _mm256_castsi256_si128(uv));
     store128(v + x / 2, _mm256_extracti128_si256(uv, 1));
   }
-  rgb_to_i420_rows_c(f, top + x * f.bytes, bottom + x * f.bytes, y_top + x, y_bottom + x, u + x / 2,
-                     v + x / 2, alpha_top ? alpha_top + x : nullptr,
+  rgb_to_i420_rows_c(kFormat, top + x * f.bytes, bottom + x * f.bytes, y_top + x, y_bottom + x,
+                     u + x / 2, v + x / 2, alpha_top ? alpha_top + x : nullptr,
                      alpha_top ? alpha_bottom + x : nullptr, width - x);
 }
 
@@ -250,8 +250,8 @@ void i420_to_rgb_row_avx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, 
       store256(out + 64, _mm256_permute2x128_si256(o1, o2, 0x31));
     }
   }
-  i420_to_rgb_row_c(f, y + x, u + x / 2, v + x / 2, dst + x * f.bytes, alpha ? alpha + x : nullptr,
-                    width - x);
+  i420_to_rgb_row_c(kFormat, y + x, u + x / 2, v + x / 2, dst + x * f.bytes,
+                    alpha ? alpha + x : nullptr, width - x);
 }
 
 template <int32_t... kFormats>

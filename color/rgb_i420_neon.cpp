@@ -80,8 +80,8 @@ void rgb_to_i420_rows_neon(const uint8_t* top, const uint8_t* bottom, uint8_t* y
     vst1_u8(u + x / 2, chroma8(mb, 127, mg, 84, mr, 43));
     vst1_u8(v + x / 2, chroma8(mr, 127, mg, 107, mb, 20));
   }
-  rgb_to_i420_rows_c(f, top + x * f.bytes, bottom + x * f.bytes, y_top + x, y_bottom + x, u + x / 2,
-                     v + x / 2, alpha_top ? alpha_top + x : nullptr,
+  rgb_to_i420_rows_c(kFormat, top + x * f.bytes, bottom + x * f.bytes, y_top + x, y_bottom + x,
+                     u + x / 2, v + x / 2, alpha_top ? alpha_top + x : nullptr,
                      alpha_top ? alpha_bottom + x : nullptr, width - x);
 }
 
@@ -138,8 +138,8 @@ void i420_to_rgb_row_neon(const uint8_t* y, const uint8_t* u, const uint8_t* v, 
       vst3q_u8(out, pixels);
     }
   }
-  i420_to_rgb_row_c(f, y + x, u + x / 2, v + x / 2, dst + x * f.bytes, alpha ? alpha + x : nullptr,
-                    width - x);
+  i420_to_rgb_row_c(kFormat, y + x, u + x / 2, v + x / 2, dst + x * f.bytes,
+                    alpha ? alpha + x : nullptr, width - x);
 }
 
 template <int32_t... kFormats>

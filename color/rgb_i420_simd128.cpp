@@ -115,8 +115,8 @@ void rgb_to_i420_rows_simd128(const uint8_t* top, const uint8_t* bottom, uint8_t
     wasm_v128_store64_lane(u + x / 2, uv, 0);
     wasm_v128_store64_lane(v + x / 2, uv, 1);
   }
-  rgb_to_i420_rows_c(f, top + x * f.bytes, bottom + x * f.bytes, y_top + x, y_bottom + x, u + x / 2,
-                     v + x / 2, alpha_top ? alpha_top + x : nullptr,
+  rgb_to_i420_rows_c(kFormat, top + x * f.bytes, bottom + x * f.bytes, y_top + x, y_bottom + x,
+                     u + x / 2, v + x / 2, alpha_top ? alpha_top + x : nullptr,
                      alpha_top ? alpha_bottom + x : nullptr, width - x);
 }
 
@@ -196,8 +196,8 @@ void i420_to_rgb_row_simd128(const uint8_t* y, const uint8_t* u, const uint8_t* 
                                                    20, 21, 22, 24, 25, 26, 28, 29, 30));
     }
   }
-  i420_to_rgb_row_c(f, y + x, u + x / 2, v + x / 2, dst + x * f.bytes, alpha ? alpha + x : nullptr,
-                    width - x);
+  i420_to_rgb_row_c(kFormat, y + x, u + x / 2, v + x / 2, dst + x * f.bytes,
+                    alpha ? alpha + x : nullptr, width - x);
 }
 
 template <int32_t... kFormats>
