@@ -29,21 +29,32 @@ inline bool has_colour(int32_t label, int32_t count) {
   return static_cast<uint32_t>(label) - 1 < static_cast<uint32_t>(count);
 }
 
-// [1 2 1] x [1 2 1] / 16, rounded, the border repeated; rows first ... last - 1 of a w x h plane,
-// w >= 2.
+// Columns the tent takes at a time.
+constexpr int32_t kTentChunk = 512;
+
+// [1 2 1] x [1 2 1] / 16, rounded, the border repeated; rows first ... last - 1 of a w x h plane.
+// Each column's [1 2 1] is taken once, into a row of sums padded by the columns beside the chunk,
+// then the sums across: two loops the compiler vectorizes.
 void tent_rows(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, Band rows) {
+  uint16_t sums[kTentChunk + 2];
   for (int32_t y = rows.first; y < rows.last; ++y) {
     const uint8_t* up = src + static_cast<ptrdiff_t>(y > 0 ? y - 1 : 0) * w;
     const uint8_t* mid = src + static_cast<ptrdiff_t>(y) * w;
     const uint8_t* down = src + static_cast<ptrdiff_t>(y < h - 1 ? y + 1 : h - 1) * w;
     uint8_t* out = dst + static_cast<ptrdiff_t>(y) * w;
-    const auto column = [=](int32_t x) { return up[x] + 2 * mid[x] + down[x]; };
-    out[0] = static_cast<uint8_t>((3 * column(0) + column(1) + 8) >> 4);
-    // One expression per column, so that the compiler can take many columns at once.
-    for (int32_t x = 1; x < w - 1; ++x) {
-      out[x] = static_cast<uint8_t>((column(x - 1) + 2 * column(x) + column(x + 1) + 8) >> 4);
+    const auto column = [=](int32_t x) {
+      return static_cast<uint16_t>(up[x] + 2 * mid[x] + down[x]);
+    };
+    for (int32_t start = 0; start < w; start += kTentChunk) {
+      const int32_t end = std::min(w, start + kTentChunk);
+      const int32_t n = end - start;
+      for (int32_t x = start; x < end; ++x) sums[x - start + 1] = column(x);
+      sums[0] = start > 0 ? column(start - 1) : sums[1];
+      sums[n + 1] = end < w ? column(end) : sums[n];
+      for (int32_t i = 0; i < n; ++i) {
+        out[start + i] = static_cast<uint8_t>((sums[i] + 2 * sums[i + 1] + sums[i + 2] + 8) >> 4);
+      }
     }
-    out[w - 1] = static_cast<uint8_t>((column(w - 2) + 3 * column(w - 1) + 8) >> 4);
   }
 }
 
