@@ -78,13 +78,10 @@ constexpr int32_t kRelaxChunk = 256;
 // whether it changed. From the second sweep on, a pixel none of whose neighbours changed since it
 // was last decided (its diagonal neighbours, of its colour, then; the others in the half sweep
 // just before) would be decided as then, keeping the label it took, and is passed over.
-// The last half sweep records nothing: nothing reads it, and the neighbouring bands read whole rows
-// of the plane it would write (the other colour's lanes go unused, but the bands would race).
 void relax_rows(const RefineState& state, const HalfFrame& frame, const SegmentationModel* seg,
                 const int32_t* src, int32_t* dst, int32_t half, Band rows) {
   const int32_t colour = half & 1;
   uint8_t* moved = state.moved[half >> 1];
-  const bool record = half < 3;
   // Where the neighbours recorded their last change: diagonal ones, then the others.
   const uint8_t* diagonal_moved = state.moved[0];
   const uint8_t* beside_moved = state.moved[half == 3 ? 1 : 0];
@@ -130,7 +127,7 @@ void relax_rows(const RefineState& state, const HalfFrame& frame, const Segmenta
       }
       int32_t n = 0;
       for (int32_t x = start; x < end; x += 2) {
-        if (record) moved[at + x] = 0;
+        moved[at + x] = 0;
         weigh[n] = x;
         n += near[x - start];
       }
@@ -183,7 +180,7 @@ void relax_rows(const RefineState& state, const HalfFrame& frame, const Segmenta
           }
         }
         out[x] = best;
-        if (record) moved[at + x] = best != label;
+        moved[at + x] = best != label;
       }
     }
   }
