@@ -214,25 +214,6 @@ struct Painter {
     return {frame[s], frame[pair], frame[pair + 1]};
   }
 
-  // Of the first n samples of a cell (labels[k]), the one whose region's mean lies closest to
-  // colour; the first on a tie, and the first when none has a colour.
-  int32_t closest(const int32_t* labels, int32_t n, const Yvu& colour) const {
-    const int32_t count = seg->regionCount;
-    int32_t best = 0;
-    int32_t best_distance = has_colour(labels[0], count)
-                                ? squared_distance(colour, state->means + 4 * (labels[0] - 1))
-                                : INT32_MAX;
-    for (int32_t k = 1; k < n; ++k) {
-      if (labels[k] == labels[best] || !has_colour(labels[k], count)) continue;
-      const int32_t d = squared_distance(colour, state->means + 4 * (labels[k] - 1));
-      if (d < best_distance) {
-        best = k;
-        best_distance = d;
-      }
-    }
-    return best;
-  }
-
   // Cells (2 x 2 pixel blocks, one per half-size sample) of half rows first ... last - 1: luma
   // into state->painted, chroma into out. The pixel at a cell's sample takes it; the others choose
   // among the samples (i, j), (i + 1, j), (i, j + 1), (i + 1, j + 1) next to them, those past the
@@ -304,22 +285,40 @@ struct Painter {
           const ptrdiff_t c = static_cast<ptrdiff_t>(i) * in->uv_pixel_stride;
           const int32_t v = in_v[c];
           const int32_t u = in_u[c];
-          // Pixels (2i, 2j), (2i + 1, 2j), (2i, 2j + 1), (2i + 1, 2j + 1): the samples they choose.
-          const int32_t lower[2] = {cell[0], cell[2]};
-          int32_t chosen[4] = {0, 0, 0, 0};
-          if (cell[1] != cell[0] || cell[2] != cell[0] || cell[3] != cell[0]) {
-            chosen[1] = closest(cell, 2, {luma_top[2 * i + 1], v, u});
-            chosen[2] = 2 * closest(lower, 2, {luma_bottom[2 * i], v, u});
-            chosen[3] = closest(cell, 4, {luma_bottom[2 * i + 1], v, u});
-          }
+          // The four samples' colours, and the means of their regions with the distance of the
+          // pair's chroma to them, which the cell's pixels share. A label without a colour reads
+          // the first region's mean, never used.
           Yvu colour[4];
-          bool known[4] = {false, false, false, false};
+          const uint8_t* mean[4];
+          bool coloured[4];
+          int32_t chroma_distance[4];
           for (int32_t k = 0; k < 4; ++k) {
-            const int32_t s = chosen[k];
-            if (!known[s]) {
-              colour[s] = colour_of(s & 1 ? i1 : i, s & 2 ? j1 : j, cell[s]);
-              known[s] = true;
-            }
+            colour[k] = colour_of(k & 1 ? i1 : i, k & 2 ? j1 : j, cell[k]);
+            coloured[k] = has_colour(cell[k], count);
+            mean[k] = state->means + 4 * ((cell[k] - 1) & -static_cast<int32_t>(coloured[k]));
+            const int32_t dv = v - mean[k][1];
+            const int32_t du = u - mean[k][2];
+            chroma_distance[k] = dv * dv + du * du;
+          }
+          const auto distance = [&](int32_t k, int32_t luma) {
+            const int32_t dy = luma - mean[k][0];
+            return coloured[k] ? dy * dy + chroma_distance[k] : INT32_MAX;
+          };
+          // Pixels (2i, 2j), (2i + 1, 2j), (2i, 2j + 1), (2i + 1, 2j + 1): the samples they
+          // choose, by selects. Each takes, of the samples next to it, the one whose region's
+          // mean lies closest to its colour; the first on a tie, and the first when none has a
+          // colour.
+          int32_t chosen[4] = {0, 0, 0, 0};
+          const int32_t right = luma_top[2 * i + 1];
+          chosen[1] = distance(1, right) < distance(0, right) ? 1 : 0;
+          const int32_t below = luma_bottom[2 * i];
+          chosen[2] = distance(2, below) < distance(0, below) ? 2 : 0;
+          const int32_t diagonal = luma_bottom[2 * i + 1];
+          int32_t closest = distance(0, diagonal);
+          for (int32_t k = 1; k < 4; ++k) {
+            const int32_t d = distance(k, diagonal);
+            chosen[3] = d < closest ? k : chosen[3];
+            closest = d < closest ? d : closest;
           }
           const Yvu& c0 = colour[chosen[0]];
           const Yvu& c1 = colour[chosen[1]];
@@ -351,7 +350,8 @@ bool create(RefineState* state, int32_t width, int32_t height) {
   state->labels[0] = static_cast<int32_t*>(alloc_array(half, sizeof(int32_t)));
   state->labels[1] = static_cast<int32_t*>(alloc_array(half, sizeof(int32_t)));
   state->smooth = static_cast<uint8_t*>(alloc_array(half, 1));
-  state->means = static_cast<uint8_t*>(alloc_array(half, 4));
+  // Zeroed, so that the first entry reads as a colour before any frame has been measured.
+  state->means = static_cast<uint8_t*>(alloc_zeroed_array(half, 4));
   state->sums = static_cast<uint64_t*>(alloc_array(half, 2 * sizeof(uint64_t)));
   state->painted = static_cast<uint8_t*>(alloc_array(n, 1));
   state->speck = static_cast<uint8_t*>(alloc_zeroed_array(n, 1));
