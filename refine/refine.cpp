@@ -352,7 +352,7 @@ bool create(RefineState* state, int32_t width, int32_t height) {
   state->smooth = static_cast<uint8_t*>(alloc_array(half, 1));
   // Zeroed, so that the first entry reads as a colour before any frame has been measured.
   state->means = static_cast<uint8_t*>(alloc_zeroed_array(half, 4));
-  state->sums = static_cast<uint64_t*>(alloc_array(half, 2 * sizeof(uint64_t)));
+  state->sums = static_cast<uint64_t*>(alloc_zeroed_array(half, 2 * sizeof(uint64_t)));
   state->painted = static_cast<uint8_t*>(alloc_array(n, 1));
   state->speck = static_cast<uint8_t*>(alloc_zeroed_array(n, 1));
   // The border is never decided, so it never moves.
@@ -385,12 +385,7 @@ void measure_regions(RefineState* state, const StylizationModel* style,
   const int32_t h = style->smallHeight;
   const int32_t count = seg->regionCount;
   if (count <= 0) return;
-  uint64_t* sums = state->sums;
-  for_each_part(workers, parts, [&](int32_t p) {
-    const Band regions = band_of(count, parts, p);
-    std::memset(sums + 2 * regions.first, 0,
-                static_cast<size_t>(regions.last - regions.first) * 2 * sizeof(uint64_t));
-  });
+  uint64_t* sums = state->sums;  // all zero between frames
   // Bands of rows add into the same sums, atomically when several may run at once; sums of
   // integers come out the same in any order.
   const uint8_t* chroma = style->smallFrame + static_cast<ptrdiff_t>(w) * h;
@@ -432,10 +427,11 @@ void measure_regions(RefineState* state, const StylizationModel* style,
   for_each_part(workers, parts, [&](int32_t p) {
     const Band regions = band_of(count, parts, p);
     for (int32_t r = regions.first; r < regions.last; ++r) {
-      const uint64_t* sum = sums + 2 * r;
+      uint64_t* sum = sums + 2 * r;
       const uint32_t totals[3] = {static_cast<uint32_t>(sum[0]), static_cast<uint32_t>(sum[1]),
                                   static_cast<uint32_t>(sum[1] >> 32)};
       const uint32_t pixels = std::max(static_cast<uint32_t>(sum[0] >> 32), 1u);
+      sum[0] = sum[1] = 0;  // ready for the next frame
       for (int32_t k = 0; k < 3; ++k) {
         state->means[4 * r + k] = static_cast<uint8_t>((totals[k] + pixels / 2) / pixels);
       }

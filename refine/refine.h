@@ -28,7 +28,7 @@ struct RefineState {
   int32_t* labels[2];  // half-size labels the relaxation alternates between; it ends in labels[1]
   uint8_t* smooth;     // half-size luma under a 3 x 3 tent
   uint8_t* means;      // entry L - 1: mean (Y, V, U) of the reduced input under label L, one spare
-  uint64_t* sums;      // entry L - 1 while means are formed: sums of Y | count << 32, V | U << 32
+  uint64_t* sums;      // entry L - 1: sums of Y | count << 32, V | U << 32; zero between frames
   uint8_t* painted;    // full-size luma painted from the labels, before the tent
   uint8_t* speck;      // full-size: what phase 0 of the speck search found, 0 where nothing
   uint8_t* moved[2];   // half-size: 1 where the first sweep [0], the second [1] changed a label
