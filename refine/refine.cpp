@@ -505,15 +505,20 @@ void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weigh
   if (weakest > 255) return;  // no strength draws an outline
   // Eight strengths at a time, where the weakest outline strength allows: a byte b >= 128 sets
   // its top bit itself, and b + 128 - weakest reaches 128 exactly when b >= weakest without
-  // carrying into the next byte.
+  // carrying into the next byte. Where every strength from the weakest on draws an outline, those
+  // top bits are the outline pixels, gathered into the low byte by one multiplication (bit 7 of
+  // byte k lands in bit k of the top byte).
   const bool by_words = weakest >= 1 && weakest <= 128;
+  bool from_weakest_on = by_words;
+  for (int32_t i = weakest; i < 256; ++i) from_weakest_on &= outline_of[i];
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   const uint64_t lift = kOnes * static_cast<uint64_t>(128 - weakest);
-  const auto none_in_word = [&](ptrdiff_t i) {
+  const auto top_bits = [&](ptrdiff_t i) {
     uint64_t word;
     std::memcpy(&word, strength + i, sizeof word);
-    return (((word + lift) | word) & (kOnes * 0x80)) == 0;
+    return ((word + lift) | word) & (kOnes * 0x80);
   };
+  const auto bits_of = [](uint64_t top) { return ((top >> 7) * 0x0102040810204080ull) >> 56; };
   // Marks outline pixel start (column sx) with the verdict on its blob.
   const auto settle = [&](ptrdiff_t start, int32_t sx) {
     if (marks[start] != kUnknown) return;
@@ -570,7 +575,14 @@ void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weigh
       uint64_t outlines = 0;
       for (int32_t i = 0; i < columns; i += 8) {
         const int32_t end = std::min(i + 8, columns);
-        if (by_words && end - i == 8 && none_in_word(row + x0 + i)) continue;
+        if (by_words && end - i == 8) {
+          const uint64_t top = top_bits(row + x0 + i);
+          if (top == 0) continue;
+          if (from_weakest_on) {
+            outlines |= bits_of(top) << i;
+            continue;
+          }
+        }
         for (int32_t j = i; j < end; ++j) {
           outlines |= static_cast<uint64_t>(outline(row + x0 + j)) << j;
         }
