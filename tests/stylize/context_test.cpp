@@ -312,6 +312,17 @@ TEST(Context, CreationRejectsSizesThatDoNotFitAndBadOptions) {
     EXPECT_NE(c, nullptr) << count;
     EXPECT_EQ(status, STY_OK);
   }
+  // The modes are switches: on and off only.
+  for (int32_t StyOptions::*mode : {&StyOptions::steady, &StyOptions::refine}) {
+    StyOptions modes = STY_OPTIONS_INIT;
+    for (const int32_t value : {-1, 0, 1, 2}) {
+      modes.*mode = value;
+      c.reset(sty_create(8, 4, &modes, &status));
+      const bool taken = value == 0 || value == 1;
+      EXPECT_EQ(c != nullptr, taken) << value;
+      EXPECT_EQ(status, taken ? STY_OK : STY_ERR_BAD_OPTIONS) << value;
+    }
+  }
 }
 
 TEST(Context, ResetGivesTheFirstFrameOfANewContext) {

@@ -82,22 +82,6 @@ std::string digest_of(const Frames& frames) {
   return sty::test::digest(all);
 }
 
-TEST(Refine, OptionsAcceptOnlyOnAndOff) {
-  StyOptions options = STY_OPTIONS_INIT;
-  int status = 1;
-  for (int refine : {0, 1}) {
-    options.refine = refine;
-    ContextPtr c(sty_create(64, 32, &options, &status));
-    EXPECT_NE(c, nullptr) << refine;
-    EXPECT_EQ(status, STY_OK);
-  }
-  for (int refine : {-1, 2}) {
-    options.refine = refine;
-    EXPECT_EQ(sty_create(64, 32, &options, &status), nullptr) << refine;
-    EXPECT_EQ(status, STY_ERR_BAD_OPTIONS);
-  }
-}
-
 // A host built before refine has a 12-byte record: the library reads no further, and its
 // sty_options_init fills no further.
 TEST(Refine, RecordsOfTheFirstReleaseStillWork) {

@@ -80,22 +80,6 @@ int64_t luma_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t
   return sum;
 }
 
-TEST(Steady, OptionsAcceptOnlyOnAndOff) {
-  StyOptions options = STY_OPTIONS_INIT;
-  int status = 1;
-  for (int steady : {0, 1}) {
-    options.steady = steady;
-    ContextPtr c(sty_create(64, 32, &options, &status));
-    EXPECT_NE(c, nullptr) << steady;
-    EXPECT_EQ(status, STY_OK);
-  }
-  for (int steady : {-1, 2}) {
-    options.steady = steady;
-    EXPECT_EQ(sty_create(64, 32, &options, &status), nullptr) << steady;
-    EXPECT_EQ(status, STY_ERR_BAD_OPTIONS);
-  }
-}
-
 TEST(Steady, FirstFrameAndEveryFrameAfterAResetAreTheDefaultOutput) {
   const Video& v = walkers();
   ASSERT_GE(v.frames.size(), 8u);
