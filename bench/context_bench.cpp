@@ -13,7 +13,6 @@
 namespace sty::bench {
 namespace {
 
-constexpr int kWarmupFrames = 4;
 constexpr FrameSize kCameraSize{1280, 720};
 constexpr int32_t kCameraStride = 1536;  // a common row stride of 1280-wide camera planes
 
@@ -73,15 +72,7 @@ void context(benchmark::State& state, Input input) {
     std::memcpy(buffer.data(), frame.data(), buffer.size());
     return sty_process(ctx, &in, &out, 0);
   };
-  for (int i = 0; i < kWarmupFrames; ++i) stylize_next();
-  for (auto _ : state) {
-    if (stylize_next() != STY_OK) {
-      state.SkipWithError("sty_process failed");
-      break;
-    }
-    benchmark::DoNotOptimize(out.y);
-    benchmark::ClobberMemory();
-  }
+  time_frames(state, stylize_next, out.y, "sty_process failed");
   sty_destroy(ctx);
   set_frame_counters(state, size);
 }
@@ -91,7 +82,8 @@ void context(benchmark::State& state, Input input) {
 std::vector<uint8_t> without_last_column_and_row(const std::vector<uint8_t>& nv21, FrameSize size) {
   const size_t w = static_cast<size_t>(size.width), h = static_cast<size_t>(size.height);
   std::vector<uint8_t> cut((w - 1) * (h - 1) + w * h / 2);
-  for (size_t r = 0; r + 1 < h; ++r) std::memcpy(cut.data() + r * (w - 1), nv21.data() + r * w, w - 1);
+  for (size_t r = 0; r + 1 < h; ++r)
+    std::memcpy(cut.data() + r * (w - 1), nv21.data() + r * w, w - 1);
   std::memcpy(cut.data() + (w - 1) * (h - 1), nv21.data() + w * h, w * h / 2);
   return cut;
 }
@@ -125,15 +117,7 @@ void any_size(benchmark::State& state, bool off_grid) {
     std::memcpy(buffer.data(), frame.data(), buffer.size());
     return sty_process(ctx, &image, &image, 0);
   };
-  for (int i = 0; i < kWarmupFrames; ++i) stylize_next();
-  for (auto _ : state) {
-    if (stylize_next() != STY_OK) {
-      state.SkipWithError("sty_process failed");
-      break;
-    }
-    benchmark::DoNotOptimize(buffer.data());
-    benchmark::ClobberMemory();
-  }
+  time_frames(state, stylize_next, buffer.data(), "sty_process failed");
   sty_destroy(ctx);
   set_frame_counters(state, picture);
 }

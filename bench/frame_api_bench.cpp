@@ -16,7 +16,6 @@ namespace {
 
 // The first frame computes the edge curve and the first few grow the work queues: start-up, not the
 // steady state of a video.
-constexpr int kWarmupFrames = 4;
 
 enum class StyleMode { kFixed, kCycling };
 
@@ -41,15 +40,7 @@ void frame_api(benchmark::State& state, FrameSize size, Layout layout, StyleMode
     return Processing_Stylization(buffer.data(), size.width, size.height, style, format);
   };
 
-  for (int i = 0; i < kWarmupFrames; ++i) stylize_next();
-  for (auto _ : state) {
-    if (stylize_next() != STY_OK) {
-      state.SkipWithError("Processing_Stylization failed");
-      break;
-    }
-    benchmark::DoNotOptimize(buffer.data());
-    benchmark::ClobberMemory();
-  }
+  time_frames(state, stylize_next, buffer.data(), "Processing_Stylization failed");
   Clear_Stylization();
   set_frame_counters(state, size);
 }
@@ -98,15 +89,7 @@ void context_frames(benchmark::State& state, FrameSize size, Scene scene, int32_
     ++calls;
     return sty_process(context, &image, &image, 0);
   };
-  for (int i = 0; i < kWarmupFrames; ++i) stylize_next();
-  for (auto _ : state) {
-    if (stylize_next() != STY_OK) {
-      state.SkipWithError("sty_process failed");
-      break;
-    }
-    benchmark::DoNotOptimize(buffer.data());
-    benchmark::ClobberMemory();
-  }
+  time_frames(state, stylize_next, buffer.data(), "sty_process failed");
   sty_destroy(context);
   set_frame_counters(state, size);
 }

@@ -14,7 +14,6 @@
 namespace sty::bench {
 namespace {
 
-constexpr int kWarmupFrames = 4;
 constexpr FrameSize kSize{1280, 720};
 
 // The entries measured: the I420 entry, and the RGB entry in and out of two formats.
@@ -60,29 +59,20 @@ void entry_frames(benchmark::State& state, Entry entry, int32_t threads) {
   StyImage out_yuv{};
   sty_image_packed(&out_yuv, output.data(), output.size(), kSize.width, kSize.height,
                    STY_LAYOUT_I420);
-  const StyRgbImage out_rgb{kSize.width, kSize.height, output.data(), stride, format,
-                            output.size()};
+  const StyRgbImage out_rgb{kSize.width, kSize.height, output.data(),
+                            stride,      format,       output.size()};
   int64_t calls = 0;
   auto stylize_next = [&] {
     std::vector<uint8_t>& frame = frames[clip_frame_index(calls++, clip.frame_count())];
     if (entry == Entry::kI420) {
       StyImage in{};
-      sty_image_packed(&in, frame.data(), frame.size(), kSize.width, kSize.height,
-                       STY_LAYOUT_I420);
+      sty_image_packed(&in, frame.data(), frame.size(), kSize.width, kSize.height, STY_LAYOUT_I420);
       return sty_process(context, &in, &out_yuv, 0);
     }
     const StyRgbImage in{kSize.width, kSize.height, frame.data(), stride, format, frame.size()};
     return sty_process_rgb(context, &in, &out_rgb, 0);
   };
-  for (int i = 0; i < kWarmupFrames; ++i) stylize_next();
-  for (auto _ : state) {
-    if (stylize_next() != STY_OK) {
-      state.SkipWithError("stylizing failed");
-      break;
-    }
-    benchmark::DoNotOptimize(output.data());
-    benchmark::ClobberMemory();
-  }
+  time_frames(state, stylize_next, output.data(), "stylizing failed");
   sty_destroy(context);
   set_frame_counters(state, kSize);
 }
