@@ -11,9 +11,9 @@ struct YuvPlanes {
   uint8_t* y;
   uint8_t* u;
   uint8_t* v;
-  int32_t y_stride;        // bytes between luma rows
-  int32_t uv_stride;       // bytes between chroma rows
-  int32_t uv_pixel_stride; // bytes between chroma samples of a row: 1 or 2
+  int32_t y_stride;         // bytes between luma rows
+  int32_t uv_stride;        // bytes between chroma rows
+  int32_t uv_pixel_stride;  // bytes between chroma samples of a row: 1 or 2
 
   uint8_t* y_row(int32_t r) const { return y + static_cast<ptrdiff_t>(r) * y_stride; }
   uint8_t* u_row(int32_t r) const { return u + static_cast<ptrdiff_t>(r) * uv_stride; }

@@ -81,7 +81,8 @@ Clip read_photo(const char* path, FrameSize size) {
 }
 
 const Clip& source_photo() {
-  static const Clip photo = read_photo(STY_BENCH_PHOTO, {STY_BENCH_PHOTO_WIDTH, STY_BENCH_PHOTO_HEIGHT});
+  static const Clip photo =
+      read_photo(STY_BENCH_PHOTO, {STY_BENCH_PHOTO_WIDTH, STY_BENCH_PHOTO_HEIGHT});
   return photo;
 }
 
@@ -105,8 +106,10 @@ std::vector<uint8_t> pan_window(const Clip& photo, int k, int frame_count) {
   }
   for (int32_t r = 0; r < window.height / 2; ++r) {
     const int32_t src_offset = (y0 / 2 + r) * (from.width / 2) + x0 / 2;
-    std::memcpy(dst_u + r * (window.width / 2), src_u + src_offset, static_cast<size_t>(window.width / 2));
-    std::memcpy(dst_v + r * (window.width / 2), src_v + src_offset, static_cast<size_t>(window.width / 2));
+    std::memcpy(dst_u + r * (window.width / 2), src_u + src_offset,
+                static_cast<size_t>(window.width / 2));
+    std::memcpy(dst_v + r * (window.width / 2), src_v + src_offset,
+                static_cast<size_t>(window.width / 2));
   }
   return dst;
 }
@@ -142,8 +145,8 @@ const Clip& photo_at(FrameSize size) {
   auto it = scaled_photos.find({size.width, size.height});
   if (it == scaled_photos.end()) {
     const Clip& photo = source_photo();
-    it = scaled_photos.emplace(std::make_pair(size.width, size.height),
-                               scaled(photo.i420, photo.size, size))
+    it = scaled_photos
+             .emplace(std::make_pair(size.width, size.height), scaled(photo.i420, photo.size, size))
              .first;
   }
   return it->second;

@@ -24,9 +24,9 @@
 // - ms per frame (best of the repeats, the modes taking turns) and the steady mode's cost over the
 //   default one.
 // --refine turns on the refined look in both modes, so that two runs compare each mode with and
-// without it. Without --detail, one line per clip and mode gives the worst style of each column. A last table
-// holds the steady mode's worst styles against its goals; there the false flicker of still blocks
-// is the block measure, whose goal holds for dark clips (mean input luma below 90).
+// without it. Without --detail, one line per clip and mode gives the worst style of each column. A
+// last table holds the steady mode's worst styles against its goals; there the false flicker of
+// still blocks is the block measure, whose goal holds for dark clips (mean input luma below 90).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -115,9 +115,10 @@ Picture scaled(const Picture& src, int32_t x0, int32_t y0, int32_t sw, int32_t s
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr,
-                 "usage: sty_frame_loop WIDTHxHEIGHT steady|cut|photo FRAMES [--threads N] [--scalar] "
-                 "[--steady-mode] [--refine] [--time | --digest] [--dump FILE]\n");
+    std::fprintf(
+        stderr,
+        "usage: sty_frame_loop WIDTHxHEIGHT steady|cut|photo FRAMES [--threads N] [--scalar] "
+        "[--steady-mode] [--refine] [--time | --digest] [--dump FILE]\n");
     return 2;
   }
   int32_t width = 0, height = 0;
@@ -190,7 +191,8 @@ int main(int argc, char** argv) {
     } else if (scene == "cut" && n % 2 == 1) {
       source = &other[static_cast<size_t>(index)];
     }
-    if (dump && std::fwrite(source->i420.data(), 1, source->i420.size(), dump) != source->i420.size()) {
+    if (dump &&
+        std::fwrite(source->i420.data(), 1, source->i420.size(), dump) != source->i420.size()) {
       fail("cannot write the frames");
     }
     StyImage in;

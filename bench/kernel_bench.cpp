@@ -67,14 +67,15 @@ void add_picked(const char* table, void (*init)(Table*, uint32_t), Pick pick, co
     for (const int32_t width : {176, 640, 1280}) {
       const std::string name =
           std::string(table) + "." + kernel + "/" + isa.name + "/" + std::to_string(width);
-      benchmark::RegisterBenchmark(name.c_str(), [fn, width, run, rows_a_call](benchmark::State& state) {
-        Rows& r = rows();
-        for (auto _ : state) {
-          run(fn, width, r);
-          benchmark::ClobberMemory();
-        }
-        state.SetItemsProcessed(state.iterations() * width * rows_a_call);
-      });
+      benchmark::RegisterBenchmark(
+          name.c_str(), [fn, width, run, rows_a_call](benchmark::State& state) {
+            Rows& r = rows();
+            for (auto _ : state) {
+              run(fn, width, r);
+              benchmark::ClobberMemory();
+            }
+            state.SetItemsProcessed(state.iterations() * width * rows_a_call);
+          });
     }
   }
 }
@@ -82,7 +83,8 @@ void add_picked(const char* table, void (*init)(Table*, uint32_t), Pick pick, co
 template <typename Table, typename Fn>
 void add(const char* table, void (*init)(Table*, uint32_t), Fn Table::*slot, const char* kernel,
          Run<Fn> run) {
-  add_picked(table, init, [slot](const Table& t) { return t.*slot; }, kernel, run);
+  add_picked(
+      table, init, [slot](const Table& t) { return t.*slot; }, kernel, run);
 }
 
 // The RGB <-> I420 kernels of one format: two rows a call towards I420; a 4-byte format's alpha

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
       "\"peak_growth_bytes\": %lld, \"peak_growth_bytes_per_pixel\": %.2f, "
       "\"heap_bytes\": %lld, \"heap_bytes_per_pixel\": %.2f}\n",
       size.name().c_str(), size.width, size.height, layout == Layout::kI420 ? "i420" : "nv21",
-      cuts ? "cut" : "steady", frames, peak_reset ? "true" : "false", rss_before, peak, growth, growth / pixels,
-      heap_after - heap_before, (heap_after - heap_before) / pixels);
+      cuts ? "cut" : "steady", frames, peak_reset ? "true" : "false", rss_before, peak, growth,
+      growth / pixels, heap_after - heap_before, (heap_after - heap_before) / pixels);
   return 0;
 }

@@ -177,8 +177,8 @@ alignas(32) constexpr InterleaveMasks kInterleave = interleave_masks();
 
 inline __m256i interleaved(const __m256i (&c)[3], int32_t k) {
   const auto part = [&](int32_t channel) {
-    return _mm256_shuffle_epi8(c[channel], load256(reinterpret_cast<const uint8_t*>(
-                                               kInterleave.at[k][channel])));
+    return _mm256_shuffle_epi8(
+        c[channel], load256(reinterpret_cast<const uint8_t*>(kInterleave.at[k][channel])));
   };
   return _mm256_or_si256(_mm256_or_si256(part(0), part(1)), part(2));
 }

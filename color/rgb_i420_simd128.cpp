@@ -29,14 +29,13 @@ inline v128_t planar(const uint8_t* p) {
   constexpr PackedFormat f = kPackedFormats[kFormat];
   return wasm_i8x16_swizzle(
       wasm_v128_load(p - kSkip),
-      wasm_i8x16_const(planar_index(f, kSkip, 0), planar_index(f, kSkip, 1),
-                       planar_index(f, kSkip, 2), planar_index(f, kSkip, 3),
-                       planar_index(f, kSkip, 4), planar_index(f, kSkip, 5),
-                       planar_index(f, kSkip, 6), planar_index(f, kSkip, 7),
-                       planar_index(f, kSkip, 8), planar_index(f, kSkip, 9),
-                       planar_index(f, kSkip, 10), planar_index(f, kSkip, 11),
-                       planar_index(f, kSkip, 12), planar_index(f, kSkip, 13),
-                       planar_index(f, kSkip, 14), planar_index(f, kSkip, 15)));
+      wasm_i8x16_const(
+          planar_index(f, kSkip, 0), planar_index(f, kSkip, 1), planar_index(f, kSkip, 2),
+          planar_index(f, kSkip, 3), planar_index(f, kSkip, 4), planar_index(f, kSkip, 5),
+          planar_index(f, kSkip, 6), planar_index(f, kSkip, 7), planar_index(f, kSkip, 8),
+          planar_index(f, kSkip, 9), planar_index(f, kSkip, 10), planar_index(f, kSkip, 11),
+          planar_index(f, kSkip, 12), planar_index(f, kSkip, 13), planar_index(f, kSkip, 14),
+          planar_index(f, kSkip, 15)));
 }
 
 // Sixteen pixels from p, reading only their own bytes: the last four 3-byte pixels are the last
@@ -48,7 +47,7 @@ inline Channels load_channels(const uint8_t* p) {
   const v128_t a = planar<kFormat, 0>(p);
   const v128_t b = planar<kFormat, 0>(p + group);
   const v128_t c = planar<kFormat, 0>(p + 2 * group);
-  const v128_t d = planar<kFormat, f.bytes == 3 ? 4 : 0>(p + 3 * group);
+  const v128_t d = planar < kFormat, f.bytes == 3 ? 4 : 0 > (p + 3 * group);
   const v128_t ab_rg = wasm_i32x4_shuffle(a, b, 0, 4, 1, 5);
   const v128_t cd_rg = wasm_i32x4_shuffle(c, d, 0, 4, 1, 5);
   const v128_t ab_ba = wasm_i32x4_shuffle(a, b, 2, 6, 3, 7);

@@ -86,9 +86,9 @@ uint8_t smooth_and_measure(const EdgeKernels& k, const uint8_t* src, ptrdiff_t s
 // min(strength * MAX_DIST_Table[strongest], 255).
 void edge_weights(const uint8_t* curve, uint8_t strongest, uint8_t weight[256]);
 
-// CS_AdapativeEdge of the model's width x height luma (rows luma_stride bytes apart) into the packed
-// out; unless copy is null, every darkened luma row is also copied to copy (rows copy_stride apart)
-// while it is in cache. Needs width and height of at least 3.
+// CS_AdapativeEdge of the model's width x height luma (rows luma_stride bytes apart) into the
+// packed out; unless copy is null, every darkened luma row is also copied to copy (rows copy_stride
+// apart) while it is in cache. Needs width and height of at least 3.
 void darken_luma(const StylizationModel* style, const uint8_t* luma, ptrdiff_t luma_stride,
                  uint8_t* out, uint8_t* copy, ptrdiff_t copy_stride);
 

@@ -1,9 +1,9 @@
 // Threshold estimate for hosts: the 90th percentile of the frame's rescaled edge strengths.
 #include "edges/threshold.h"
 
-#include "edges/darken.h"
 #include "base/cpu.h"
 #include "base/float_convert.h"
+#include "edges/darken.h"
 #include "stylizeTamro/edges.h"
 
 namespace {

@@ -75,9 +75,10 @@ void check_context_frames(int32_t w, int32_t h, sty::fuzz::Input& in) {
   // The room a context cuts the label-indexed arrays down to, here often far too small.
   sty::LabelRoom room{1 + in.byte() % sty::label_capacity(w, h), true};
   const auto entries = static_cast<size_t>(room.capacity + 1);
-  seg.regions = static_cast<RegionColorModel*>(
-      std::realloc(seg.regions, entries * sizeof(RegionColorModel)));
-  seg.reindexTable = static_cast<int32_t*>(std::realloc(seg.reindexTable, entries * sizeof(int32_t)));
+  seg.regions =
+      static_cast<RegionColorModel*>(std::realloc(seg.regions, entries * sizeof(RegionColorModel)));
+  seg.reindexTable =
+      static_cast<int32_t*>(std::realloc(seg.reindexTable, entries * sizeof(int32_t)));
   check(seg.regions && seg.reindexTable);
   std::memset(seg.regions, 0, entries * sizeof(RegionColorModel));
   std::memset(seg.reindexTable, 0, entries * sizeof(int32_t));
@@ -117,8 +118,9 @@ void check_context_frames(int32_t w, int32_t h, sty::fuzz::Input& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
-  // Reduced frames are even-sized with a width that is a multiple of 4, as the frame API makes them.
-  const int32_t w = 4 * (1 + data[0] % 8);  // 4 ... 32
+  // Reduced frames are even-sized with a width that is a multiple of 4, as the frame API makes
+  // them.
+  const int32_t w = 4 * (1 + data[0] % 8);   // 4 ... 32
   const int32_t h = 2 * (1 + data[1] % 12);  // 2 ... 24
   const uint8_t carry = data[2];
   data += 3;

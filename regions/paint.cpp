@@ -36,7 +36,8 @@ bool paint_uniform_span(const int32_t* top, const int32_t* bottom, uint32_t coun
 
 // Whole 2 x 2 blocks: each pixel's luma, and the pair of the block's bottom-right pixel, which is
 // the last of the four to write it. A label without a colour shows the reduced frame instead.
-void paint_blocks(const StylizationModel* style, const SegmentationModel* seg, sty::Band pair_rows) {
+void paint_blocks(const StylizationModel* style, const SegmentationModel* seg,
+                  sty::Band pair_rows) {
   const int32_t w = style->smallWidth;
   const int32_t h = style->smallHeight;
   const auto count = static_cast<uint32_t>(seg->regionCount);

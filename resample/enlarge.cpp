@@ -249,8 +249,8 @@ void magnify_part(const StylizationModel* style, uint8_t* out, int32_t phase, in
   // The chroma plane of the painted frame follows its luma, as CS_EnlargeVUchannel reads it.
   const int32_t small_size = style->smallWidth * style->smallHeight;
   enlarge_plane_by_2_part<2>(style->paintedFrame + small_size, (w / 2) >> 1, (h / 2) >> 1,
-                             out + w * h, w / 2, h / 2, phase,
-                             band_of((h / 2) >> 1, parts, part), copies);
+                             out + w * h, w / 2, h / 2, phase, band_of((h / 2) >> 1, parts, part),
+                             copies);
 }
 
 }  // namespace sty::resample

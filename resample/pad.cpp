@@ -79,8 +79,8 @@ void pad_picture(const YuvPlanes& picture, int32_t width, int32_t height, const 
   }
 }
 
-void crop_picture(const YuvPlanes& padded, const YuvPlanes& picture, int32_t width,
-                  int32_t height, int32_t part, int32_t parts) {
+void crop_picture(const YuvPlanes& padded, const YuvPlanes& picture, int32_t width, int32_t height,
+                  int32_t part, int32_t parts) {
   const Band luma = band_of(height, parts, part);
   for (int32_t r = luma.first; r < luma.last; ++r) {
     std::memcpy(picture.y_row(r), padded.y_row(r), static_cast<size_t>(width));

@@ -22,8 +22,8 @@ void pad_picture(const YuvPlanes& picture, int32_t width, int32_t height, const 
 
 // Copies the top-left width x height of padded (planar chroma) into picture, in picture's layout;
 // part part of parts copies its band of the picture's rows.
-void crop_picture(const YuvPlanes& padded, const YuvPlanes& picture, int32_t width,
-                  int32_t height, int32_t part = 0, int32_t parts = 1);
+void crop_picture(const YuvPlanes& padded, const YuvPlanes& picture, int32_t width, int32_t height,
+                  int32_t part = 0, int32_t parts = 1);
 
 }  // namespace sty::resample
 

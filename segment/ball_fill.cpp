@@ -15,9 +15,9 @@
 
 namespace {
 
-// A pixel blocks a ball if it is an edge, or it or its left or upper neighbour is labelled: a region
-// thus keeps balls off its own pixels and off the pixels to its right and below it. Border pixels
-// never block. The summed-area table of the mask is built in the same pass.
+// A pixel blocks a ball if it is an edge, or it or its left or upper neighbour is labelled: a
+// region thus keeps balls off its own pixels and off the pixels to its right and below it. Border
+// pixels never block. The summed-area table of the mask is built in the same pass.
 void block_mask_row(const SegmentationModel* seg, int32_t y, uint8_t* b,
                     const sty::segment::BallFillKernels& k) {
   const int32_t w = seg->width;
@@ -93,7 +93,8 @@ void mark_balls(SegmentationModel* seg, int32_t r, const sty::segment::BallFillK
   // Rows from window_rows on hold no window yet; rows are rewritten from the bottom up so that
   // every row read is still as the previous pass left it.
   const auto or_from_above = [&](int32_t distance) {
-    for (int32_t y = h - 1; y >= distance; --y) k.or_row(ball + y * w, ball + (y - distance) * w, w);
+    for (int32_t y = h - 1; y >= distance; --y)
+      k.or_row(ball + y * w, ball + (y - distance) * w, w);
   };
   int32_t reach = 1;
   for (; 2 * reach <= extent; reach *= 2) or_from_above(reach);
@@ -139,7 +140,8 @@ void mark_balls_in_band(SegmentationModel* seg, int32_t r, int32_t first, int32_
 }
 
 // Labels the 4-connected area of ball pixels around (x, y) with label; a pixel is labelled when it
-// is queued, so none is queued twice. False when the queue could not grow and pixels went unvisited.
+// is queued, so none is queued twice. False when the queue could not grow and pixels went
+// unvisited.
 bool flood_region(SegmentationModel* seg, int32_t x, int32_t y, int32_t label) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
@@ -201,7 +203,8 @@ void integral_row_c(const uint8_t* mask, const uint32_t* above, uint32_t* out, i
 void clear_windows_row_c(const uint32_t* top, const uint32_t* bottom, uint8_t* out, int32_t count,
                          int32_t side) {
   // Unsigned arithmetic: the window sum is zero exactly when this holds, wrap-around included.
-  for (int32_t k = 0; k < count; ++k) out[k] = bottom[k + side] + top[k] - top[k + side] == bottom[k];
+  for (int32_t k = 0; k < count; ++k)
+    out[k] = bottom[k + side] + top[k] - top[k + side] == bottom[k];
 }
 
 void or_ahead_row_c(uint8_t* row, int32_t width, int32_t distance) {

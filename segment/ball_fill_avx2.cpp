@@ -28,8 +28,8 @@ void block_mask_row_avx2(const uint8_t* edges, const int32_t* labels, const int3
   const __m256i zero = _mm256_setzero_si256();
   // All ones on an unlabelled pixel whose left and upper neighbours are unlabelled too.
   const auto free8 = [&](int32_t k) {
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(load(labels + k), load(labels + k - 1)),
-                                        load(above + k));
+    const __m256i any =
+        _mm256_or_si256(_mm256_or_si256(load(labels + k), load(labels + k - 1)), load(above + k));
     return _mm256_cmpeq_epi32(any, zero);
   };
   int32_t k = 0;
@@ -46,10 +46,9 @@ void clear_windows_row_avx2(const uint32_t* top, const uint32_t* bottom, uint8_t
                             int32_t count, int32_t side) {
   int32_t k = 0;
   for (; k + 32 <= count; k += 32) {
-    const __m256i clear =
-        pack_words(clear8(top + k, bottom + k, side), clear8(top + k + 8, bottom + k + 8, side),
-                   clear8(top + k + 16, bottom + k + 16, side),
-                   clear8(top + k + 24, bottom + k + 24, side));
+    const __m256i clear = pack_words(
+        clear8(top + k, bottom + k, side), clear8(top + k + 8, bottom + k + 8, side),
+        clear8(top + k + 16, bottom + k + 16, side), clear8(top + k + 24, bottom + k + 24, side));
     store(out + k, _mm256_and_si256(clear, _mm256_set1_epi8(1)));
   }
   clear_windows_row_sse2(top + k, bottom + k, out + k, count - k, side);

@@ -8,8 +8,8 @@ namespace {
 
 // 0 or 1 per window of four: the wrapping 32-bit sums compared for equality.
 inline uint16x4_t clear4(const uint32_t* top, const uint32_t* bottom, int32_t side) {
-  const uint32x4_t sum = vsubq_u32(vaddq_u32(vld1q_u32(bottom + side), vld1q_u32(top)),
-                                   vld1q_u32(top + side));
+  const uint32x4_t sum =
+      vsubq_u32(vaddq_u32(vld1q_u32(bottom + side), vld1q_u32(top)), vld1q_u32(top + side));
   return vmovn_u32(vshrq_n_u32(vceqq_u32(sum, vld1q_u32(bottom)), 31));
 }
 
@@ -24,10 +24,10 @@ void block_mask_row_neon(const uint8_t* edges, const int32_t* labels, const int3
                          uint8_t* out, int32_t count) {
   int32_t k = 0;
   for (; k + 16 <= count; k += 16) {
-    const uint8x8_t free_low = vmovn_u16(vcombine_u16(free4(labels + k, above + k),
-                                                      free4(labels + k + 4, above + k + 4)));
-    const uint8x8_t free_high = vmovn_u16(vcombine_u16(free4(labels + k + 8, above + k + 8),
-                                                       free4(labels + k + 12, above + k + 12)));
+    const uint8x8_t free_low =
+        vmovn_u16(vcombine_u16(free4(labels + k, above + k), free4(labels + k + 4, above + k + 4)));
+    const uint8x8_t free_high = vmovn_u16(
+        vcombine_u16(free4(labels + k + 8, above + k + 8), free4(labels + k + 12, above + k + 12)));
     const uint8x16_t edge = vceqq_u8(vld1q_u8(edges + k), vdupq_n_u8(255));
     const uint8x16_t blocked = vornq_u8(edge, vcombine_u8(free_low, free_high));
     vst1q_u8(out + k, vandq_u8(blocked, vdupq_n_u8(1)));
@@ -67,8 +67,8 @@ void clear_windows_row_neon(const uint32_t* top, const uint32_t* bottom, uint8_t
                             int32_t count, int32_t side) {
   int32_t k = 0;
   for (; k + 8 <= count; k += 8) {
-    const uint16x8_t both = vcombine_u16(clear4(top + k, bottom + k, side),
-                                         clear4(top + k + 4, bottom + k + 4, side));
+    const uint16x8_t both =
+        vcombine_u16(clear4(top + k, bottom + k, side), clear4(top + k + 4, bottom + k + 4, side));
     vst1_u8(out + k, vmovn_u16(both));
   }
   clear_windows_row_c(top + k, bottom + k, out + k, count - k, side);
@@ -85,7 +85,8 @@ void or_ahead_row_neon(uint8_t* row, int32_t width, int32_t distance) {
 
 void or_row_neon(uint8_t* dst, const uint8_t* src, int32_t width) {
   int32_t x = 0;
-  for (; x + 16 <= width; x += 16) vst1q_u8(dst + x, vorrq_u8(vld1q_u8(dst + x), vld1q_u8(src + x)));
+  for (; x + 16 <= width; x += 16)
+    vst1q_u8(dst + x, vorrq_u8(vld1q_u8(dst + x), vld1q_u8(src + x)));
   or_row_c(dst + x, src + x, width - x);
 }
 

@@ -11,7 +11,8 @@ inline void store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p
 
 // 0 or 1 per window of four: the wrapping 32-bit sums compared for equality.
 inline __m128i clear4(const uint32_t* top, const uint32_t* bottom, int32_t side) {
-  const __m128i sum = _mm_sub_epi32(_mm_add_epi32(load(bottom + side), load(top)), load(top + side));
+  const __m128i sum =
+      _mm_sub_epi32(_mm_add_epi32(load(bottom + side), load(top)), load(top + side));
   return _mm_srli_epi32(_mm_cmpeq_epi32(sum, load(bottom)), 31);
 }
 

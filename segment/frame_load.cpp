@@ -6,10 +6,9 @@
 
 #include "base/cpu.h"
 #include "base/kernel_table.h"
+#include "base/workers.h"
 #include "color/yuv_lab.h"
 #include "segment/plane.h"
-#include "base/cpu.h"
-#include "base/workers.h"
 #include "stylizeTamro/color.h"
 #include "stylizeTamro/segment.h"
 
@@ -49,8 +48,8 @@ void load_color_and_lab(SegmentationModel* seg, const uint8_t* frame, sty::Band 
     // A last odd row shares the last chroma row.
     const int32_t chroma_row = (y >> 1) < last_chroma_row ? (y >> 1) : last_chroma_row;
     k.nv21_to_color_lab_row(frame + static_cast<size_t>(y) * w,
-                            chroma + static_cast<size_t>(chroma_row) * w, seg->color + y * row_bytes,
-                            seg->lab + y * row_bytes, w);
+                            chroma + static_cast<size_t>(chroma_row) * w,
+                            seg->color + y * row_bytes, seg->lab + y * row_bytes, w);
   }
 }
 

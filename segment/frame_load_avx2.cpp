@@ -16,7 +16,8 @@ void edge_mask_row_avx2(const uint8_t* above, const uint8_t* row, const uint8_t*
     };
     const __m256i left = load(row + x - 1), right = load(row + x + 1);
     const __m256i up = load(above + x), down = load(below + x);
-    const __m256i across = _mm256_or_si256(_mm256_subs_epu8(left, right), _mm256_subs_epu8(right, left));
+    const __m256i across =
+        _mm256_or_si256(_mm256_subs_epu8(left, right), _mm256_subs_epu8(right, left));
     const __m256i along = _mm256_or_si256(_mm256_subs_epu8(up, down), _mm256_subs_epu8(down, up));
     const __m256i gradient = _mm256_add_epi8(across, along);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(mask + x),

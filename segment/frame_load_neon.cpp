@@ -15,7 +15,8 @@ void edge_mask_row_neon(const uint8_t* above, const uint8_t* row, const uint8_t*
     const uint8x16_t along = vabdq_u8(vld1q_u8(above + x), vld1q_u8(below + x));
     vst1q_u8(mask + x, vcgtq_u8(vaddq_u8(across, along), limit));
   }
-  edge_mask_row_c(above + x - 1, row + x - 1, below + x - 1, mask + x - 1, width - x + 1, threshold);
+  edge_mask_row_c(above + x - 1, row + x - 1, below + x - 1, mask + x - 1, width - x + 1,
+                  threshold);
 }
 
 }  // namespace

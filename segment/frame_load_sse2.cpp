@@ -11,7 +11,9 @@ void edge_mask_row_sse2(const uint8_t* above, const uint8_t* row, const uint8_t*
   const __m128i floor = _mm_set1_epi8(static_cast<char>(threshold + 1));
   int32_t x = 1;
   for (; x + 16 <= width - 1; x += 16) {
-    const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const auto load = [](const uint8_t* p) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
     const __m128i left = load(row + x - 1), right = load(row + x + 1);
     const __m128i up = load(above + x), down = load(below + x);
     const __m128i across = _mm_or_si128(_mm_subs_epu8(left, right), _mm_subs_epu8(right, left));
@@ -21,7 +23,8 @@ void edge_mask_row_sse2(const uint8_t* above, const uint8_t* row, const uint8_t*
     _mm_storeu_si128(reinterpret_cast<__m128i*>(mask + x),
                      _mm_cmpeq_epi8(_mm_max_epu8(gradient, floor), gradient));
   }
-  edge_mask_row_c(above + x - 1, row + x - 1, below + x - 1, mask + x - 1, width - x + 1, threshold);
+  edge_mask_row_c(above + x - 1, row + x - 1, below + x - 1, mask + x - 1, width - x + 1,
+                  threshold);
 }
 
 void init_frame_load_kernels_sse2(FrameLoadKernels* k) { k->edge_mask_row = edge_mask_row_sse2; }

@@ -14,9 +14,9 @@ inline int64_t label_capacity(int32_t width, int32_t height) {
   return p > 0 ? 2 * p : 0;
 }
 
-// How far the label-indexed arrays of one segmentation reach: labels 0 ... capacity. A model made by
-// CS_CreateTrappedballSegmentation has label_capacity and keeps it; a context's starts smaller and
-// grows when a frame numbers its regions past it, up to label_capacity.
+// How far the label-indexed arrays of one segmentation reach: labels 0 ... capacity. A model made
+// by CS_CreateTrappedballSegmentation has label_capacity and keeps it; a context's starts smaller
+// and grows when a frame numbers its regions past it, up to label_capacity.
 struct LabelRoom {
   int64_t capacity;
   bool grows;

@@ -116,7 +116,8 @@ PQ* create_PQ(uint32_t capacity) {
   PQ* q = static_cast<PQ*>(std::malloc(sizeof(PQ)));
   if (!q) return nullptr;
   q->elements = static_cast<PQItem*>(std::malloc(static_cast<size_t>(capacity) * sizeof(PQItem)));
-  q->heapIndex = static_cast<int32_t*>(std::malloc(static_cast<size_t>(capacity) * sizeof(int32_t)));
+  q->heapIndex =
+      static_cast<int32_t*>(std::malloc(static_cast<size_t>(capacity) * sizeof(int32_t)));
   if (!q->elements || !q->heapIndex) {
     destroy_PQ(q);
     return nullptr;

@@ -21,8 +21,8 @@ inline bool push_nq(NQ* q, int32_t x, int32_t y) {
   return true;
 }
 
-// The offer heap of region growing: one 64-bit word per offer, the key (a distance, 0 ... 138178) in
-// the high half and what the grower needs to find the pixel and the offering region in the low
+// The offer heap of region growing: one 64-bit word per offer, the key (a distance, 0 ... 138178)
+// in the high half and what the grower needs to find the pixel and the offering region in the low
 // half. Words are ordered by their high halves alone, with the comparisons of insert_PQ and
 // HEAPIFY_PQ, so offers of equal key come out in exactly the exported heap's order. The array
 // holds the waiting offers only and grows by doubling when it is full.

@@ -43,8 +43,8 @@ int32_t distance(const LabMean& m, const uint8_t* pixel) {
   return ((dl * dl) >> 3) + da * da + db * db;
 }
 
-// Offers are accepted only when strictly closer than every earlier one to the same pixel, so a pixel
-// is queued again only for a better offer and equal offers keep the first.
+// Offers are accepted only when strictly closer than every earlier one to the same pixel, so a
+// pixel is queued again only for a better offer and equal offers keep the first.
 template <bool kFirstPass>
 bool closer_offer(int32_t best_distance, GrowRules<kFirstPass> rules, int32_t d) {
   return (d < best_distance) & (!kFirstPass | (d < rules.threshold));
@@ -322,7 +322,10 @@ PackedQueue packed_queue(SegmentationModel* seg, sty::segment::OfferHeap* heap) 
   const int32_t w = seg->width;
   int32_t x_bits = 1;
   while ((int64_t{1} << x_bits) < w) ++x_bits;
-  return {heap, seg->labels, w, x_bits,
+  return {heap,
+          seg->labels,
+          w,
+          x_bits,
           {dx[0] + dy[0] * w, dx[1] + dy[1] * w, dx[2] + dy[2] * w, dx[3] + dy[3] * w}};
 }
 
@@ -335,8 +338,8 @@ void clear_best_distances(SegmentationModel* seg) {
 
 int32_t CS_DistanceLab(int32_t L, int32_t a, int32_t b, const uint8_t* pixel) {
   // The differences are exact in double, and so is the sum whenever it fits in 32 bits: the result
-  // equals floor(dL^2 / 8) + da^2 + db^2. Only means far outside 0 ... 255 leave that range, and such
-  // a distance comes out as INT32_MIN like every out-of-range conversion of the library.
+  // equals floor(dL^2 / 8) + da^2 + db^2. Only means far outside 0 ... 255 leave that range, and
+  // such a distance comes out as INT32_MIN like every out-of-range conversion of the library.
   const double dl = static_cast<double>(static_cast<int64_t>(L) - pixel[0]);
   const double da = static_cast<double>(static_cast<int64_t>(a) - pixel[1]);
   const double db = static_cast<double>(static_cast<int64_t>(b) - pixel[2]);

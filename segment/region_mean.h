@@ -13,7 +13,8 @@ inline int32_t mean_scale(int32_t n) { return (1 << 20) / n; }
 // (sum * scale) >> 20 as a 32-bit product. A sum of at most 255 * n keeps the product below 2^31;
 // the multiplication wraps instead of overflowing for records that break that bound.
 inline int32_t scaled_mean(int32_t sum, int32_t scale) {
-  const auto product = static_cast<int32_t>(static_cast<uint32_t>(sum) * static_cast<uint32_t>(scale));
+  const auto product =
+      static_cast<int32_t>(static_cast<uint32_t>(sum) * static_cast<uint32_t>(scale));
   return product >> 20;
 }
 

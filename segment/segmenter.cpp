@@ -318,7 +318,6 @@ void CS_SegmentReIndex(SegmentationModel* seg) {
   reindex(seg, INT64_MAX, sty::label_capacity(seg->width, seg->height), nullptr);
 }
 
-
 void CS_ComputeAveColor(SegmentationModel* seg) {
   for (int32_t i = 0; i < seg->regionCount; ++i) {
     const RegionColorModel& region = seg->regions[i + 1];

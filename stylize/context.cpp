@@ -252,8 +252,7 @@ StyContext* create_context(int32_t width, int32_t height, const StyOptions* opti
   const auto h = static_cast<int32_t>(padded_height);
   CS_CreateStylizationModel(&context->style, w, h, 1);
   CS_CreateTrappedballSegmentation(&context->seg, w >> 1, h >> 1);
-  const bool room_chosen =
-      choose_label_room(&context->seg, full_label_room, &context->label_room);
+  const bool room_chosen = choose_label_room(&context->seg, full_label_room, &context->label_room);
   const int64_t frame_bytes = padded_width * padded_height * 3 / 2;
   context->result = static_cast<uint8_t*>(sty::alloc_array(frame_bytes, 1));
   const int64_t staged_bytes = frame_bytes + padded_width * padded_height;  // and its alpha plane
@@ -261,8 +260,8 @@ StyContext* create_context(int32_t width, int32_t height, const StyOptions* opti
   const bool steady_held = !chosen.steady || sty::steady::create(&context->steady, w, h);
   const bool refine_held = !chosen.refine || sty::refine::create(&context->refine, w, h);
   if (!context->result || !context->staged || !style_model_complete(&context->style) ||
-      !segmentation_model_complete(&context->seg) || !steady_held || !refine_held ||
-      !room_chosen || !prepare_buffers(context)) {
+      !segmentation_model_complete(&context->seg) || !steady_held || !refine_held || !room_chosen ||
+      !prepare_buffers(context)) {
     sty_destroy(context);
     *status = STY_ERR_NO_MEMORY;
     return nullptr;
@@ -365,19 +364,33 @@ int sty_image_packed(StyImage* image, uint8_t* data, size_t length, int32_t widt
 
 const char* sty_status_text(int status) {
   switch (status) {
-    case STY_OK: return "success";
-    case STY_ERR_NOT_INITIALISED: return "not initialised";
-    case STY_ERR_NULL_FRAME: return "null frame or plane";
-    case STY_ERR_SIZE_MISMATCH: return "frame size differs from the state's";
-    case STY_ERR_BAD_STYLE: return "style out of range";
-    case STY_ERR_NO_MEMORY: return "out of memory";
-    case STY_ERR_BAD_SIZE: return "unsupported frame size";
-    case STY_ERR_BAD_STRIDE: return "row stride shorter than its row";
-    case STY_ERR_BAD_PIXEL_STRIDE: return "chroma pixel stride not 1 or 2";
-    case STY_ERR_BUFFER_TOO_SMALL: return "buffer too small for its strides";
-    case STY_ERR_OVERLAP: return "output overlaps the input or itself";
-    case STY_ERR_BAD_OPTIONS: return "bad options";
-    case STY_ERR_BAD_FORMAT: return "unknown pixel format";
-    default: return "unknown status";
+    case STY_OK:
+      return "success";
+    case STY_ERR_NOT_INITIALISED:
+      return "not initialised";
+    case STY_ERR_NULL_FRAME:
+      return "null frame or plane";
+    case STY_ERR_SIZE_MISMATCH:
+      return "frame size differs from the state's";
+    case STY_ERR_BAD_STYLE:
+      return "style out of range";
+    case STY_ERR_NO_MEMORY:
+      return "out of memory";
+    case STY_ERR_BAD_SIZE:
+      return "unsupported frame size";
+    case STY_ERR_BAD_STRIDE:
+      return "row stride shorter than its row";
+    case STY_ERR_BAD_PIXEL_STRIDE:
+      return "chroma pixel stride not 1 or 2";
+    case STY_ERR_BUFFER_TOO_SMALL:
+      return "buffer too small for its strides";
+    case STY_ERR_OVERLAP:
+      return "output overlaps the input or itself";
+    case STY_ERR_BAD_OPTIONS:
+      return "bad options";
+    case STY_ERR_BAD_FORMAT:
+      return "unknown pixel format";
+    default:
+      return "unknown status";
   }
 }

@@ -15,18 +15,18 @@
 #include "stylizeTamro/types.h"
 
 struct StyContext {
-  int32_t width;   // the pictures' size; the models' W x H is it rounded up to multiples of 8 x 4
+  int32_t width;  // the pictures' size; the models' W x H is it rounded up to multiples of 8 x 4
   int32_t height;
   StylizationModel style;
   SegmentationModel seg;
-  uint8_t* result;                // the frame being finished as packed NV21, W * H * 3 / 2 bytes
-  uint8_t* staged;                // a picture brought to W x H, packed I420, then staged_alpha
-  sty::segment::ClearFrom clear;  // what the last segmentation left clear
-  sty::segment::OfferHeap offers; // the region growing's offers; the store stays between frames
+  uint8_t* result;                 // the frame being finished as packed NV21, W * H * 3 / 2 bytes
+  uint8_t* staged;                 // a picture brought to W x H, packed I420, then staged_alpha
+  sty::segment::ClearFrom clear;   // what the last segmentation left clear
+  sty::segment::OfferHeap offers;  // the region growing's offers; the store stays between frames
   StyOptions options;
   sty::steady::SteadyState steady;  // held only with options.steady
   sty::refine::RefineState refine;  // held only with options.refine
-  sty::LabelRoom label_room;  // reach of seg's label-indexed arrays
+  sty::LabelRoom label_room;        // reach of seg's label-indexed arrays
   sty::Workers workers;  // options.threads - 1 threads, which share each frame with the caller
 };
 

@@ -47,7 +47,7 @@ int32_t Processing_Stylization(uint8_t* frame, int32_t width, int32_t height, in
   if (style < 0 || style >= STY_STYLE_COUNT) return STY_ERR_BAD_STYLE;
   const sty::YuvPlanes planes = packed_frame(frame, width, height, format == STY_FORMAT_I420);
   return sty::pipeline::run_frame(g_frame_api_context, planes, planes, style) ? STY_OK
-                                                                               : STY_ERR_NO_MEMORY;
+                                                                              : STY_ERR_NO_MEMORY;
 }
 
 void Clear_Stylization(void) {

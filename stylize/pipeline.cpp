@@ -58,7 +58,7 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
   for_each_part(workers, parts,
                 [&](int32_t p) { regions::clear_and_propagate_part(s, g, p, parts); });
   const bool segmented = segment::trapped_ball_segment(g, &context->offers, &context->clear,
-                                                        &context->label_room, workers);
+                                                       &context->label_room, workers);
   if (!segmented) {
     if (edges_aside) wait_aside(workers);
     reset(context);

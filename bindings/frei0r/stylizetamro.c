@@ -47,7 +47,8 @@ void f0r_get_plugin_info(f0r_plugin_info_t* info) {
   info->major_version = STY_VERSION_MAJOR;
   info->minor_version = STY_VERSION_MINOR;
   info->num_params = PARAM_COUNT;
-  info->explanation = "Cartoon-like video: flat colour regions in one of nine styles, dark outlines";
+  info->explanation =
+      "Cartoon-like video: flat colour regions in one of nine styles, dark outlines";
 }
 
 void f0r_get_param_info(f0r_param_info_t* info, int param_index) {

@@ -1,8 +1,9 @@
 /* The Cartoon filter over the context API: each filter owns one context, made for the size, pixel
  * format, threads, steady mode and refined look of the frames it sees, and stylizes every frame in
- * place in the planes OBS hands over, at their strides. Formats the library takes exactly are stylized: planar
- * and semi-planar 4:2:0 (I420, I40A with its alpha plane untouched, NV12) and packed RGB (RGBA,
- * BGRA, BGRX, BGR3); any other frame passes through unchanged, with one warning in the log. */
+ * place in the planes OBS hands over, at their strides. Formats the library takes exactly are
+ * stylized: planar and semi-planar 4:2:0 (I420, I40A with its alpha plane untouched, NV12) and
+ * packed RGB (RGBA, BGRA, BGRX, BGR3); any other frame passes through unchanged, with one warning
+ * in the log. */
 #include "cartoon_filter.h"
 
 #include <limits.h>
@@ -118,12 +119,13 @@ static void cartoon_get_defaults(obs_data_t* settings) {
 }
 
 static obs_properties_t* cartoon_get_properties(void* data) {
-  static const char* const style_names[STY_STYLE_COUNT] = {
-      "Style.0", "Style.1", "Style.2", "Style.3", "Style.4",
-      "Style.5", "Style.6", "Style.7", "Style.8"};
+  static const char* const style_names[STY_STYLE_COUNT] = {"Style.0", "Style.1", "Style.2",
+                                                           "Style.3", "Style.4", "Style.5",
+                                                           "Style.6", "Style.7", "Style.8"};
   obs_properties_t* properties = obs_properties_create();
-  obs_property_t* style = obs_properties_add_list(properties, SETTING_STYLE, obs_module_text("Style"),
-                                                  OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
+  obs_property_t* style =
+      obs_properties_add_list(properties, SETTING_STYLE, obs_module_text("Style"),
+                              OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
   obs_property_t* steady;
   obs_property_t* refine;
   obs_property_t* threads;
@@ -136,20 +138,20 @@ static obs_properties_t* cartoon_get_properties(void* data) {
   obs_property_set_long_description(steady, obs_module_text("Steady.Description"));
   refine = obs_properties_add_bool(properties, SETTING_REFINE, obs_module_text("Refine"));
   obs_property_set_long_description(refine, obs_module_text("Refine.Description"));
-  threads = obs_properties_add_int_slider(properties, SETTING_THREADS, obs_module_text("Threads"), 1,
-                                          STY_MAX_THREADS, 1);
+  threads = obs_properties_add_int_slider(properties, SETTING_THREADS, obs_module_text("Threads"),
+                                          1, STY_MAX_THREADS, 1);
   obs_property_set_long_description(threads, obs_module_text("Threads.Description"));
   return properties;
 }
 
 static void cartoon_update(void* data, obs_data_t* settings) {
   struct cartoon* filter = data;
-  os_atomic_set_long(&filter->style,
-                     clamp_setting(obs_data_get_int(settings, SETTING_STYLE), 0, STY_STYLE_COUNT - 1));
+  os_atomic_set_long(&filter->style, clamp_setting(obs_data_get_int(settings, SETTING_STYLE), 0,
+                                                   STY_STYLE_COUNT - 1));
   os_atomic_set_long(&filter->steady, obs_data_get_bool(settings, SETTING_STEADY) ? 1 : 0);
   os_atomic_set_long(&filter->refine, obs_data_get_bool(settings, SETTING_REFINE) ? 1 : 0);
-  os_atomic_set_long(&filter->threads,
-                     clamp_setting(obs_data_get_int(settings, SETTING_THREADS), 1, STY_MAX_THREADS));
+  os_atomic_set_long(&filter->threads, clamp_setting(obs_data_get_int(settings, SETTING_THREADS), 1,
+                                                     STY_MAX_THREADS));
 }
 
 static void* cartoon_create(obs_data_t* settings, obs_source_t* source) {
@@ -199,12 +201,11 @@ static void prepare_context(struct cartoon* filter, const struct obs_source_fram
   if (frame->width > INT32_MAX || frame->height > INT32_MAX) {
     status = STY_ERR_BAD_SIZE;
   } else {
-    filter->context =
-        sty_create((int32_t)frame->width, (int32_t)frame->height, &options, &status);
+    filter->context = sty_create((int32_t)frame->width, (int32_t)frame->height, &options, &status);
   }
   if (filter->context == NULL) {
-    blog(LOG_WARNING, "[Cartoon] '%s': %ux%u frames pass through unchanged: %s", filter_name(filter),
-         frame->width, frame->height, sty_status_text(status));
+    blog(LOG_WARNING, "[Cartoon] '%s': %ux%u frames pass through unchanged: %s",
+         filter_name(filter), frame->width, frame->height, sty_status_text(status));
   }
 }
 
@@ -227,8 +228,8 @@ static uint8_t* v_plane_at_u_stride(struct cartoon* filter, const struct obs_sou
   return filter->v_rows;
 }
 
-static int stylize_yuv(struct cartoon* filter, struct obs_source_frame* frame, enum picture_kind kind,
-                       int style) {
+static int stylize_yuv(struct cartoon* filter, struct obs_source_frame* frame,
+                       enum picture_kind kind, int style) {
   const size_t chroma_width = (frame->width + 1) / 2;
   const size_t chroma_rows = (frame->height + 1) / 2;
   const bool v_copied = kind == PICTURE_PLANAR_420 && frame->linesize[2] != frame->linesize[1];
@@ -292,10 +293,11 @@ static struct obs_source_frame* cartoon_filter_video(void* data, struct obs_sour
   if (picture.kind == PICTURE_UNSUPPORTED) {
     if (filter->warned_format != frame->format) {
       filter->warned_format = frame->format;
-      blog(LOG_WARNING,
-           "[Cartoon] '%s': frames in %s pass through unchanged; the filter takes I420, NV12, I40A, "
-           "RGBA, BGRA, BGRX and BGR3",
-           filter_name(filter), get_video_format_name(frame->format));
+      blog(
+          LOG_WARNING,
+          "[Cartoon] '%s': frames in %s pass through unchanged; the filter takes I420, NV12, I40A, "
+          "RGBA, BGRA, BGRX and BGR3",
+          filter_name(filter), get_video_format_name(frame->format));
     }
     return frame;
   }
@@ -303,8 +305,9 @@ static struct obs_source_frame* cartoon_filter_video(void* data, struct obs_sour
   if (filter->context == NULL) return frame;
 
   /* A jump back, or far ahead, is a new scene: nothing of the previous frame carries over. */
-  if (filter->has_timestamp && (frame->timestamp < filter->last_timestamp ||
-                                frame->timestamp - filter->last_timestamp > MAX_TIMESTAMP_STEP_NS)) {
+  if (filter->has_timestamp &&
+      (frame->timestamp < filter->last_timestamp ||
+       frame->timestamp - filter->last_timestamp > MAX_TIMESTAMP_STEP_NS)) {
     sty_reset(filter->context);
   }
   filter->has_timestamp = true;

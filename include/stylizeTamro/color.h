@@ -13,9 +13,9 @@ STY_EXTERN_C_BEGIN
 
 /* NV21 frame of width x height ((3 * width * height) / 2 bytes, read only) to a packed colour image
  * of width * height * 3 bytes: c0 = Y + 227U/128 (blue), c1 = Y - (92V + 44U)/128 - 1 (green),
- * c2 = Y + 180V/128 (red), U and V centred on 128, each term floored, then clamped; the luma is taken
- * as full range. A last odd column or row shares the chroma pair of the nearest whole 2 x 2 block; a
- * frame narrower or lower than 2 has no pair and converts as grey. Returns 1. */
+ * c2 = Y + 180V/128 (red), U and V centred on 128, each term floored, then clamped; the luma is
+ * taken as full range. A last odd column or row shares the chroma pair of the nearest whole 2 x 2
+ * block; a frame narrower or lower than 2 has no pair and converts as grey. Returns 1. */
 STY_API int32_t CS_YUV2RGB(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height);
 
 /* width * height packed colour pixels (byte 0 blue, 2 red) to (Y, V, U) triples with studio-range

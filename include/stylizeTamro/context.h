@@ -1,5 +1,5 @@
-/* The context API: any number of independent stylizers, camera planes with strides, in place or into
- * a separate output.
+/* The context API: any number of independent stylizers, camera planes with strides, in place or
+ * into a separate output.
  *
  *   StyContext* ctx = sty_create(width, height, NULL, &status);
  *   StyImage in, out;
@@ -38,7 +38,8 @@ typedef struct StyOptions {
 } StyOptions;
 
 #define STY_MAX_THREADS 16
-#define STY_OPTIONS_INIT {sizeof(StyOptions), 1, 0, 0}
+#define STY_OPTIONS_INIT \
+  { sizeof(StyOptions), 1, 0, 0 }
 
 /* Fills options, a record of size bytes, with the defaults and sets its size field to what was
  * filled: all of this header's record at most, nothing when size is below the first release's 12
@@ -55,9 +56,9 @@ STY_API void sty_options_init(StyOptions* options);
 /* One YUV 4:2:0 picture as three planes. The chroma planes have ((width + 1) / 2) x
  * ((height + 1) / 2) samples (odd sides round up, as I420, Y4M and ffmpeg keep them); sample i of
  * chroma row r of U is at u + r * uv_stride + i * uv_pixel_stride, and likewise for V.
- * This covers I420 and YV12 (pixel stride 1), NV12 and NV21 (pixel stride 2, U and V one byte apart)
- * and Android's YUV_420_888 with its padded rows. A length of 0 means "not known"; a known length is
- * checked against what the strides need. An input's planes are only read. */
+ * This covers I420 and YV12 (pixel stride 1), NV12 and NV21 (pixel stride 2, U and V one byte
+ * apart) and Android's YUV_420_888 with its padded rows. A length of 0 means "not known"; a known
+ * length is checked against what the strides need. An input's planes are only read. */
 typedef struct StyImage {
   int32_t width;           /* luma columns */
   int32_t height;          /* luma rows */
@@ -90,12 +91,12 @@ STY_API int sty_image_packed(StyImage* image, uint8_t* data, size_t length, int3
                              int32_t height, int layout);
 
 /* Creates a context for pictures of width x height, any sides >= 1 whose padded size (width rounded
- * up to a multiple of 8, height to a multiple of 4) has at most STY_MAX_PIXELS pixels. A picture off
- * that grid comes out exactly as the padded picture would, its last column and row repeated into the
- * margin of each plane, stylized and cropped back; on the grid nothing is copied. options may be
- * NULL for the defaults. Returns the context, or NULL with the reason in *status (when status is not
- * NULL): STY_ERR_BAD_SIZE, STY_ERR_BAD_OPTIONS or STY_ERR_NO_MEMORY. Nothing stays allocated on
- * failure. */
+ * up to a multiple of 8, height to a multiple of 4) has at most STY_MAX_PIXELS pixels. A picture
+ * off that grid comes out exactly as the padded picture would, its last column and row repeated
+ * into the margin of each plane, stylized and cropped back; on the grid nothing is copied. options
+ * may be NULL for the defaults. Returns the context, or NULL with the reason in *status (when
+ * status is not NULL): STY_ERR_BAD_SIZE, STY_ERR_BAD_OPTIONS or STY_ERR_NO_MEMORY. Nothing stays
+ * allocated on failure. */
 STY_API StyContext* sty_create(int32_t width, int32_t height, const StyOptions* options,
                                int* status);
 

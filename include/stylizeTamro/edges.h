@@ -1,4 +1,5 @@
-/* Edge weight curve, adaptive darkening of the output along the input's edges, threshold estimate. */
+/* Edge weight curve, adaptive darkening of the output along the input's edges, threshold estimate.
+ */
 #ifndef STY_EDGES_H_
 #define STY_EDGES_H_
 
@@ -9,9 +10,9 @@
 
 STY_EXTERN_C_BEGIN
 
-/* Fills the 256 entries of style->edgeMapArray with a falling sigmoid whose midpoint (weight 127) is
- * entry threshold; entry 255 is 0. Any threshold stays inside the table: below 0 every entry lies on
- * the lower half, above 256 on the upper. */
+/* Fills the 256 entries of style->edgeMapArray with a falling sigmoid whose midpoint (weight 127)
+ * is entry threshold; entry 255 is 0. Any threshold stays inside the table: below 0 every entry
+ * lies on the lower half, above 256 on the upper. */
 STY_API void CS_ComputeEdgeMapArray(StylizationModel* style, int32_t threshold);
 
 /* 3-tap smoothing (72, 111, 72) >> 8 of a width x height plane into dst (distinct), horizontal then
@@ -23,8 +24,8 @@ STY_API void CS_GaussianSmooth(const uint8_t* src, uint8_t* dst, int32_t width, 
  * and edgeStrength are rewritten. Needs edgeMapArray filled and at least 3 x 3 pixels. */
 STY_API void CS_AdapativeEdge(const StylizationModel* style, const uint8_t* frame, uint8_t* out);
 
-/* 90th percentile (0 ... 255) of the frame's edge strengths rescaled to its strongest edge. Uses the
- * model's smoothLuma and edgeStrength as work buffers. */
+/* 90th percentile (0 ... 255) of the frame's edge strengths rescaled to its strongest edge. Uses
+ * the model's smoothLuma and edgeStrength as work buffers. */
 STY_API int32_t CS_ComputeStylizationThershold(const StylizationModel* style, const uint8_t* frame);
 
 /* floor(256 / i) for i >= 2; entry 0 is 1, entry 1 is 255. */

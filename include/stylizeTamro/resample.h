@@ -9,12 +9,13 @@
 
 STY_EXTERN_C_BEGIN
 
-/* ---- Reduction ----------------------------------------------------------------------------------- */
+/* ---- Reduction
+ * ----------------------------------------------------------------------------------- */
 
 /* Point-samples the full-size NV21 frame (read only, (3 * width * height) / 2 bytes) into
  * style->smallFrame through xIndex and yIndex: reduced luma (i, j) = luma (xIndex[i], yIndex[j]),
- * chroma pair (i, j) = chroma pair (xIndex[i], yIndex[j]), V and U kept in order, so a reduced 2 x 2
- * block takes luma and chroma from the top-left corner of its full-size block. No filtering.
+ * chroma pair (i, j) = chroma pair (xIndex[i], yIndex[j]), V and U kept in order, so a reduced 2 x
+ * 2 block takes luma and chroma from the top-left corner of its full-size block. No filtering.
  * scaleShift 0 copies the frame. Writes the reduced luma plane and its (smallWidth >> 1) x
  * (smallHeight >> 1) chroma pairs, nothing else; reads stay inside the frame for every positive
  * size and scaleShift. A reduced side below 1 writes nothing. */
@@ -32,33 +33,36 @@ STY_API void CS_ShrinkData(const StylizationModel* style, const uint8_t* src, ui
 STY_API void CS_ShrinkData_Qcif(const StylizationModel* style, const uint8_t* src, uint8_t* dst,
                                 int32_t step);
 
-/* ---- Enlargement --------------------------------------------------------------------------------- */
+/* ---- Enlargement
+ * --------------------------------------------------------------------------------- */
 
 /* Enlarges style->paintedFrame (read only) by f = 2^scaleShift into the full NV21 frame out
  * (width * height * 3 / 2 bytes): luma first, then the chroma pairs at offset width * height.
  * scaleShift 0 copies (smallWidth * smallHeight * 3) >> 1 bytes. The enlarged picture lies
- * scaleShift rows below the input: reduced row r lands on row r * f + scaleShift, column i on i * f.
- * For width and height multiples of 2f every byte of out is written and all reads stay inside the
- * reduced frame. Other sizes are enlarged the same way with the last reduced column and row repeated
- * to the edges, so the luma plane and the width/2 x height/2 chroma pairs are still written whole
- * and nothing outside them. */
+ * scaleShift rows below the input: reduced row r lands on row r * f + scaleShift, column i on i *
+ * f. For width and height multiples of 2f every byte of out is written and all reads stay inside
+ * the reduced frame. Other sizes are enlarged the same way with the last reduced column and row
+ * repeated to the edges, so the luma plane and the width/2 x height/2 chroma pairs are still
+ * written whole and nothing outside them. */
 STY_API void CS_MagnifyData(const StylizationModel* style, uint8_t* out);
 /* Identical to CS_MagnifyData; the frame API uses it for 176 x 144 frames. */
 STY_API void CS_MagnifyData_Qcif(const StylizationModel* style, uint8_t* out);
 
 /* Enlarges one plane of bytes from (width >> s) x (height >> s) to width x height, s = scaleShift,
- * both planes packed. Factors 2 and 4: a horizontal pass puts reduced row r on output row s + r * f,
- * sample i at column i * f with truncating blends after it (half blend (a >> 1) + (b >> 1); for 4
- * also the three-quarter blends (a >> 1) + (a >> 2) + (b >> 2) either way) and the last sample
+ * both planes packed. Factors 2 and 4: a horizontal pass puts reduced row r on output row s + r *
+ * f, sample i at column i * f with truncating blends after it (half blend (a >> 1) + (b >> 1); for
+ * 4 also the three-quarter blends (a >> 1) + (a >> 2) + (b >> 2) either way) and the last sample
  * repeated to the right edge; a vertical pass in place fills the rows between with the same blends,
  * and the rows above the first and below the last reduced row copy them. scaleShift 0 copies the
- * plane; factors of 8 and more repeat every reduced sample over its block. Reads src, writes dst. */
+ * plane; factors of 8 and more repeat every reduced sample over its block. Reads src, writes dst.
+ */
 STY_API void CS_EnlargeOnechannel(const StylizationModel* style, const uint8_t* src, uint8_t* dst);
 /* Enlarges the interleaved V/U plane from (width/2 >> s) x (height/2 >> s) pairs to width/2 x
  * height/2 pairs as CS_EnlargeOnechannel does; V blends only with V and U only with U. */
 STY_API void CS_EnlargeVUchannel(const StylizationModel* style, const uint8_t* src, uint8_t* dst);
 
-/* ---- Box-filter resize --------------------------------------------------------------------------- */
+/* ---- Box-filter resize
+ * --------------------------------------------------------------------------- */
 
 /* Reduces a semi-planar 4:2:0 frame by B = 2^shift, each output sample the truncated mean of a
  * B x B block of luma samples or of chroma pairs (each byte of a pair on its own, so either pair

@@ -10,7 +10,8 @@
 
 STY_EXTERN_C_BEGIN
 
-/* ---- FIFO queue ---------------------------------------------------------------------------------- */
+/* ---- FIFO queue
+ * ---------------------------------------------------------------------------------- */
 
 /* New empty queue with capacity slots (0 selects 4096). Returns NULL if an allocation fails. */
 STY_API NQ* create_NQ(uint32_t capacity);
@@ -23,7 +24,8 @@ STY_API NQItem* extract_NQ(NQ* q);
 /* Empties the queue (head = tail = 0), keeping its storage; NULL is ignored. */
 STY_API void Reset_NQ(NQ* q);
 
-/* ---- Priority queue ------------------------------------------------------------------------------ */
+/* ---- Priority queue
+ * ------------------------------------------------------------------------------ */
 
 /* New empty min-heap with capacity slots (0 selects 4096). Returns NULL if an allocation fails. */
 STY_API PQ* create_PQ(uint32_t capacity);
@@ -34,14 +36,16 @@ STY_API void insert_PQ(PQ* q, const PQItem* item);
 /* Removes the top and returns its item (smallest key); the heap must not be empty. Valid until the
  * next insert_PQ. */
 STY_API PQItem* extract_PQ(PQ* q);
-/* Sifts heap position i down; on equal keys the left child wins and a parent equal to its child stays. */
+/* Sifts heap position i down; on equal keys the left child wins and a parent equal to its child
+ * stays. */
 STY_API void HEAPIFY_PQ(PQ* q, int32_t i);
 
-/* ---- Frame loading and edge mask ----------------------------------------------------------------- */
+/* ---- Frame loading and edge mask
+ * ----------------------------------------------------------------- */
 
-/* Loads a reduced NV21 frame of seg's size: clears labels and regionCount, fills color, lab (packed,
- * 3 * width bytes a row, whatever the width) and the 0/255 edgeMask (gradient of the luma above 10).
- * Region records, bestDistance and the queues keep what they held. */
+/* Loads a reduced NV21 frame of seg's size: clears labels and regionCount, fills color, lab
+ * (packed, 3 * width bytes a row, whatever the width) and the 0/255 edgeMask (gradient of the luma
+ * above 10). Region records, bestDistance and the queues keep what they held. */
 STY_API void CS_LoadOneFrame(SegmentationModel* seg, const uint8_t* frame);
 /* Identical to CS_LoadOneFrame; the frame API uses it for 176 x 144 input frames. */
 STY_API void CS_LoadOneFrame_Qcif(SegmentationModel* seg, const uint8_t* frame);
@@ -54,7 +58,8 @@ STY_API void CS_SobelSmooth(const uint8_t* src, uint8_t* dst, int32_t width, int
 STY_API void CS_EdgeDetect(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height,
                            int32_t threshold);
 
-/* ---- Trapped-ball fill --------------------------------------------------------------------------- */
+/* ---- Trapped-ball fill
+ * --------------------------------------------------------------------------- */
 
 /* Inclusive summed-area table of a width x height byte mask. */
 STY_API void CS_ComputeIntegralData(uint32_t* table, const uint8_t* mask, int32_t width,
@@ -67,7 +72,8 @@ STY_API void CS_ComputeIntegralData(uint32_t* table, const uint8_t* mask, int32_
  * CS_GrowByColorFinal. A negative radius fits no ball. */
 STY_API void CS_SegmentFillball(SegmentationModel* seg, int32_t radius);
 
-/* ---- Region growing ------------------------------------------------------------------------------ */
+/* ---- Region growing
+ * ------------------------------------------------------------------------------ */
 
 /* floor(dL^2 / 8) + da^2 + db^2 between the mean (L, a, b) and a Lab pixel; INT32_MIN when that
  * exceeds the int32 range (only for means far outside 0 ... 255). */
@@ -80,7 +86,8 @@ STY_API void CS_GrowByColor(SegmentationModel* seg, int32_t threshold);
  * CS_GrowByColor in the same frame: it reuses the bestDistance that pass left. */
 STY_API void CS_GrowByColorFinal(SegmentationModel* seg);
 
-/* ---- Driver -------------------------------------------------------------------------------------- */
+/* ---- Driver
+ * -------------------------------------------------------------------------------------- */
 
 /* Segments a loaded frame (carried labels in 1 ... regionCount, within 1 ... 2 * width * height, or
  * none with regionCount 0) into labels 1 ... regionCount, border included, or leaves regionCount 0

@@ -16,9 +16,10 @@ STY_EXTERN_C_BEGIN
 /* Format value of an I420 frame; every other value means NV21. */
 #define STY_FORMAT_I420 1
 
-/* Builds the working state for frames of width x height: width > 0 and a multiple of 8, height > 0 and
- * a multiple of 4, width * height <= STY_MAX_PIXELS. Releases an earlier state first. Returns the
- * output frame outImg, or NULL (library left not initialised) for a rejected size or failed allocation. */
+/* Builds the working state for frames of width x height: width > 0 and a multiple of 8, height > 0
+ * and a multiple of 4, width * height <= STY_MAX_PIXELS. Releases an earlier state first. Returns
+ * the output frame outImg, or NULL (library left not initialised) for a rejected size or failed
+ * allocation. */
 STY_API uint8_t* Init_Stylization(int32_t width, int32_t height);
 
 /* Stylizes one YUV 4:2:0 frame of width * height * 3 / 2 bytes in place, in the layout it came in:
@@ -41,7 +42,7 @@ STY_API void CS_ChangeInputFormat(uint8_t* frame, int32_t width, int32_t height)
  * buffers are the frame API's working state from one frame to the next: a host may read them
  * (their fields are in "stylizeTamro/types.h"), but writing them between frames leaves later frames
  * unspecified. */
-extern STY_API struct StylizationModel* GStyleModel;   /* whole-frame state */
+extern STY_API struct StylizationModel* GStyleModel;    /* whole-frame state */
 extern STY_API struct SegmentationModel* GSegmentModel; /* segmentation of the half-size frame */
 extern STY_API uint8_t* outImg; /* full-size NV21 output frame, W * H * 3 / 2 bytes */
 

@@ -1,5 +1,5 @@
-/* Plain records shared by the frame API and the processing functions. Every field is 32 bits wide on
- * a 32-bit target; pointer fields own the buffer behind them. */
+/* Plain records shared by the frame API and the processing functions. Every field is 32 bits wide
+ * on a 32-bit target; pointer fields own the buffer behind them. */
 #ifndef STY_TYPES_H_
 #define STY_TYPES_H_
 
@@ -9,16 +9,17 @@
 
 STY_EXTERN_C_BEGIN
 
-/* Whole-frame state: sizes, the reduced frames, the edge buffers and the previous frame's result. */
+/* Whole-frame state: sizes, the reduced frames, the edge buffers and the previous frame's result.
+ */
 typedef struct StylizationModel {
-  int32_t width;           /* full frame width W */
-  int32_t height;          /* full frame height H */
-  int32_t smallWidth;      /* W >> scaleShift */
-  int32_t smallHeight;     /* H >> scaleShift */
-  int32_t scaleShift;      /* log2 of the reduction factor; the frame API uses 1 */
-  uint8_t* smallFrame;     /* reduced NV21 frame, (S * 3) >> 1 bytes, S = smallWidth * smallHeight */
-  uint8_t* prevColor;      /* previous frame's 3-byte colour image, S * 3 bytes */
-  uint8_t* edgeMapArray;   /* edge weight curve, 256 entries in units of 1/256 */
+  int32_t width;         /* full frame width W */
+  int32_t height;        /* full frame height H */
+  int32_t smallWidth;    /* W >> scaleShift */
+  int32_t smallHeight;   /* H >> scaleShift */
+  int32_t scaleShift;    /* log2 of the reduction factor; the frame API uses 1 */
+  uint8_t* smallFrame;   /* reduced NV21 frame, (S * 3) >> 1 bytes, S = smallWidth * smallHeight */
+  uint8_t* prevColor;    /* previous frame's 3-byte colour image, S * 3 bytes */
+  uint8_t* edgeMapArray; /* edge weight curve, 256 entries in units of 1/256 */
   int32_t prevRegionCount; /* previous frame's region count */
   int32_t* prevLabels;     /* previous frame's labels, S entries */
   uint8_t* paintedFrame;   /* painted reduced NV21 frame in the first (S * 3) >> 1 of S * 3 bytes */
@@ -67,8 +68,9 @@ typedef struct PQ {
   int32_t* heapIndex;   /* heap of slot numbers, children of i at 2i + 1 and 2i + 2 */
 } PQ;
 
-/* Working set of the segmentation of the reduced frame (w x h, P = w * h pixels). Labels are 1-based;
- * regions and reindexTable are indexed by label, the other per-region arrays hold label L at L - 1. */
+/* Working set of the segmentation of the reduced frame (w x h, P = w * h pixels). Labels are
+ * 1-based; regions and reindexTable are indexed by label, the other per-region arrays hold label L
+ * at L - 1. */
 typedef struct SegmentationModel {
   int32_t width;             /* w */
   int32_t height;            /* h */

@@ -15,8 +15,9 @@ STY_EXTERN_C_BEGIN
 #define STY_VERSION_PATCH 0
 #define STY_VERSION ((STY_VERSION_MAJOR << 16) | (STY_VERSION_MINOR << 8) | STY_VERSION_PATCH)
 
-/* The STY_VERSION of the library loaded at run time, which may be older or newer than the header the
- * host was compiled with: sty_version() >= STY_VERSION says the library has all the host knows. */
+/* The STY_VERSION of the library loaded at run time, which may be older or newer than the header
+ * the host was compiled with: sty_version() >= STY_VERSION says the library has all the host knows.
+ */
 STY_API uint32_t sty_version(void);
 
 STY_EXTERN_C_END

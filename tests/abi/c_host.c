@@ -86,12 +86,14 @@ int main(int argc, char** argv) {
   CS_ChangeInputFormat(nv21, width, height);
 
   if (Init_Stylization(width, height) != outImg || !outImg) return fail("Init_Stylization failed");
-  if (Processing_Stylization(i420, width, height, 0, STY_FORMAT_I420) != STY_OK) return fail("I420 frame rejected");
+  if (Processing_Stylization(i420, width, height, 0, STY_FORMAT_I420) != STY_OK)
+    return fail("I420 frame rejected");
   Clear_Stylization();
 
   /* A fresh start gives the NV21 frame the same history, so the same picture in its own layout. */
   if (!Init_Stylization(width, height)) return fail("second Init_Stylization failed");
-  if (Processing_Stylization(nv21, width, height, 0, 0) != STY_OK) return fail("NV21 frame rejected");
+  if (Processing_Stylization(nv21, width, height, 0, 0) != STY_OK)
+    return fail("NV21 frame rejected");
   Clear_Stylization();
   if (GStyleModel || GSegmentModel || outImg) return fail("globals not cleared");
 

@@ -27,8 +27,7 @@ bool table_is(const Table& library, void (*init)(Table*, uint32_t), uint32_t fla
 // Every unit's library table against its init for flags.
 void expect_every_table_is(uint32_t flags) {
   EXPECT_TRUE(table_is(sty::color::yuv_lab_kernels(), sty::color::init_yuv_lab_kernels, flags));
-  EXPECT_TRUE(
-      table_is(sty::color::rgb_i420_kernels(), sty::color::init_rgb_i420_kernels, flags));
+  EXPECT_TRUE(table_is(sty::color::rgb_i420_kernels(), sty::color::init_rgb_i420_kernels, flags));
   EXPECT_TRUE(table_is(sty::edges::edge_kernels(), sty::edges::init_edge_kernels, flags));
   EXPECT_TRUE(table_is(sty::regions::label_memory_kernels(),
                        sty::regions::init_label_memory_kernels, flags));

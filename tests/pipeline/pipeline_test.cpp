@@ -49,8 +49,8 @@ void expect_golden_digests(int threads = 0) {
       if (!update) {
         const auto it = golden.find(key);
         ASSERT_NE(it, golden.end()) << "no golden digest for " << key;
-        EXPECT_EQ(value, it->second) << key << (threads ? " with threads " : "")
-                                     << (threads ? std::to_string(threads) : "");
+        EXPECT_EQ(value, it->second)
+            << key << (threads ? " with threads " : "") << (threads ? std::to_string(threads) : "");
       }
     }
   }
@@ -60,8 +60,8 @@ void expect_golden_digests(int threads = 0) {
   }
 }
 
-// The digest is the standard 64-bit FNV-1a, so that a host in another language can check golden.txt:
-// the published test vectors.
+// The digest is the standard 64-bit FNV-1a, so that a host in another language can check
+// golden.txt: the published test vectors.
 TEST(Digest, IsTheStandardFnv1a) {
   const auto of = [](const char* text) {
     return digest(reinterpret_cast<const uint8_t*>(text), std::char_traits<char>::length(text));
@@ -108,7 +108,8 @@ TEST(Pipeline, I420AndNv21GiveTheSamePictureEachInItsOwnLayout) {
     from_nv21.push_back(frame);
   }
   Clear_Stylization();
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(from_i420[k], sty::test::nv21_to_i420(from_nv21[k], w, h)) << k;
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(from_i420[k], sty::test::nv21_to_i420(from_nv21[k], w, h)) << k;
 }
 
 // The frame API against the replay of its stages through their exported entry points, on the
@@ -141,9 +142,9 @@ TEST_P(PipelineReplay, EveryFrameGivesWhatItsStagesGiveOneByOne) {
   }
   ASSERT_NE(Init_Stylization(c.width, c.height), nullptr);
   for (int k = 0; k < 3; ++k) {
-    sty::test::replay_frame({GStyleModel, GSegmentModel, frames[k].data(), outImg, 3 * k,
-                             c.qcif_entries},
-                            c.driver_as_passes);
+    sty::test::replay_frame(
+        {GStyleModel, GSegmentModel, frames[k].data(), outImg, 3 * k, c.qcif_entries},
+        c.driver_as_passes);
     by_stages.emplace_back(outImg, outImg + frames[k].size());
   }
   Clear_Stylization();

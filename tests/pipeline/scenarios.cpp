@@ -16,7 +16,8 @@ std::vector<uint8_t> all_edges_frame(int width, int height) {
   std::vector<uint8_t> frame(static_cast<size_t>(width) * height * 3 / 2, 128);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      frame[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(40 * ((x / 2) % 3 + (y / 2) % 3));
+      frame[static_cast<size_t>(y) * width + x] =
+          static_cast<uint8_t>(40 * ((x / 2) % 3 + (y / 2) % 3));
   return frame;
 }
 
@@ -47,14 +48,23 @@ std::vector<Scenario> scenarios() {
   };
 
   for (int style = 0; style < 9; ++style)
-    list.push_back({"clip_nv21_style" + std::to_string(style), w, h, 0, clip_frames(0, 4, w, h),
+    list.push_back({"clip_nv21_style" + std::to_string(style),
+                    w,
+                    h,
+                    0,
+                    clip_frames(0, 4, w, h),
                     {style, style, style, style}});
-  list.push_back({"clip_i420_cycling", w, h, 1, clip_frames(0, 9, w, h), {0, 1, 2, 3, 4, 5, 6, 7, 8}});
+  list.push_back(
+      {"clip_i420_cycling", w, h, 1, clip_frames(0, 9, w, h), {0, 1, 2, 3, 4, 5, 6, 7, 8}});
   list.push_back({"clip_qcif_nv21", 176, 144, 0, clip_frames(3, 5, 176, 144), {0, 2, 4, 6, 8}});
   list.push_back({"clip_qcif_i420", 176, 144, 1, clip_frames(3, 3, 176, 144), {5, 5, 5}});
   list.push_back({"clip_vga_nv21", 640, 480, 2, clip_frames(10, 3, 640, 480), {1, 1, 1}});
   list.push_back({"photo_nv21_still", 600, 400, 0, {photo, photo, photo}, {0, 0, 7}});
-  list.push_back({"photo_i420_styles", 600, 400, 1, std::vector<std::vector<uint8_t>>(9, photo),
+  list.push_back({"photo_i420_styles",
+                  600,
+                  400,
+                  1,
+                  std::vector<std::vector<uint8_t>>(9, photo),
                   {0, 1, 2, 3, 4, 5, 6, 7, 8}});
   const std::vector<uint8_t> no_region = all_edges_frame(64, 32);
   list.push_back({"no_region_i420", 64, 32, 1, {no_region, no_region}, {0, 8}});
@@ -95,7 +105,8 @@ std::vector<std::vector<uint8_t>> run(const Scenario& s, int threads) {
   for (size_t k = 0; k < s.frames.size(); ++k) {
     std::vector<uint8_t> frame =
         s.format == 1 ? s.frames[k] : i420_to_nv21(s.frames[k], s.width, s.height);
-    const int status = Processing_Stylization(frame.data(), s.width, s.height, s.styles[k], s.format);
+    const int status =
+        Processing_Stylization(frame.data(), s.width, s.height, s.styles[k], s.format);
     EXPECT_EQ(status, STY_OK) << s.name << " frame " << k;
     outputs.push_back(std::move(frame));
   }

@@ -12,7 +12,7 @@ struct Scenario {
   std::string name;
   int width = 0;
   int height = 0;
-  int format = 0;                           // as passed to Processing_Stylization
+  int format = 0;                            // as passed to Processing_Stylization
   std::vector<std::vector<uint8_t>> frames;  // I420 sources, processed in order after one Init
   std::vector<int> styles;                   // style of each frame
 };

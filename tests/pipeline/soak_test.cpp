@@ -43,8 +43,10 @@ SoakResult soak(const sty::test::Video& clip) {
     const int pass = k / n, index = pass % 2 == 0 ? k % n : n - 1 - k % n;  // ping-pong
     const int style = (k / 37) % 9;
     const bool i420 = (k / 101) % 2 == 1;
-    std::vector<uint8_t> frame = i420 ? frames[index] : sty::test::i420_to_nv21(frames[index], w, h);
-    EXPECT_EQ(Processing_Stylization(frame.data(), w, h, style, i420 ? STY_FORMAT_I420 : 0), STY_OK);
+    std::vector<uint8_t> frame =
+        i420 ? frames[index] : sty::test::i420_to_nv21(frames[index], w, h);
+    EXPECT_EQ(Processing_Stylization(frame.data(), w, h, style, i420 ? STY_FORMAT_I420 : 0),
+              STY_OK);
     const int count = GSegmentModel->regionCount;
     EXPECT_GE(count, 0);
     EXPECT_LE(count, pixels);
@@ -59,7 +61,8 @@ SoakResult soak(const sty::test::Video& clip) {
   }
   result.resident_end = resident_bytes();
   Clear_Stylization();
-  result.digest = sty::test::digest(reinterpret_cast<const uint8_t*>(digests.data()), digests.size());
+  result.digest =
+      sty::test::digest(reinterpret_cast<const uint8_t*>(digests.data()), digests.size());
   return result;
 }
 

@@ -1,12 +1,13 @@
-// Trapped-ball fill: the blocking mask, window versus ball, walls, numbering and the label capacity.
+// Trapped-ball fill: the blocking mask, window versus ball, walls, numbering and the label
+// capacity.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 #include <vector>
 
-#include "segment_model.h"
 #include "segment/label_capacity.h"
+#include "segment_model.h"
 #include "stylizeTamro/segment.h"
 
 namespace {
@@ -54,45 +55,53 @@ INSTANTIATE_TEST_SUITE_P(
                  [](SegmentModel& m) { m.edge_columns(1, 1); }, 0,
                  std::vector<std::string>(9, ".111111111"),
                  std::vector<std::string>(9, ".111111111"), 1},
-        FillCase{"Radius4BallReachesOneRowAboveItsWindow", 9, 10, 4,
+        FillCase{"Radius4BallReachesOneRowAboveItsWindow",
+                 9,
+                 10,
+                 4,
                  [](SegmentModel& m) {
                    for (int x = 0; x < 9; ++x) m.edge(x, 1) = 255;
                  },
-                 0, {".........", "111111111", "111111111", "111111111", "111111111",
-                     "111111111", "111111111", "111111111", "111111111", "111111111"},
-                 {".........", "111111111", "111111111", "111111111", "111111111",
-                  "111111111", "111111111", "111111111", "111111111", "111111111"}, 1},
+                 0,
+                 {".........", "111111111", "111111111", "111111111", "111111111", "111111111",
+                  "111111111", "111111111", "111111111", "111111111"},
+                 {".........", "111111111", "111111111", "111111111", "111111111", "111111111",
+                  "111111111", "111111111", "111111111", "111111111"},
+                 1},
         FillCase{"Radius4Frame9x9IsOneBallBordersIncluded", 9, 9, 4, no_edges, 0,
-                 std::vector<std::string>(9, "111111111"),
-                 std::vector<std::string>(9, "111111111"), 1},
+                 std::vector<std::string>(9, "111111111"), std::vector<std::string>(9, "111111111"),
+                 1},
         FillCase{"Radius4FitsNoBallInHeight8", 12, 8, 4, no_edges, 0,
                  std::vector<std::string>(8, "............"),
                  std::vector<std::string>(8, "............"), 0},
         FillCase{"NegativeRadiusFitsNoBall", 6, 5, -1, no_edges, 0,
                  std::vector<std::string>(5, "......"), std::vector<std::string>(5, "......"), 0},
-        // Radius 1: window 2 x 2 (columns x, x + 1, rows j + 1, j + 2), ball 3 x 3. Only the windows
-        // holding the edge (1, 1) fail: the top-left ball; the others still cover the edge.
-        FillCase{"Radius1WindowIs2x2BallIs3x3", 4, 4, 1,
-                 [](SegmentModel& m) { m.edge(1, 1) = 255; }, 0,
-                 {".111", "1111", "1111", "1111"}, {".111", "1111", "1111", "1111"}, 1},
+        // Radius 1: window 2 x 2 (columns x, x + 1, rows j + 1, j + 2), ball 3 x 3. Only the
+        // windows holding the edge (1, 1) fail: the top-left ball; the others still cover the edge.
+        FillCase{"Radius1WindowIs2x2BallIs3x3",
+                 4,
+                 4,
+                 1,
+                 [](SegmentModel& m) { m.edge(1, 1) = 255; },
+                 0,
+                 {".111", "1111", "1111", "1111"},
+                 {".111", "1111", "1111", "1111"},
+                 1},
         FillCase{"Radius1OnePixelWallDoesNotSeparate", 7, 5, 1,
                  [](SegmentModel& m) { m.edge_columns(3, 3); }, 0,
-                 std::vector<std::string>(5, "1111111"),
-                 std::vector<std::string>(5, "1111111"), 1},
-        FillCase{"Radius1TwoPixelWallSeparates", 8, 5, 1,
-                 [](SegmentModel& m) { m.edge_columns(3, 4); }, 0,
-                 std::vector<std::string>(5, "111.1111"),
-                 std::vector<std::string>(5, "111.2222"), 2},
+                 std::vector<std::string>(5, "1111111"), std::vector<std::string>(5, "1111111"), 1},
+        FillCase{
+            "Radius1TwoPixelWallSeparates", 8, 5, 1, [](SegmentModel& m) { m.edge_columns(3, 4); },
+            0, std::vector<std::string>(5, "111.1111"), std::vector<std::string>(5, "111.2222"), 2},
         FillCase{"Radius1SingleEdgePixelJoinsTheRegion", 6, 6, 1,
                  [](SegmentModel& m) { m.edge(3, 3) = 255; }, 0,
-                 std::vector<std::string>(6, "111111"),
-                 std::vector<std::string>(6, "111111"), 1},
+                 std::vector<std::string>(6, "111111"), std::vector<std::string>(6, "111111"), 1},
         FillCase{"NumbersOnFromRegionCountInRasterOrder", 8, 5, 1,
                  [](SegmentModel& m) { m.edge_columns(3, 4); }, 5,
-                 std::vector<std::string>(5, "111.1111"),
-                 std::vector<std::string>(5, "666.7777"), 7},
-        // A labelled line blocks itself and the column to its right: unlike a one-pixel edge wall it
-        // separates, and it keeps its label (9); the new regions are 10 and 11.
+                 std::vector<std::string>(5, "111.1111"), std::vector<std::string>(5, "666.7777"),
+                 7},
+        // A labelled line blocks itself and the column to its right: unlike a one-pixel edge wall
+        // it separates, and it keeps its label (9); the new regions are 10 and 11.
         FillCase{"LabelledLineBlocksItsRightNeighbourToo", 8, 5, 1,
                  [](SegmentModel& m) {
                    for (int y = 0; y < 5; ++y) m.label(3, y) = 9;
@@ -104,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Fillball, BlockingMaskLooksLeftAndUpOnlyAndNeverAtTheBorder) {
   SegmentModel m(6, 6);
   m.label(2, 2) = 1;
-  m.label(0, 3) = 1;     // on the border: blocks its right neighbour only
-  m.edge(5, 2) = 255;    // border edges never block
+  m.label(0, 3) = 1;   // on the border: blocks its right neighbour only
+  m.edge(5, 2) = 255;  // border edges never block
   m.edge(4, 4) = 255;
   m.seg.regionCount = 1;
   CS_SegmentFillball(&m.seg, 4);  // 2r > 6: no ball, labels stay

@@ -150,7 +150,9 @@ TEST_P(GrowthOrder, BothPassesEqualThePlainRulesOnTheExportedHeap) {
   constexpr int32_t kRegions = 6;
   for (int32_t y = 0; y < c.h; ++y) {
     for (int32_t x = 0; x < c.w; ++x) {
-      const auto level = [&] { return static_cast<uint8_t>(rng() % c.lab_levels * (255 / c.lab_levels)); };
+      const auto level = [&] {
+        return static_cast<uint8_t>(rng() % c.lab_levels * (255 / c.lab_levels));
+      };
       m.set_lab(x, y, {level(), level(), level()});
       if (rng() % c.edge_one_in == 0) m.edge(x, y) = 255;
       if (rng() % c.label_one_in == 0) m.label(x, y) = 1 + static_cast<int32_t>(rng() % kRegions);
@@ -161,9 +163,13 @@ TEST_P(GrowthOrder, BothPassesEqualThePlainRulesOnTheExportedHeap) {
     if (m.seg.regions[r].pixelCount == 0) CS_AddLabColor(&m.seg.regions[r], m.lab_at(0, 0));
   }
   const size_t n = static_cast<size_t>(c.w) * c.h;
-  PlainGrowth plain{c.w, c.h, m.labels(), std::vector<int32_t>(n, 252645135),
+  PlainGrowth plain{c.w,
+                    c.h,
+                    m.labels(),
+                    std::vector<int32_t>(n, 252645135),
                     std::vector<RegionColorModel>(m.seg.regions, m.seg.regions + kRegions + 1),
-                    m.seg.lab, m.seg.edgeMask};
+                    m.seg.lab,
+                    m.seg.edgeMask};
   // The pipeline's passes on an offer heap, on copies of the same start: seeded on the caller, and
   // seeded in bands on three threads.
   sty::test::SegmentModel packed(c.w, c.h), banded(c.w, c.h);
@@ -213,14 +219,15 @@ TEST_P(GrowthOrder, BothPassesEqualThePlainRulesOnTheExportedHeap) {
   sty::segment::release_offers(&banded_heap);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GrowthOrder,
-    testing::Values(GrowCase{"UniformFewSeeds", 64, 48, 1, 300, 1000000},
-                    GrowCase{"TwoLevelsDenseSeeds", 81, 37, 2, 20, 50},
-                    GrowCase{"FourLevelsManyEdges", 96, 64, 4, 60, 6},
-                    GrowCase{"RandomLab", 120, 90, 256, 40, 25},
-                    GrowCase{"LargeHeap", 400, 300, 3, 5000, 1000000}),
-    [](const testing::TestParamInfo<GrowCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, GrowthOrder,
+                         testing::Values(GrowCase{"UniformFewSeeds", 64, 48, 1, 300, 1000000},
+                                         GrowCase{"TwoLevelsDenseSeeds", 81, 37, 2, 20, 50},
+                                         GrowCase{"FourLevelsManyEdges", 96, 64, 4, 60, 6},
+                                         GrowCase{"RandomLab", 120, 90, 256, 40, 25},
+                                         GrowCase{"LargeHeap", 400, 300, 3, 5000, 1000000}),
+                         [](const testing::TestParamInfo<GrowCase>& p) {
+                           return std::string(p.param.name);
+                         });
 
 struct FillCase {
   const char* name;
@@ -454,13 +461,14 @@ TEST_P(RunWise, FillLabelsEveryAreaOfBallPixels) {
   EXPECT_EQ(0, std::memcmp(m.seg.regions, records.data(), (n + 1) * sizeof(RegionColorModel)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RunWise,
-    testing::Values(RunCase{"ShortRunsFewLabels", 37, 23, 3, 4},
-                    RunCase{"LongRunsAcrossRows", 40, 30, 6, 90},
-                    RunCase{"ManyLabels", 64, 48, 400, 12},
-                    RunCase{"SingleRunEverywhere", 20, 16, 1, 100000},
-                    RunCase{"NarrowFrame", 3, 50, 5, 3}),
-    [](const testing::TestParamInfo<RunCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RunWise,
+                         testing::Values(RunCase{"ShortRunsFewLabels", 37, 23, 3, 4},
+                                         RunCase{"LongRunsAcrossRows", 40, 30, 6, 90},
+                                         RunCase{"ManyLabels", 64, 48, 400, 12},
+                                         RunCase{"SingleRunEverywhere", 20, 16, 1, 100000},
+                                         RunCase{"NarrowFrame", 3, 50, 5, 3}),
+                         [](const testing::TestParamInfo<RunCase>& p) {
+                           return std::string(p.param.name);
+                         });
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Frame loading: the gradient with its 8-bit wrap-around, the 0/255 edge mask and the loaded images.
+// Frame loading: the gradient with its 8-bit wrap-around, the 0/255 edge mask and the loaded
+// images.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -49,33 +50,46 @@ TEST_P(EdgeMask, MatchesHandWorkedMask) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, EdgeMask,
     testing::Values(
-        // The pixel's own luma has weight 0: its four neighbours are edges, it and the diagonals not.
-        EdgeCase{"BrightPixelMarksItsFourNeighbours", 7, 7,
+        // The pixel's own luma has weight 0: its four neighbours are edges, it and the diagonals
+        // not.
+        EdgeCase{"BrightPixelMarksItsFourNeighbours",
+                 7,
+                 7,
                  [](int x, int y) -> uint8_t { return x == 3 && y == 3 ? 100 : 0; },
                  {".......", ".......", "...#...", "..#.#..", "...#...", ".......", "......."}},
-        EdgeCase{"VerticalStepIsTwoPixelsWide", 10, 4,
+        EdgeCase{"VerticalStepIsTwoPixelsWide",
+                 10,
+                 4,
                  [](int x, int) -> uint8_t { return x >= 5 ? 100 : 0; },
                  {"....##....", "....##....", "....##....", "....##...."}},
         // Columns 0 and w - 1 see only the vertical term, rows 0 and h - 1 only the horizontal one.
-        EdgeCase{"HorizontalStepMarksBorderColumnsNotBorderRows", 4, 5,
+        EdgeCase{"HorizontalStepMarksBorderColumnsNotBorderRows",
+                 4,
+                 5,
                  [](int, int y) -> uint8_t { return y >= 2 ? 50 : 0; },
                  {"....", "####", "####", "....", "...."}},
         // Gradients 10 (x = 1), 21 (x = 2), 11 (x = 3), 0 (x = 4): only above 10 is an edge.
-        EdgeCase{"ThresholdIsStrict", 6, 3,
+        EdgeCase{"ThresholdIsStrict",
+                 6,
+                 3,
                  [](int x, int) -> uint8_t {
                    static const uint8_t row[6] = {0, 0, 10, 21, 21, 21};
                    return row[x];
                  },
                  {"..##..", "..##..", "..##.."}},
         // Horizontal 128 + vertical 130 wraps to 2 at the centre.
-        EdgeCase{"WrappedGradientIsNoEdge", 3, 3,
+        EdgeCase{"WrappedGradientIsNoEdge",
+                 3,
+                 3,
                  [](int x, int y) -> uint8_t {
                    if (x == 2 && y == 1) return 128;
                    return x == 1 && y == 2 ? 130 : 0;
                  },
                  {"...", "...", "..."}},
         // 200 + 100 wraps to 44, still an edge.
-        EdgeCase{"WrappedGradientAboveThreshold", 3, 3,
+        EdgeCase{"WrappedGradientAboveThreshold",
+                 3,
+                 3,
                  [](int x, int y) -> uint8_t {
                    if (x == 2 && y == 1) return 200;
                    return x == 1 && y == 2 ? 100 : 0;

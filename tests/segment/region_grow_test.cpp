@@ -32,13 +32,13 @@ TEST_P(DistanceLab, WeighsLightnessAnEighth) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DistanceLab,
-    testing::Values(DistanceCase{"Mixed", 100, 128, 128, {110, 130, 125}, 25},
-                    DistanceCase{"LightnessThreeIsOne", 100, 128, 128, {103, 128, 128}, 1},
-                    DistanceCase{"Largest", 0, 0, 0, {255, 255, 255}, 138178},
-                    DistanceCase{"Lightness26Is84", 100, 128, 128, {126, 128, 128}, 84},
-                    DistanceCase{"Lightness27Is91", 100, 128, 128, {127, 128, 128}, 91},
-                    DistanceCase{"MeanFarOutOfRangeCountsAsNegative", INT32_MIN, 0, 0,
-                                 {255, 0, 0}, INT32_MIN}),
+    testing::Values(
+        DistanceCase{"Mixed", 100, 128, 128, {110, 130, 125}, 25},
+        DistanceCase{"LightnessThreeIsOne", 100, 128, 128, {103, 128, 128}, 1},
+        DistanceCase{"Largest", 0, 0, 0, {255, 255, 255}, 138178},
+        DistanceCase{"Lightness26Is84", 100, 128, 128, {126, 128, 128}, 84},
+        DistanceCase{"Lightness27Is91", 100, 128, 128, {127, 128, 128}, 91},
+        DistanceCase{"MeanFarOutOfRangeCountsAsNegative", INT32_MIN, 0, 0, {255, 0, 0}, INT32_MIN}),
     [](const testing::TestParamInfo<DistanceCase>& p) { return std::string(p.param.name); });
 
 // 3 x 3 frame: the one interior pixel and its four neighbours on the border, each its own
@@ -88,18 +88,16 @@ TEST_P(Seeding, ClosestNeighbourFirstInOrderAmongEquals) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Seeding,
-    testing::Values(SeedCase{"EqualOffersRightWins", false, 0, {3, 3, 3, 3}, false, 1, 9},
-                    SeedCase{"ThenBelow", false, 0, {-1, 3, 3, 3}, false, 2, 9},
-                    SeedCase{"ThenLeft", false, 0, {-1, -1, 3, 3}, false, 3, 9},
-                    SeedCase{"ThenAbove", false, 0, {-1, -1, -1, 3}, false, 4, 9},
-                    SeedCase{"ClosestWinsWhateverItsPlace", false, 0, {5, 4, 2, 3}, false, 3, 4},
-                    SeedCase{"FinalPassHasNoThreshold", false, 0, {127, 127, 127, 127}, true, 1,
-                             16129},
-                    SeedCase{"FirstPassTakesBelowThreshold", true, 10, {3, 4, 4, 4}, false, 1, 9},
-                    SeedCase{"FirstPassRejectsAtThreshold", true, 9, {3, 3, 3, 3}, false, 0,
-                             kUnoffered},
-                    SeedCase{"FirstPassSkipsEdgePixels", true, 90, {0, 0, 0, 0}, true, 0,
-                             kUnoffered}),
+    testing::Values(
+        SeedCase{"EqualOffersRightWins", false, 0, {3, 3, 3, 3}, false, 1, 9},
+        SeedCase{"ThenBelow", false, 0, {-1, 3, 3, 3}, false, 2, 9},
+        SeedCase{"ThenLeft", false, 0, {-1, -1, 3, 3}, false, 3, 9},
+        SeedCase{"ThenAbove", false, 0, {-1, -1, -1, 3}, false, 4, 9},
+        SeedCase{"ClosestWinsWhateverItsPlace", false, 0, {5, 4, 2, 3}, false, 3, 4},
+        SeedCase{"FinalPassHasNoThreshold", false, 0, {127, 127, 127, 127}, true, 1, 16129},
+        SeedCase{"FirstPassTakesBelowThreshold", true, 10, {3, 4, 4, 4}, false, 1, 9},
+        SeedCase{"FirstPassRejectsAtThreshold", true, 9, {3, 3, 3, 3}, false, 0, kUnoffered},
+        SeedCase{"FirstPassSkipsEdgePixels", true, 90, {0, 0, 0, 0}, true, 0, kUnoffered}),
     [](const testing::TestParamInfo<SeedCase>& p) { return std::string(p.param.name); });
 
 TEST(GrowByColor, OnePixelRegionFillsFrameThenFinalPassOnlyTheInterior) {
@@ -114,8 +112,8 @@ TEST(GrowByColor, OnePixelRegionFillsFrameThenFinalPassOnlyTheInterior) {
     } else {
       std::memset(m.seg.bestDistance, 0x0F, 30 * sizeof(int32_t));
       CS_GrowByColorFinal(&m.seg);
-      EXPECT_EQ(m.label_picture(), (std::vector<std::string>{"......", ".1111.", ".1111.",
-                                                             ".1111.", "......"}));
+      EXPECT_EQ(m.label_picture(),
+                (std::vector<std::string>{"......", ".1111.", ".1111.", ".1111.", "......"}));
     }
     EXPECT_EQ(m.seg.regions[1].pixelCount, first_pass ? 30 : 12);
   }
@@ -127,11 +125,11 @@ TEST(GrowByColor, EdgesStopTheFirstPassNotTheFinalOne) {
   m.label(1, 1) = 1;
   m.rebuild_region(1);
   CS_GrowByColor(&m.seg, 90);
-  EXPECT_EQ(m.label_picture(), (std::vector<std::string>{"111....", "111....", "111....",
-                                                         "111...."}));
+  EXPECT_EQ(m.label_picture(),
+            (std::vector<std::string>{"111....", "111....", "111....", "111...."}));
   CS_GrowByColorFinal(&m.seg);
-  EXPECT_EQ(m.label_picture(), (std::vector<std::string>{"111....", "111111.", "111111.",
-                                                         "111...."}));
+  EXPECT_EQ(m.label_picture(),
+            (std::vector<std::string>{"111....", "111111.", "111111.", "111...."}));
 }
 
 struct ThresholdCase {
@@ -223,13 +221,11 @@ TEST_P(RivalOffers, OnlyStrictlyCloserOffersAreQueued) {
   EXPECT_EQ(m.seg.heap->elementCount, c.items);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RivalOffers,
-                         testing::Values(RivalCase{"EqualOfferKeepsTheFirst", {100, 112, 128}, 1,
-                                                   40, 3},
-                                         RivalCase{"CloserOfferWins", {105, 112, 130}, 2, 39, 4}),
-                         [](const testing::TestParamInfo<RivalCase>& p) {
-                           return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RivalOffers,
+    testing::Values(RivalCase{"EqualOfferKeepsTheFirst", {100, 112, 128}, 1, 40, 3},
+                    RivalCase{"CloserOfferWins", {105, 112, 130}, 2, 39, 4}),
+    [](const testing::TestParamInfo<RivalCase>& p) { return std::string(p.param.name); });
 
 TEST(GrowByColor, LowFramesOnlyFillBestDistanceAndEmptyTheHeap) {
   SegmentModel m(5, 2);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "segment/label_capacity.h"
 #include "segment/segmenter.h"
 #include "segment_model.h"
-#include "segment/label_capacity.h"
 #include "stylizeTamro/segment.h"
 #include "support/test_support.h"
 
@@ -43,7 +43,8 @@ TEST(TrappedBallSegment, UniformFirstFrameIsOneRegion) {
 TEST(TrappedBallSegment, LumaStepSplitsTwoHalves) {
   SegmentModel m(20, 16);
   for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 20; ++x) m.set_lab(x, y, {static_cast<uint8_t>(x < 10 ? 50 : 200), 128, 128});
+    for (int x = 0; x < 20; ++x)
+      m.set_lab(x, y, {static_cast<uint8_t>(x < 10 ? 50 : 200), 128, 128});
   edges_from_luma(m, [](int x, int) -> uint8_t { return x < 10 ? 0 : 100; });
   CS_TrappedBallSegment(&m.seg);
   CS_ComputeAveColor(&m.seg);
@@ -56,7 +57,8 @@ TEST(TrappedBallSegment, LumaStepSplitsTwoHalves) {
 TEST(TrappedBallSegment, CarriedLabelsGrowAndAreRenumbered) {
   SegmentModel m(20, 16);
   for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 20; ++x) m.set_lab(x, y, {100, static_cast<uint8_t>(x < 10 ? 60 : 200), 128});
+    for (int x = 0; x < 20; ++x)
+      m.set_lab(x, y, {100, static_cast<uint8_t>(x < 10 ? 60 : 200), 128});
   m.label(3, 4) = 5;
   m.label(2, 7) = 5;
   m.label(0, 0) = 5;  // border pixels count when the sums are rebuilt
@@ -149,12 +151,21 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SegmentReIndex,
     testing::Values(
         // 7 is met first, 9 lives on the border only and vanishes; each corner takes its diagonal.
-        ReindexCase{"FirstMetGetsOneBorderOnlyLabelVanishes", 5, 4,
+        ReindexCase{"FirstMetGetsOneBorderOnlyLabelVanishes",
+                    5,
+                    4,
                     {"99999", "97739", "93379", "99999"},
-                    {"11122", "11122", "22211", "22211"}, 2, {3, 3}},
+                    {"11122", "11122", "22211", "22211"},
+                    2,
+                    {3, 3}},
         // New label 1 reuses the record of old label 1 before old label 1 is renumbered.
-        ReindexCase{"NewNumbersMayReuseOldRecords", 5, 4, {".....", ".221.", ".1.2.", "....."},
-                    {"11122", "11122", "22.11", "22.11"}, 2, {3, 2}}),
+        ReindexCase{"NewNumbersMayReuseOldRecords",
+                    5,
+                    4,
+                    {".....", ".221.", ".1.2.", "....."},
+                    {"11122", "11122", "22.11", "22.11"},
+                    2,
+                    {3, 2}}),
     [](const testing::TestParamInfo<ReindexCase>& p) { return std::string(p.param.name); });
 
 TEST(SegmentReIndex, ReadsLabelsUpToTheCapacity) {
@@ -195,7 +206,8 @@ TEST(ComputeAveColor, FixedPointMeanPerRegion) {
   }
 }
 
-// ---- Real frames at half size ---------------------------------------------------------------------
+// ---- Real frames at half size
+// ---------------------------------------------------------------------
 
 // The labels of the previous frame carried to the pixels whose colour stayed within a squared
 // distance of 99, as the frame pipeline does before segmenting.
@@ -266,7 +278,8 @@ TEST(TrappedBallSegmentRealFrames, WalkersClipWithCarriedLabels) {
 }
 
 TEST(TrappedBallSegmentRealFrames, CoffeePhoto) {
-  const std::vector<uint8_t> photo = sty::test::read_file(sty::test::data_path("coffee_600x400.i420"));
+  const std::vector<uint8_t> photo =
+      sty::test::read_file(sty::test::data_path("coffee_600x400.i420"));
   ASSERT_EQ(photo.size(), 600u * 400 * 3 / 2);
   SegmentModel m(300, 200);
   const std::vector<uint8_t> small = half_size_nv21(photo, 600, 400);

@@ -32,11 +32,11 @@ void __wrap_free(void* p);
 
 namespace {
 
-int g_allocations = 0;      // allocations counted since the last arm()
-int g_fail_at = -1;         // fail the allocation with this number (1-based); -1: none
+int g_allocations = 0;  // allocations counted since the last arm()
+int g_fail_at = -1;     // fail the allocation with this number (1-based); -1: none
 bool g_fail_realloc = false;
-long g_live = 0;            // blocks allocated and not yet freed
-int g_frees = 0;            // blocks freed (free of a null pointer not counted)
+long g_live = 0;  // blocks allocated and not yet freed
+int g_frees = 0;  // blocks freed (free of a null pointer not counted)
 
 void arm(int fail_at) {
   g_allocations = 0;

@@ -31,14 +31,16 @@ int style_of(int k) { return (5 * k + 2) % STY_STYLE_COUNT; }
 void fit_plane(const uint8_t* src, int src_w, int src_h, uint8_t* dst, int dst_w, int dst_h) {
   for (int y = 0; y < dst_h; ++y) {
     const uint8_t* row = src + static_cast<size_t>(std::min(y, src_h - 1)) * src_w;
-    for (int x = 0; x < dst_w; ++x) dst[static_cast<size_t>(y) * dst_w + x] = row[std::min(x, src_w - 1)];
+    for (int x = 0; x < dst_w; ++x)
+      dst[static_cast<size_t>(y) * dst_w + x] = row[std::min(x, src_w - 1)];
   }
 }
 
 std::vector<uint8_t> fit_i420(const std::vector<uint8_t>& src, int src_w, int src_h, int dst_w,
                               int dst_h) {
   std::vector<uint8_t> dst(i420_size(dst_w, dst_h));
-  const size_t src_n = static_cast<size_t>(src_w) * src_h, dst_n = static_cast<size_t>(dst_w) * dst_h;
+  const size_t src_n = static_cast<size_t>(src_w) * src_h,
+               dst_n = static_cast<size_t>(dst_w) * dst_h;
   const int scw = chroma_side(src_w), sch = chroma_side(src_h);
   const int dcw = chroma_side(dst_w), dch = chroma_side(dst_h);
   const size_t src_q = static_cast<size_t>(scw) * sch, dst_q = static_cast<size_t>(dcw) * dch;
@@ -73,7 +75,8 @@ Frames padded_and_cropped(const Frames& frames, int w, int h, bool steady, bool 
   for (size_t k = 0; k < frames.size(); ++k) {
     std::vector<uint8_t> padded = fit_i420(frames[k], w, h, pw, ph);
     StyImage image;
-    EXPECT_EQ(sty_image_packed(&image, padded.data(), padded.size(), pw, ph, STY_LAYOUT_I420), STY_OK);
+    EXPECT_EQ(sty_image_packed(&image, padded.data(), padded.size(), pw, ph, STY_LAYOUT_I420),
+              STY_OK);
     EXPECT_EQ(sty_process(c.get(), &image, &image, style_of(static_cast<int>(k))), STY_OK);
     out.push_back(fit_i420(padded, pw, ph, w, h));
   }
@@ -85,10 +88,12 @@ Frames padded_and_cropped(const Frames& frames, int w, int h, bool steady, bool 
 std::vector<uint8_t> tile(const std::vector<uint8_t>& src, int src_w, int src_h, int w, int h,
                           int x0, int y0) {
   std::vector<uint8_t> dst(i420_size(w, h));
-  const auto plane = [&](const uint8_t* s, int sw, int sh, uint8_t* d, int dw, int dh, int ox, int oy) {
+  const auto plane = [&](const uint8_t* s, int sw, int sh, uint8_t* d, int dw, int dh, int ox,
+                         int oy) {
     for (int y = 0; y < dh; ++y) {
       for (int x = 0; x < dw; ++x) {
-        d[static_cast<size_t>(y) * dw + x] = s[static_cast<size_t>((y + oy) % sh) * sw + (x + ox) % sw];
+        d[static_cast<size_t>(y) * dw + x] =
+            s[static_cast<size_t>((y + oy) % sh) * sw + (x + ox) % sw];
       }
     }
   };
@@ -134,8 +139,8 @@ std::string name_of(const Scene& s) {
 void expect_padded_result(const Scene& scene, const Frames& frames, const Frames& want,
                           const Layout& in_layout, const Layout* out_layout,
                           const StyOptions& options) {
-  SCOPED_TRACE(std::string(in_layout.name) + (out_layout ? std::string(" into ") + out_layout->name
-                                                         : std::string(", in place")) +
+  SCOPED_TRACE(std::string(in_layout.name) +
+               (out_layout ? std::string(" into ") + out_layout->name : std::string(", in place")) +
                ", " + std::to_string(options.threads) + " threads" +
                (options.steady ? ", steady" : "") + (options.refine ? ", refine" : ""));
   ContextPtr c = create(scene.w, scene.h, options);
@@ -205,7 +210,8 @@ TEST(AnySize, NearHdStillsAndSteadyVideoOnSeveralThreadsGiveThePaddedPictureCrop
 
 // Bytes a plane of rows x columns samples covers, from its first sample to its last.
 size_t extent(int rows, int columns, int row_stride, int pixel_stride) {
-  return static_cast<size_t>(rows - 1) * row_stride + static_cast<size_t>(columns - 1) * pixel_stride + 1;
+  return static_cast<size_t>(rows - 1) * row_stride +
+         static_cast<size_t>(columns - 1) * pixel_stride + 1;
 }
 
 // The checks count the rounded-up chroma planes of odd sides: a byte short of them, a stride too
@@ -214,7 +220,8 @@ TEST(AnySize, LengthsStridesAndOverlapsCountTheRoundedUpChroma) {
   for (const auto& [w, h] : {std::pair{7, 3}, {321, 241}}) {
     const int cw = chroma_side(w), ch = chroma_side(h);
     for (const int layout : {STY_LAYOUT_I420, STY_LAYOUT_NV12, STY_LAYOUT_NV21}) {
-      SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", layout " + std::to_string(layout));
+      SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", layout " +
+                   std::to_string(layout));
       ContextPtr c = create(w, h, options_of(false, 1));
       // The input at the start of the buffer, the output right after it.
       const size_t frame = i420_size(w, h);

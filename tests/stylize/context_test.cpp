@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "pictures.h"
 #include "segment/label_capacity.h"
 #include "stylize/context.h"
 #include "stylizeTamro/context.h"
 #include "stylizeTamro/stylize.h"
-#include "pictures.h"
 #include "support/test_support.h"
 
 namespace {
@@ -44,8 +44,9 @@ std::vector<std::vector<uint8_t>> frame_api_outputs(const std::vector<std::vecto
   EXPECT_NE(Init_Stylization(w, h), nullptr);
   for (size_t k = 0; k < frames.size(); ++k) {
     std::vector<uint8_t> f = frames[k];
-    EXPECT_EQ(Processing_Stylization(f.data(), w, h, style_of(static_cast<int>(k)), STY_FORMAT_I420),
-              STY_OK);
+    EXPECT_EQ(
+        Processing_Stylization(f.data(), w, h, style_of(static_cast<int>(k)), STY_FORMAT_I420),
+        STY_OK);
     out.push_back(f);
   }
   Clear_Stylization();
@@ -121,8 +122,9 @@ TEST(Context, PackedDescriptionsOfEveryLayoutMatchTheStridedOnes) {
       EXPECT_EQ(d.uv_pixel_stride, c.pixel_stride);
       EXPECT_EQ(d.y_length, static_cast<size_t>(n));
       // Each plane's length reaches exactly to the end of the frame.
-      EXPECT_EQ(d.u + d.u_length <= base + buffer.size() && d.v + d.v_length <= base + buffer.size(),
-                true);
+      EXPECT_EQ(
+          d.u + d.u_length <= base + buffer.size() && d.v + d.v_length <= base + buffer.size(),
+          true);
       EXPECT_TRUE(d.u + d.u_length == base + buffer.size() ||
                   d.v + d.v_length == base + buffer.size());
       EXPECT_EQ(sty_image_packed(&d, buffer.data(), buffer.size() - 1, w, h, c.layout),
@@ -156,28 +158,38 @@ TEST(Context, BadDescriptionsAreRejectedWithTheirOwnStatusTouchingNothing) {
       {"output U NULL", STY_ERR_NULL_FRAME, [](StyImage&, StyImage& o) { o.u = nullptr; }},
       {"input narrower", STY_ERR_SIZE_MISMATCH, [](StyImage& i, StyImage&) { i.width -= 8; }},
       {"output taller", STY_ERR_SIZE_MISMATCH, [](StyImage&, StyImage& o) { o.height += 4; }},
-      {"pixel stride 0", STY_ERR_BAD_PIXEL_STRIDE, [](StyImage& i, StyImage&) { i.uv_pixel_stride = 0; }},
-      {"pixel stride 3", STY_ERR_BAD_PIXEL_STRIDE, [](StyImage&, StyImage& o) { o.uv_pixel_stride = 3; }},
-      {"luma stride short", STY_ERR_BAD_STRIDE, [](StyImage& i, StyImage&) { i.y_stride = i.width - 1; }},
-      {"luma stride negative", STY_ERR_BAD_STRIDE, [](StyImage&, StyImage& o) { o.y_stride = -o.width; }},
+      {"pixel stride 0", STY_ERR_BAD_PIXEL_STRIDE,
+       [](StyImage& i, StyImage&) { i.uv_pixel_stride = 0; }},
+      {"pixel stride 3", STY_ERR_BAD_PIXEL_STRIDE,
+       [](StyImage&, StyImage& o) { o.uv_pixel_stride = 3; }},
+      {"luma stride short", STY_ERR_BAD_STRIDE,
+       [](StyImage& i, StyImage&) { i.y_stride = i.width - 1; }},
+      {"luma stride negative", STY_ERR_BAD_STRIDE,
+       [](StyImage&, StyImage& o) { o.y_stride = -o.width; }},
       {"chroma stride short", STY_ERR_BAD_STRIDE,
        [](StyImage& i, StyImage&) { i.uv_stride = i.width - 1; }},
-      {"input luma a byte short", STY_ERR_BUFFER_TOO_SMALL, [](StyImage& i, StyImage&) {
+      {"input luma a byte short", STY_ERR_BUFFER_TOO_SMALL,
+       [](StyImage& i, StyImage&) {
          i.y_length = static_cast<size_t>(i.y_stride) * (i.height - 1) + i.width - 1;
        }},
-      {"output V a byte short", STY_ERR_BUFFER_TOO_SMALL, [](StyImage&, StyImage& o) {
+      {"output V a byte short", STY_ERR_BUFFER_TOO_SMALL,
+       [](StyImage&, StyImage& o) {
          o.v_length = static_cast<size_t>(o.uv_stride) * (o.height / 2 - 1) + o.width / 2 - 1;
        }},
-      {"output on the input's luma", STY_ERR_OVERLAP, [](StyImage& i, StyImage& o) {
+      {"output on the input's luma", STY_ERR_OVERLAP,
+       [](StyImage& i, StyImage& o) {
          o.y = i.y + 1;
          o.y_length = 0;
        }},
-      {"output chroma inside its luma", STY_ERR_OVERLAP, [](StyImage&, StyImage& o) {
+      {"output chroma inside its luma", STY_ERR_OVERLAP,
+       [](StyImage&, StyImage& o) {
          o.u = o.y + 8;
          o.u_length = 0;
        }},
-      {"output U and V planes overlap", STY_ERR_OVERLAP, [](StyImage&, StyImage& o) { o.v = o.u + 1; }},
-      {"in place with another chroma stride", STY_ERR_OVERLAP, [](StyImage& i, StyImage& o) {
+      {"output U and V planes overlap", STY_ERR_OVERLAP,
+       [](StyImage&, StyImage& o) { o.v = o.u + 1; }},
+      {"in place with another chroma stride", STY_ERR_OVERLAP,
+       [](StyImage& i, StyImage& o) {
          o = i;
          o.uv_stride += 2;
          o.u_length = o.v_length = 0;
@@ -203,11 +215,12 @@ TEST(Context, BadDescriptionsAreRejectedWithTheirOwnStatusTouchingNothing) {
 }
 
 // Every plane of the output against every plane of the input and every other plane of its own,
-// placed on each side of it: sharing the one byte at the boundary is an overlap, ending (or starting)
-// one byte short of it is not. Chroma samples one and two bytes apart, on and off the 8 x 4 grid.
+// placed on each side of it: sharing the one byte at the boundary is an overlap, ending (or
+// starting) one byte short of it is not. Chroma samples one and two bytes apart, on and off the 8 x
+// 4 grid.
 TEST(Context, OverlapIsFoundAtTheFirstSharedByteOnEitherSideOfEveryPlane) {
   enum Plane { kInY, kInU, kInV, kOutY, kOutU, kOutV, kPlanes };
-  const char* const names[kPlanes] = {"input Y", "input U", "input V",
+  const char* const names[kPlanes] = {"input Y",  "input U",  "input V",
                                       "output Y", "output U", "output V"};
   const struct {
     int w, h, pixel_stride;
@@ -235,18 +248,37 @@ TEST(Context, OverlapIsFoundAtTheFirstSharedByteOnEitherSideOfEveryPlane) {
         for (const bool after : {false, true}) {
           for (const int shared : {0, 1}) {
             SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", pixel stride " +
-                         std::to_string(ps) + ": " + names[moved] + (after ? " after " : " before ") +
-                         names[fixed] + (shared ? ", one byte shared" : ", touching"));
+                         std::to_string(ps) + ": " + names[moved] +
+                         (after ? " after " : " before ") + names[fixed] +
+                         (shared ? ", one byte shared" : ", touching"));
             ptrdiff_t offset[kPlanes];
             for (int p = 0; p < kPlanes; ++p) offset[p] = slot * (p + 1) - slot / 2;
             offset[moved] = after ? offset[fixed] + extent[fixed] - shared
                                   : offset[fixed] - extent[moved] + shared;
             arena = noise;
             uint8_t* base = arena.data();
-            const StyImage in = {w, h, base + offset[kInY], base + offset[kInU], base + offset[kInV],
-                                 y_stride, uv_stride, ps, 0, 0, 0};
-            const StyImage out = {w, h, base + offset[kOutY], base + offset[kOutU],
-                                  base + offset[kOutV], y_stride, uv_stride, ps, 0, 0, 0};
+            const StyImage in = {w,
+                                 h,
+                                 base + offset[kInY],
+                                 base + offset[kInU],
+                                 base + offset[kInV],
+                                 y_stride,
+                                 uv_stride,
+                                 ps,
+                                 0,
+                                 0,
+                                 0};
+            const StyImage out = {w,
+                                  h,
+                                  base + offset[kOutY],
+                                  base + offset[kOutU],
+                                  base + offset[kOutV],
+                                  y_stride,
+                                  uv_stride,
+                                  ps,
+                                  0,
+                                  0,
+                                  0};
             const int status = sty_process(ctx.get(), &in, &out, 0);
             EXPECT_EQ(status, shared ? STY_ERR_OVERLAP : STY_OK);
             if (status != STY_OK) {
@@ -263,9 +295,14 @@ TEST(Context, CreationRejectsSizesThatDoNotFitAndBadOptions) {
   const struct {
     int w, h;
     bool off_grid_fits;  // a context takes it; the frame API, which needs multiples of 8 x 4, not
-  } sizes[] = {{0, 4, false},        {-8, 4, false},           {12, 4, true},
-               {8, 6, true},         {8, 0, false},            {5784 + 8, 5824, false},
-               {INT32_MAX - 7, 4, false}, {INT32_MAX, 1, false},
+  } sizes[] = {{0, 4, false},
+               {-8, 4, false},
+               {12, 4, true},
+               {8, 6, true},
+               {8, 0, false},
+               {5784 + 8, 5824, false},
+               {INT32_MAX - 7, 4, false},
+               {INT32_MAX, 1, false},
                // Within the pixel limit, but not once padded to 8 x 4210756.
                {1, STY_MAX_PIXELS / 8 + 1, false}};
   for (const auto& s : sizes) {
@@ -428,7 +465,8 @@ TEST(Context, ContextsOnSeveralThreadsGiveTheBytesOfOneByOne) {
 // block of the half-size frame, a new set every frame, so that the second frame numbers its regions
 // above all of the first's and passes the room a context starts with.
 std::vector<uint8_t> block_frame(int w, int h, uint32_t seed) {
-  const std::vector<uint8_t> colours = sty::test::random_bytes(static_cast<size_t>(w * h) / 16 * 3, seed);
+  const std::vector<uint8_t> colours =
+      sty::test::random_bytes(static_cast<size_t>(w * h) / 16 * 3, seed);
   std::vector<uint8_t> frame(static_cast<size_t>(w) * h * 3 / 2);
   uint8_t* u = frame.data() + w * h;
   uint8_t* v = u + w * h / 4;

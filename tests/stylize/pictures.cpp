@@ -13,7 +13,8 @@ void for_each_chroma(const StyImage& d, const F& f) {
   const int cw = chroma_side(d.width), ch = chroma_side(d.height);
   for (int r = 0; r < ch; ++r) {
     for (int i = 0; i < cw; ++i) {
-      const size_t at = static_cast<size_t>(r) * d.uv_stride + static_cast<size_t>(i) * d.uv_pixel_stride;
+      const size_t at =
+          static_cast<size_t>(r) * d.uv_stride + static_cast<size_t>(i) * d.uv_pixel_stride;
       f(d.u + at, d.v + at, static_cast<size_t>(r) * cw + i);
     }
   }
@@ -51,8 +52,8 @@ void write_i420(const std::vector<uint8_t>& i420, const StyImage& d) {
   const size_t n = static_cast<size_t>(d.width) * d.height;
   const size_t q = static_cast<size_t>(chroma_side(d.width)) * chroma_side(d.height);
   for (int r = 0; r < d.height; ++r) {
-    std::memcpy(d.y + static_cast<size_t>(r) * d.y_stride, i420.data() + static_cast<size_t>(r) * d.width,
-                d.width);
+    std::memcpy(d.y + static_cast<size_t>(r) * d.y_stride,
+                i420.data() + static_cast<size_t>(r) * d.width, d.width);
   }
   for_each_chroma(d, [&](uint8_t* u, uint8_t* v, size_t i) {
     *u = i420[n + i];
@@ -65,8 +66,8 @@ std::vector<uint8_t> read_i420(const StyImage& d) {
   const size_t q = static_cast<size_t>(chroma_side(d.width)) * chroma_side(d.height);
   std::vector<uint8_t> out(n + 2 * q);
   for (int r = 0; r < d.height; ++r) {
-    std::memcpy(out.data() + static_cast<size_t>(r) * d.width, d.y + static_cast<size_t>(r) * d.y_stride,
-                d.width);
+    std::memcpy(out.data() + static_cast<size_t>(r) * d.width,
+                d.y + static_cast<size_t>(r) * d.y_stride, d.width);
   }
   for_each_chroma(d, [&](const uint8_t* u, const uint8_t* v, size_t i) {
     out[n + i] = *u;
@@ -76,9 +77,12 @@ std::vector<uint8_t> read_i420(const StyImage& d) {
 }
 
 bool guards_intact(const Picture& p) {
-  std::vector<uint8_t> sample(p.bytes.size(), 0);  // bytes, not bits: fast in unoptimised builds too
+  std::vector<uint8_t> sample(p.bytes.size(),
+                              0);  // bytes, not bits: fast in unoptimised builds too
   const StyImage& d = p.image;
-  const auto mark = [&](const uint8_t* at) { sample[static_cast<size_t>(at - p.bytes.data())] = 1; };
+  const auto mark = [&](const uint8_t* at) {
+    sample[static_cast<size_t>(at - p.bytes.data())] = 1;
+  };
   for (int r = 0; r < d.height; ++r) {
     for (int x = 0; x < d.width; ++x) mark(d.y + static_cast<size_t>(r) * d.y_stride + x);
   }

@@ -80,7 +80,8 @@ std::vector<uint8_t> resize_i420_nearest(const std::vector<uint8_t>& i420, int w
         dst[static_cast<size_t>(y) * dw + x] =
             src[static_cast<size_t>(y * sh / dh) * sw + static_cast<size_t>(x * sw / dw)];
   };
-  const size_t n = static_cast<size_t>(width) * height, dn = static_cast<size_t>(new_width) * new_height;
+  const size_t n = static_cast<size_t>(width) * height,
+               dn = static_cast<size_t>(new_width) * new_height;
   plane(i420.data(), width, height, out.data(), new_width, new_height);
   plane(i420.data() + n, width / 2, height / 2, out.data() + dn, new_width / 2, new_height / 2);
   plane(i420.data() + n + n / 4, width / 2, height / 2, out.data() + dn + dn / 4, new_width / 2,

@@ -236,8 +236,7 @@ void stylize_all(FrameSource& source, const Options& options, OutputFile& out) {
   // A photo into a picture goes through the library's RGB entry, without YUV frames of its own.
   const FileKind out_kind = output_kind(options.output);
   if (const RgbImage* photo = source.photo(); photo && is_picture_kind(out_kind)) {
-    Stylizer stylizer(photo->width, photo->height, options.layout, options.steady,
-                      options.refine);
+    Stylizer stylizer(photo->width, photo->height, options.layout, options.steady, options.refine);
     open_sink(out_kind, out, y4m_params(source, options))
         ->write_image(stylizer.process(*photo, options.style.value_or(0)));
     out.commit();

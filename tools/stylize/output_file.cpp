@@ -104,7 +104,8 @@ class SignalsHeld {
 void check_output_path(const std::string& output, const std::string& input) {
   if (output == "-") {
     if (isatty(STDOUT_FILENO)) {
-      throw UsageError("will not write video to a terminal: redirect standard output, or name a file");
+      throw UsageError(
+          "will not write video to a terminal: redirect standard output, or name a file");
     }
     return;
   }
@@ -140,8 +141,8 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
   }
 
   // Linking the unnamed file in at the end goes through /proc; without it, a hidden name.
-  int fd = open(directory_.empty() ? "." : directory_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                0600);
+  int fd =
+      open(directory_.empty() ? "." : directory_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd >= 0 && access(descriptor_path(fd).c_str(), F_OK) == 0) {
     unnamed_ = true;
   } else {

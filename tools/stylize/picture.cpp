@@ -34,7 +34,8 @@ Frame::Frame(int w, int h, bool full)
     : width(w), height(h), full_range(full), bytes(static_cast<size_t>(frame_byte_count(w, h))) {}
 
 uint64_t frame_byte_count(int64_t width, int64_t height) {
-  const uint64_t chroma = static_cast<uint64_t>((width + 1) / 2) * static_cast<uint64_t>((height + 1) / 2);
+  const uint64_t chroma =
+      static_cast<uint64_t>((width + 1) / 2) * static_cast<uint64_t>((height + 1) / 2);
   return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) + 2 * chroma;
 }
 

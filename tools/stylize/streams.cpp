@@ -386,9 +386,9 @@ FileKind output_kind(const std::string& path) {
   if (ext == "jpg" || ext == "jpeg") return FileKind::kJpeg;
   if (ext == "y4m") return FileKind::kY4m;
   if (const std::optional<FileKind> raw = raw_kind(path)) return *raw;
-  throw UsageError(
-      "cannot tell the output format of '" + path +
-      "': name it .png, .jpg, .y4m, .nv21, .i420, .yuv or .rgba, or '-' for Y4M on standard output");
+  throw UsageError("cannot tell the output format of '" + path +
+                   "': name it .png, .jpg, .y4m, .nv21, .i420, .yuv or .rgba, or '-' for Y4M on "
+                   "standard output");
 }
 
 std::unique_ptr<FrameSource> open_source(const std::string& path,

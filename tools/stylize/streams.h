@@ -51,8 +51,8 @@ class FrameSource {
 };
 
 // A PNG or JPEG photo, a Y4M stream ("-" for standard input), or raw frames of raw_size in a
-// .nv21, .i420/.yuv or .rgba file. Throws Error for unreadable or unsupported input, UsageError for a missing
-// or needless raw_size.
+// .nv21, .i420/.yuv or .rgba file. Throws Error for unreadable or unsupported input, UsageError for
+// a missing or needless raw_size.
 std::unique_ptr<FrameSource> open_source(const std::string& path,
                                          const std::optional<Size>& raw_size);
 

@@ -69,8 +69,8 @@ RgbImage Stylizer::process(const RgbImage& photo, int style) {
   check_size(photo.width, photo.height);
   RgbImage work = photo;
   const int32_t stride = work.width * 3;
-  const StyRgbImage image{work.width, work.height, work.bytes.data(), stride, STY_RGB24,
-                          work.bytes.size()};
+  const StyRgbImage image{work.width, work.height, work.bytes.data(),
+                          stride,     STY_RGB24,   work.bytes.size()};
   const int status = sty_process_rgb(context_, &image, &image, style);
   if (status != STY_OK) rejected(status);
   return work;

@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
   const int count = (int)(file_bytes / (long)frame_bytes);
   unsigned char* frames = malloc((size_t)file_bytes);
   unsigned char* out = malloc(frame_bytes);
-  if (count < 2 || !frames || !out || fread(frames, 1, (size_t)file_bytes, in) != (size_t)file_bytes) {
+  if (count < 2 || !frames || !out ||
+      fread(frames, 1, (size_t)file_bytes, in) != (size_t)file_bytes) {
     fprintf(stderr, "native_bench: cannot read %s\n", argv[3]);
     return 1;
   }

@@ -76,7 +76,8 @@ Frame clip_frame(int k, int width, int height) {
       const int chroma = (sy / 2) * (video.width / 2) + sx / 2;
       const int cb = yuv[luma_size + chroma] - 128;
       const int cr = yuv[luma_size * 5 / 4 + chroma] - 128;
-      const uint8_t rgba[4] = {clamp(luma + (359 * cr >> 8)), clamp(luma - ((88 * cb + 183 * cr) >> 8)),
+      const uint8_t rgba[4] = {clamp(luma + (359 * cr >> 8)),
+                               clamp(luma - ((88 * cb + 183 * cr) >> 8)),
                                clamp(luma + (454 * cb >> 8)), uint8_t(x * 5 + y * 3)};
       std::memcpy(&frame[size_t(y) * width + x], rgba, 4);
     }
@@ -101,8 +102,9 @@ class Reference {
   void reset() { sty_reset(context_); }
   Frame stylize(const Frame& input, int style) {
     Frame output(input.size());
-    StyRgbImage in{width_, height_, reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(input.data())),
-                   width_ * 4, STY_RGBA, input.size() * 4};
+    StyRgbImage in{
+        width_,     height_,  reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(input.data())),
+        width_ * 4, STY_RGBA, input.size() * 4};
     StyRgbImage out = in;
     out.data = reinterpret_cast<uint8_t*>(output.data());
     EXPECT_EQ(sty_process_rgb(context_, &in, &out, style), STY_OK);
@@ -213,7 +215,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Frei0rSizes,
                          testing::Values(Size{"320x240", 320, 240}, Size{"317x239", 317, 239},
                                          Size{"600x400", 600, 400}, Size{"1x1", 1, 1},
                                          Size{"7x3", 7, 3}),
-                         [](const testing::TestParamInfo<Size>& p) { return std::string(p.param.name); });
+                         [](const testing::TestParamInfo<Size>& p) {
+                           return std::string(p.param.name);
+                         });
 
 struct StyleCase {
   const char* name;
@@ -310,16 +314,20 @@ TEST_P(Frei0rTime, GoingBackResets) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Frei0rTime,
-    testing::Values(TimeCase{"forward", 10.16, false}, TimeCase{"same_time", 10.12, false},
-                    TimeCase{"an_hour_ahead", 3610.0, false}, TimeCase{"a_millisecond_back", 10.119, true},
-                    TimeCase{"back_to_zero", 0.0, true}),
-    [](const testing::TestParamInfo<TimeCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Frei0rTime,
+                         testing::Values(TimeCase{"forward", 10.16, false},
+                                         TimeCase{"same_time", 10.12, false},
+                                         TimeCase{"an_hour_ahead", 3610.0, false},
+                                         TimeCase{"a_millisecond_back", 10.119, true},
+                                         TimeCase{"back_to_zero", 0.0, true}),
+                         [](const testing::TestParamInfo<TimeCase>& p) {
+                           return std::string(p.param.name);
+                         });
 
 // Sizes the library cannot take make no instance, which hosts report.
 TEST(Frei0r, RefusedSizesMakeNoInstance) {
-  for (const auto& [width, height] : {std::pair{0u, 0u}, std::pair{0u, 480u}, std::pair{100000u, 100000u}}) {
+  for (const auto& [width, height] :
+       {std::pair{0u, 0u}, std::pair{0u, 480u}, std::pair{100000u, 100000u}}) {
     const f0r_instance_t instance = plugin().construct(width, height);
     EXPECT_EQ(instance, nullptr) << width << "x" << height;
     if (instance != nullptr) plugin().destruct(instance);

@@ -710,13 +710,12 @@ GST_START_TEST(test_options_reach_the_context) {
     gboolean steady;
     gint threads;
     gboolean refine;
-  } cases[] = {{TRUE, 1, FALSE}, {FALSE, 4, FALSE}, {TRUE, 3, FALSE}, {FALSE, 16, FALSE},
-               {FALSE, 1, TRUE}, {TRUE, 2, TRUE}};
+  } cases[] = {{TRUE, 1, FALSE},   {FALSE, 4, FALSE}, {TRUE, 3, FALSE},
+               {FALSE, 16, FALSE}, {FALSE, 1, TRUE},  {TRUE, 2, TRUE}};
   for (gsize i = 0; i < G_N_ELEMENTS(cases); ++i) {
-    gchar* description =
-        g_strdup_printf("stylizetamro name=s style=6 steady=%s threads=%d refine=%s",
-                        cases[i].steady ? "true" : "false", cases[i].threads,
-                        cases[i].refine ? "true" : "false");
+    gchar* description = g_strdup_printf(
+        "stylizetamro name=s style=6 steady=%s threads=%d refine=%s",
+        cases[i].steady ? "true" : "false", cases[i].threads, cases[i].refine ? "true" : "false");
     GstHarness* harness = gst_harness_new_parse(description);
     GstBus* bus = watch_bus(harness);
     StyOptions options;

@@ -1,5 +1,6 @@
 /* JNI glue of org.stylizetamro.Stylizer: Java's buffers and arrays to the context API, and back a
- * status code. It never calls into Java, so code shrinkers need keep no names beyond the natives. */
+ * status code. It never calls into Java, so code shrinkers need keep no names beyond the natives.
+ */
 #include <jni.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -34,10 +35,10 @@ static size_t frame_bytes(jint width, jint height) {
 }
 
 JNIEXPORT jlong JNICALL Java_org_stylizetamro_Stylizer_nativeCreate(JNIEnv* env, jclass cls,
-                                                                     jint width, jint height,
-                                                                     jint threads, jboolean steady,
-                                                                     jboolean refine,
-                                                                     jintArray status_out) {
+                                                                    jint width, jint height,
+                                                                    jint threads, jboolean steady,
+                                                                    jboolean refine,
+                                                                    jintArray status_out) {
   StyOptions options;
   int status = STY_OK;
   StyContext* context;
@@ -84,15 +85,13 @@ static StyImage image_of(JNIEnv* env, jint width, jint height, jint y_stride, ji
 }
 
 JNIEXPORT jint JNICALL Java_org_stylizetamro_Stylizer_nativeProcess(
-    JNIEnv* env, jclass cls, jlong context, jint style,
-    jint in_width, jint in_height, jint in_y_stride, jint in_uv_stride, jint in_uv_pixel_stride,
-    jobject in_y, jint in_y_offset, jint in_y_length,
-    jobject in_u, jint in_u_offset, jint in_u_length,
-    jobject in_v, jint in_v_offset, jint in_v_length,
-    jint out_width, jint out_height, jint out_y_stride, jint out_uv_stride, jint out_uv_pixel_stride,
-    jobject out_y, jint out_y_offset, jint out_y_length,
-    jobject out_u, jint out_u_offset, jint out_u_length,
-    jobject out_v, jint out_v_offset, jint out_v_length) {
+    JNIEnv* env, jclass cls, jlong context, jint style, jint in_width, jint in_height,
+    jint in_y_stride, jint in_uv_stride, jint in_uv_pixel_stride, jobject in_y, jint in_y_offset,
+    jint in_y_length, jobject in_u, jint in_u_offset, jint in_u_length, jobject in_v,
+    jint in_v_offset, jint in_v_length, jint out_width, jint out_height, jint out_y_stride,
+    jint out_uv_stride, jint out_uv_pixel_stride, jobject out_y, jint out_y_offset,
+    jint out_y_length, jobject out_u, jint out_u_offset, jint out_u_length, jobject out_v,
+    jint out_v_offset, jint out_v_length) {
   const StyImage input = image_of(env, in_width, in_height, in_y_stride, in_uv_stride,
                                   in_uv_pixel_stride, in_y, in_y_offset, in_y_length, in_u,
                                   in_u_offset, in_u_length, in_v, in_v_offset, in_v_length);
@@ -109,8 +108,8 @@ JNIEXPORT jint JNICALL Java_org_stylizetamro_Stylizer_nativeProcess(
 }
 
 JNIEXPORT jlong JNICALL Java_org_stylizetamro_Stylizer_nativeAllocateFrame(JNIEnv* env, jclass cls,
-                                                                            jint width,
-                                                                            jint height) {
+                                                                           jint width,
+                                                                           jint height) {
   (void)env;
   (void)cls;
   return (jlong)(intptr_t)malloc(frame_bytes(width, height));

@@ -27,7 +27,8 @@ enum class Caller { kFilter, kLibrary };
 // NV12 as OBS's webcam sources deliver it: the clip's NV21 with each chroma pair swapped.
 std::vector<uint8_t> nv12_of(const std::vector<uint8_t>& nv21, FrameSize size) {
   std::vector<uint8_t> nv12 = nv21;
-  for (size_t i = size_t(size.pixels()); i + 1 < nv12.size(); i += 2) std::swap(nv12[i], nv12[i + 1]);
+  for (size_t i = size_t(size.pixels()); i + 1 < nv12.size(); i += 2)
+    std::swap(nv12[i], nv12[i + 1]);
   return nv12;
 }
 
@@ -55,7 +56,8 @@ std::vector<uint8_t> bgra_of(const std::vector<uint8_t>& i420, FrameSize size) {
 
 // Each iteration refills the frame with the next clip frame and stylizes it in place, through the
 // filter's callback or through the library's entry for the format.
-void filter(benchmark::State& state, FrameSize size, video_format format, int threads, Caller caller) {
+void filter(benchmark::State& state, FrameSize size, video_format format, int threads,
+            Caller caller) {
   const Clip& clip = clip_at(size);
   const bool nv12 = format == VIDEO_FORMAT_NV12;
   std::vector<std::vector<uint8_t>> frames;
@@ -85,8 +87,8 @@ void filter(benchmark::State& state, FrameSize size, video_format format, int th
   StyContext* context = sty_create(size.width, size.height, &options, nullptr);
   StyImage image;
   sty_image_packed(&image, buffer.data(), buffer.size(), size.width, size.height, STY_LAYOUT_NV12);
-  const StyRgbImage picture{size.width, size.height, buffer.data(), 4 * size.width, STY_BGRA,
-                            buffer.size()};
+  const StyRgbImage picture{size.width,     size.height, buffer.data(),
+                            4 * size.width, STY_BGRA,    buffer.size()};
 
   int64_t calls = 0;
   auto stylize_next = [&] {
@@ -118,10 +120,12 @@ void filter(benchmark::State& state, FrameSize size, video_format format, int th
     for (const FrameSize size : {FrameSize{1280, 720}, FrameSize{1920, 1080}}) {
       for (const int threads : {1, 4}) {
         for (const Caller caller : {Caller::kFilter, Caller::kLibrary}) {
-          const std::string name =
-              std::string("ObsCartoon/") +
-              (caller == Caller::kFilter ? "filter_video" : nv12 ? "sty_process" : "sty_process_rgb") +
-              "/" + get_video_format_name(format) + "/" + size.name() + "/threads:" + std::to_string(threads);
+          const std::string name = std::string("ObsCartoon/") +
+                                   (caller == Caller::kFilter ? "filter_video"
+                                    : nv12                    ? "sty_process"
+                                                              : "sty_process_rgb") +
+                                   "/" + get_video_format_name(format) + "/" + size.name() +
+                                   "/threads:" + std::to_string(threads);
           benchmark::RegisterBenchmark(name.c_str(), filter, size, format, threads, caller)
               ->Unit(benchmark::kMillisecond)
               ->UseRealTime();

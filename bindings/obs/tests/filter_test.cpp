@@ -74,7 +74,9 @@ class Filter {
     obs_data_set_bool(settings_, "refine", on);
     sty_cartoon_filter.update(data_, settings_);
   }
-  void run(ObsFrame& frame) { ASSERT_EQ(sty_cartoon_filter.filter_video(data_, frame.get()), frame.get()); }
+  void run(ObsFrame& frame) {
+    ASSERT_EQ(sty_cartoon_filter.filter_video(data_, frame.get()), frame.get());
+  }
 
  private:
   void set(int style, bool steady, int threads) {
@@ -163,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FormatCase>& p) { return std::string(p.param.name); });
 
 ObsFrame i420_frame(int k, uint64_t timestamp, uint32_t width = 320, uint32_t height = 240) {
-  return ObsFrame(VIDEO_FORMAT_I420, width, height, {width + 16, half(width) + 8, half(width) + 8}, k,
-                  timestamp);
+  return ObsFrame(VIDEO_FORMAT_I420, width, height, {width + 16, half(width) + 8, half(width) + 8},
+                  k, timestamp);
 }
 
 // A new style takes effect with the next frame, in the same stream: nothing is reset.
@@ -348,8 +350,10 @@ TEST(Filter, Properties) {
 TEST(Filter, LocaleHasEveryText) {
   const std::vector<uint8_t> file = sty::test::read_file(STY_OBS_LOCALE_FILE);
   const std::string text = "\n" + std::string(file.begin(), file.end());
-  std::vector<std::string> keys = {"Cartoon", "Style", "Steady", "Steady.Description", "Refine",
-                                   "Refine.Description", "Threads", "Threads.Description"};
+  std::vector<std::string> keys = {"Cartoon", "Style",
+                                   "Steady",  "Steady.Description",
+                                   "Refine",  "Refine.Description",
+                                   "Threads", "Threads.Description"};
   for (int i = 0; i < STY_STYLE_COUNT; ++i) keys.push_back("Style." + std::to_string(i));
   for (const std::string& key : keys) {
     EXPECT_NE(text.find("\n" + key + "=\""), std::string::npos) << key;

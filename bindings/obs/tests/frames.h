@@ -16,14 +16,15 @@
 
 namespace sty::obs_test {
 
-constexpr uint8_t kGuard = 0xA5;  // every byte of a plane outside its picture
+constexpr uint8_t kGuard = 0xA5;             // every byte of a plane outside its picture
 constexpr uint64_t kFrameStep = 33'333'333;  // ns, 30 frames a second
 
 inline uint32_t half(uint32_t side) { return (side + 1) / 2; }
 
 // The clip frames come from unless a test gives another, read once.
 inline const sty::test::Video& clip() {
-  static const sty::test::Video video = sty::test::read_y4m(sty::test::data_path("walkers_320x240.y4m"));
+  static const sty::test::Video video =
+      sty::test::read_y4m(sty::test::data_path("walkers_320x240.y4m"));
   return video;
 }
 
@@ -38,7 +39,8 @@ inline uint8_t clip_sample(const sty::test::Video& video, int k, int p, uint32_t
 }
 
 // The clip's colours in RGB (full-range BT.601, integer), for the packed RGB formats.
-inline std::array<uint8_t, 3> clip_rgb(const sty::test::Video& video, int k, uint32_t x, uint32_t y) {
+inline std::array<uint8_t, 3> clip_rgb(const sty::test::Video& video, int k, uint32_t x,
+                                       uint32_t y) {
   const int luma = clip_sample(video, k, 0, x, y);
   const int cb = clip_sample(video, k, 1, x / 2, y / 2) - 128;
   const int cr = clip_sample(video, k, 2, x / 2, y / 2) - 128;
@@ -55,20 +57,32 @@ struct PackedOrder {
 
 inline bool packed_order(video_format format, PackedOrder* order) {
   switch (format) {
-    case VIDEO_FORMAT_RGBA: *order = {4, 0, 1, 2, 3}; return true;
-    case VIDEO_FORMAT_BGRA: *order = {4, 2, 1, 0, 3}; return true;
-    case VIDEO_FORMAT_BGRX: *order = {4, 2, 1, 0, 3}; return true;
-    case VIDEO_FORMAT_BGR3: *order = {3, 2, 1, 0, -1}; return true;
-    default: return false;
+    case VIDEO_FORMAT_RGBA:
+      *order = {4, 0, 1, 2, 3};
+      return true;
+    case VIDEO_FORMAT_BGRA:
+      *order = {4, 2, 1, 0, 3};
+      return true;
+    case VIDEO_FORMAT_BGRX:
+      *order = {4, 2, 1, 0, 3};
+      return true;
+    case VIDEO_FORMAT_BGR3:
+      *order = {3, 2, 1, 0, -1};
+      return true;
+    default:
+      return false;
   }
 }
 
 // The library's name for a packed format the filter stylizes.
 inline int sty_rgb_format(video_format format) {
   switch (format) {
-    case VIDEO_FORMAT_RGBA: return STY_RGBA;
-    case VIDEO_FORMAT_BGR3: return STY_BGR24;
-    default: return STY_BGRA;
+    case VIDEO_FORMAT_RGBA:
+      return STY_RGBA;
+    case VIDEO_FORMAT_BGR3:
+      return STY_BGR24;
+    default:
+      return STY_BGRA;
   }
 }
 
@@ -83,18 +97,28 @@ inline std::vector<PlaneShape> plane_shapes(video_format format, uint32_t width,
     case VIDEO_FORMAT_I420:
       return {{height, width}, {half(height), half(width)}, {half(height), half(width)}};
     case VIDEO_FORMAT_I40A:
-      return {{height, width}, {half(height), half(width)}, {half(height), half(width)}, {height, width}};
-    case VIDEO_FORMAT_NV12: return {{height, width}, {half(height), 2 * half(width)}};
-    case VIDEO_FORMAT_I444: return {{height, width}, {height, width}, {height, width}};
+      return {{height, width},
+              {half(height), half(width)},
+              {half(height), half(width)},
+              {height, width}};
+    case VIDEO_FORMAT_NV12:
+      return {{height, width}, {half(height), 2 * half(width)}};
+    case VIDEO_FORMAT_I444:
+      return {{height, width}, {height, width}, {height, width}};
     case VIDEO_FORMAT_I422:
       return {{height, width}, {height, half(width)}, {height, half(width)}};
     case VIDEO_FORMAT_YUY2:
     case VIDEO_FORMAT_UYVY:
-    case VIDEO_FORMAT_YVYU: return {{height, 2 * width}};
-    case VIDEO_FORMAT_Y800: return {{height, width}};
-    case VIDEO_FORMAT_I010: return {{height, 2 * width}, {half(height), width}, {half(height), width}};
-    case VIDEO_FORMAT_P010: return {{height, 2 * width}, {half(height), 2 * width}};
-    case VIDEO_FORMAT_AYUV: return {{height, 4 * width}};
+    case VIDEO_FORMAT_YVYU:
+      return {{height, 2 * width}};
+    case VIDEO_FORMAT_Y800:
+      return {{height, width}};
+    case VIDEO_FORMAT_I010:
+      return {{height, 2 * width}, {half(height), width}, {half(height), width}};
+    case VIDEO_FORMAT_P010:
+      return {{height, 2 * width}, {half(height), 2 * width}};
+    case VIDEO_FORMAT_AYUV:
+      return {{height, 4 * width}};
     default: {
       PackedOrder order;
       if (packed_order(format, &order)) return {{height, uint32_t(order.bytes) * width}};
@@ -225,12 +249,15 @@ class Reference {
     if (packed_order(frame.format, &order)) {
       const size_t row_bytes = size_t(w) * order.bytes;
       std::vector<uint8_t> packed(row_bytes * h);
-      for (uint32_t y = 0; y < h; ++y) std::copy_n(input.row(0, y), row_bytes, &packed[y * row_bytes]);
-      StyRgbImage image{int32_t(w), int32_t(h), packed.data(), int32_t(row_bytes),
-                        sty_rgb_format(frame.format), packed.size()};
+      for (uint32_t y = 0; y < h; ++y)
+        std::copy_n(input.row(0, y), row_bytes, &packed[y * row_bytes]);
+      StyRgbImage image{
+          int32_t(w),   int32_t(h), packed.data(), int32_t(row_bytes), sty_rgb_format(frame.format),
+          packed.size()};
       EXPECT_EQ(sty_process_rgb(context_, &image, &image, style), STY_OK);
       for (uint32_t y = 0; y < h; ++y) {
-        std::copy_n(&packed[y * row_bytes], row_bytes, planes[0].data() + size_t(y) * frame.linesize[0]);
+        std::copy_n(&packed[y * row_bytes], row_bytes,
+                    planes[0].data() + size_t(y) * frame.linesize[0]);
       }
       return planes;
     }
@@ -254,9 +281,9 @@ class Reference {
       }
     }
     StyImage image;
-    EXPECT_EQ(sty_image_packed(&image, i420.data(), i420.size(), int32_t(w), int32_t(h),
-                               STY_LAYOUT_I420),
-              STY_OK);
+    EXPECT_EQ(
+        sty_image_packed(&image, i420.data(), i420.size(), int32_t(w), int32_t(h), STY_LAYOUT_I420),
+        STY_OK);
     EXPECT_EQ(sty_process(context_, &image, &image, style), STY_OK);
     for (int p = 0; p < 3; ++p) {
       for (uint32_t y = 0; y < (p ? half(h) : h); ++y) {
@@ -273,10 +300,9 @@ class Reference {
   uint32_t height_ = 0;
 };
 
-
 // Plane by plane, row by row: the first differing byte, inside the picture or in its padding.
 inline void expect_planes(const ObsFrame& frame, const std::vector<std::vector<uint8_t>>& expected,
-                   const std::string& what) {
+                          const std::string& what) {
   for (size_t p = 0; p < expected.size(); ++p) {
     const std::vector<uint8_t>& got = frame.planes()[p];
     ASSERT_EQ(got.size(), expected[p].size());
@@ -290,7 +316,6 @@ inline void expect_planes(const ObsFrame& frame, const std::vector<std::vector<u
     }
   }
 }
-
 
 }  // namespace sty::obs_test
 

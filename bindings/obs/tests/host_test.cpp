@@ -35,7 +35,8 @@ Probe probe;
 
 obs_source_frame* probe_filter_video(void*, obs_source_frame* frame) {
   std::lock_guard<std::mutex> lock(probe.mutex);
-  probe.planes = visible_bytes(frame->format, frame->width, frame->height, frame->data, frame->linesize);
+  probe.planes =
+      visible_bytes(frame->format, frame->width, frame->height, frame->data, frame->linesize);
   probe.format = frame->format;
   probe.timestamp = frame->timestamp;
   ++probe.frames;
@@ -133,7 +134,8 @@ class ObsHost : public testing::Test {
     obs_data_set_int(settings, "style", style);
     obs_data_set_bool(settings, "steady", steady);
     obs_data_set_int(settings, "threads", threads);
-    obs_source_t* cartoon = obs_source_create("stylizetamro_cartoon_filter", "cartoon", settings, nullptr);
+    obs_source_t* cartoon =
+        obs_source_create("stylizetamro_cartoon_filter", "cartoon", settings, nullptr);
     obs_data_release(settings);
     ASSERT_NE(cartoon, nullptr) << "the module did not register the Cartoon filter";
     obs_source_t* probe_filter = obs_source_create("sty_test_probe", "probe", nullptr, nullptr);
@@ -146,7 +148,8 @@ class ObsHost : public testing::Test {
 
   // Pushes frames of the clip one at a time, each compared with the library's picture once the
   // probe has seen it.
-  void stream(const std::string& clip_name, video_format format, int frames, int style, bool steady) {
+  void stream(const std::string& clip_name, video_format format, int frames, int style,
+              bool steady) {
     const sty::test::Video video = sty::test::read_y4m(sty::test::data_path(clip_name));
     ASSERT_FALSE(video.frames.empty());
     Reference reference(steady ? 1 : 0);
@@ -158,9 +161,9 @@ class ObsHost : public testing::Test {
                                       : std::vector<uint32_t>{width, half(width), half(width)};
     for (int k = 0; k < frames; ++k) {
       ObsFrame frame(format, width, height, linesizes, k, 1'000'000'000 + k * kFrameStep, video);
-      video_format_get_parameters_for_format(VIDEO_CS_601, VIDEO_RANGE_PARTIAL, format,
-                                             frame.get()->color_matrix, frame.get()->color_range_min,
-                                             frame.get()->color_range_max);
+      video_format_get_parameters_for_format(
+          VIDEO_CS_601, VIDEO_RANGE_PARTIAL, format, frame.get()->color_matrix,
+          frame.get()->color_range_min, frame.get()->color_range_max);
       const auto expected = reference.expect(frame, style);
       std::vector<const uint8_t*> expected_data;
       for (const auto& plane : expected) expected_data.push_back(plane.data());
