@@ -25,19 +25,15 @@ passed=0
 failed=0
 start=$SECONDS
 
-# The C and C++ sources must be as clang-format leaves them (scripts/format.sh formats them); the
-# check is on once the tree has been formatted.
-format_check=off
-if [ "$format_check" = on ]; then
-  echo "==== format"
-  if scripts/format.sh --check >build-format.log 2>&1; then
-    passed=$((passed + 1))
-    echo "format: clean"
-  else
-    failed=$((failed + 1))
-    tail -n 40 build-format.log
-    echo "format: FAILED (every difference in build-format.log)"
-  fi
+# The C and C++ sources must be as clang-format leaves them (scripts/format.sh formats them).
+echo "==== format"
+if scripts/format.sh --check >build-format.log 2>&1; then
+  passed=$((passed + 1))
+  echo "format: clean"
+else
+  failed=$((failed + 1))
+  tail -n 40 build-format.log
+  echo "format: FAILED (every difference in build-format.log)"
 fi
 
 # Configures and builds build-NAME; the tests come later (run_tests).
