@@ -30,8 +30,11 @@ check() {
   if ((steady)); then modes=(--steady); fi
   "$tool" --quiet --size "${width}x$height" --style "$style" "${modes[@]}" "$input" \
     -o "$work/$name.expected.rgba"
-  [[ $(stat -c %s "$output") == $(stat -c %s "$input") ]] ||
+  if [[ $(stat -c %s "$output") != $(stat -c %s "$input") ]]; then
+    # A host that wrote too little and still exited 0 may have said why.
+    [[ -f $work/$name.log ]] && cat "$work/$name.log" >&2
     fail "$host $name: $(stat -c %s "$output") bytes out of $(stat -c %s "$input")"
+  fi
   if ! cmp -s "$output" "$work/$name.expected.rgba"; then
     local byte
     byte=$(cmp "$output" "$work/$name.expected.rgba" | awk '{print $5}' | tr -d , || true)
