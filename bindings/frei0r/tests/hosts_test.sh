@@ -58,15 +58,23 @@ case $host in
   melt)
     [[ -n $melt ]] || { echo "melt not installed: skipped" >&2; exit 77; }
     # melt reads the frames losslessly from PNG in Matroska and writes them as raw RGBA; with
-    # real_time=-1 one thread renders the frames in order.
+    # real_time=-1 one thread renders the frames in order. The clip's length is given rather than
+    # probed. On a busy machine melt has been seen to write nothing and still exit 0 (twice in
+    # many runs, never twice in a row); such a run is tried once more, so that only a failure
+    # that repeats fails the test.
     for run in "odd 317 239 0.625 1 5" "plain 250 131 0.125 0 1"; do
       read -r name width height value steady style <<< "$run"
       rgba_frames "$width" "$height" "$work/$name.rgba"
       "$ffmpeg" -v error -nostdin -y -f rawvideo -pix_fmt rgba -s "${width}x$height" -r 25 \
         -i "$work/$name.rgba" -c:v png "$work/$name.mkv"
-      "$melt" "$work/$name.mkv" -filter frei0r.stylizetamro style="$value" steady="$steady" \
-        -consumer "avformat:$work/$name.out.rgba" f=rawvideo pix_fmt=rgba real_time=-1 \
-        > "$work/$name.log" 2>&1 || { cat "$work/$name.log"; fail "melt $name failed"; }
+      for attempt in 1 2; do
+        "$melt" "$work/$name.mkv" out=$((frames - 1)) \
+          -filter frei0r.stylizetamro style="$value" steady="$steady" \
+          -consumer "avformat:$work/$name.out.rgba" f=rawvideo pix_fmt=rgba real_time=-1 \
+          > "$work/$name.log" 2>&1 || { cat "$work/$name.log"; fail "melt $name failed"; }
+        [[ -s $work/$name.out.rgba ]] && break
+        echo "melt $name: no frames written (attempt $attempt)" >&2
+      done
       check "$name" "$width" "$height" "$style" "$steady" "$work/$name.rgba" "$work/$name.out.rgba"
     done
     ;;
