@@ -1,5 +1,7 @@
 #include "pictures.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
 namespace sty::test {
@@ -94,6 +96,16 @@ bool guards_intact(const Picture& p) {
     if (!sample[i] && p.bytes[i] != kGuard) return false;
   }
   return true;
+}
+
+std::vector<uint8_t> process_i420(StyContext* c, const std::vector<uint8_t>& frame, int w, int h,
+                                  int style) {
+  std::vector<uint8_t> in = frame, out(frame.size());
+  StyImage in_image, out_image;
+  EXPECT_EQ(sty_image_packed(&in_image, in.data(), in.size(), w, h, STY_LAYOUT_I420), STY_OK);
+  EXPECT_EQ(sty_image_packed(&out_image, out.data(), out.size(), w, h, STY_LAYOUT_I420), STY_OK);
+  EXPECT_EQ(sty_process(c, &in_image, &out_image, style), STY_OK);
+  return out;
 }
 
 }  // namespace sty::test

@@ -63,6 +63,10 @@ struct ContextDeleter {
 };
 using ContextPtr = std::unique_ptr<StyContext, ContextDeleter>;
 
+// One I420 frame of w x h through a context in style, into a new buffer.
+std::vector<uint8_t> process_i420(StyContext* c, const std::vector<uint8_t>& frame, int w, int h,
+                                  int style);
+
 }  // namespace sty::test
 
 #endif  // STY_TESTS_STYLIZE_PICTURES_H_

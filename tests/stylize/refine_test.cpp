@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/cpu.h"
+#include "pictures.h"
 #include "stylizeTamro/context.h"
 #include "support/test_support.h"
 
@@ -20,10 +21,8 @@ namespace {
 using sty::test::Video;
 using Frames = std::vector<std::vector<uint8_t>>;
 
-struct ContextDeleter {
-  void operator()(StyContext* c) const { sty_destroy(c); }
-};
-using ContextPtr = std::unique_ptr<StyContext, ContextDeleter>;
+using sty::test::ContextPtr;
+using sty::test::process_i420;
 
 struct Mode {
   bool steady;
@@ -42,21 +41,11 @@ ContextPtr create(int w, int h, const Mode& mode) {
   return c;
 }
 
-std::vector<uint8_t> process(StyContext* c, const std::vector<uint8_t>& frame, int w, int h,
-                             int style) {
-  std::vector<uint8_t> in = frame, out(frame.size());
-  StyImage in_image, out_image;
-  EXPECT_EQ(sty_image_packed(&in_image, in.data(), in.size(), w, h, STY_LAYOUT_I420), STY_OK);
-  EXPECT_EQ(sty_image_packed(&out_image, out.data(), out.size(), w, h, STY_LAYOUT_I420), STY_OK);
-  EXPECT_EQ(sty_process(c, &in_image, &out_image, style), STY_OK);
-  return out;
-}
-
 Frames run(const Video& v, const Mode& mode, int style, int count) {
   ContextPtr c = create(v.width, v.height, mode);
   Frames out;
   for (int k = 0; k < count && k < static_cast<int>(v.frames.size()); ++k) {
-    out.push_back(process(c.get(), v.frames[k], v.width, v.height, style));
+    out.push_back(process_i420(c.get(), v.frames[k], v.width, v.height, style));
   }
   return out;
 }
@@ -98,7 +87,7 @@ TEST(Refine, RecordsOfTheFirstReleaseStillWork) {
   const Video& v = clip("walkers_320x240.y4m");
   ContextPtr old_record(sty_create(v.width, v.height, &options, &status));
   const Frames standard = run(v, {false, false, 1}, 0, 1);
-  EXPECT_EQ(process(old_record.get(), v.frames[0], v.width, v.height, 0), standard[0]);
+  EXPECT_EQ(process_i420(old_record.get(), v.frames[0], v.width, v.height, 0), standard[0]);
 
   sty_options_init(&options);  // the macro: this header's record
   EXPECT_EQ(options.size, sizeof(StyOptions));
@@ -151,7 +140,7 @@ TEST(Refine, SteadyHoldsTheRefinedLook) {
     ContextPtr c = create(v.width, v.height, mode);
     Frames out;
     for (int k = start; k < 30; ++k)
-      out.push_back(process(c.get(), v.frames[k], v.width, v.height, 2));
+      out.push_back(process_i420(c.get(), v.frames[k], v.width, v.height, 2));
     return out;
   };
   const Frames refined = from({false, true, 1}, first);
@@ -163,7 +152,7 @@ TEST(Refine, SteadyHoldsTheRefinedLook) {
   ContextPtr c = create(v.width, v.height, {true, true, 2});
   for (int k = 0; k < 30; ++k) {
     if (k == first) sty_reset(c.get());
-    const std::vector<uint8_t> out = process(c.get(), v.frames[k], v.width, v.height, 2);
+    const std::vector<uint8_t> out = process_i420(c.get(), v.frames[k], v.width, v.height, 2);
     if (k >= first) {
       EXPECT_EQ(out, fresh[k - first]) << "frame " << k;
     }
@@ -206,7 +195,7 @@ TEST(Refine, PaintsAnEdgeWhereTheInputHasIt) {
   };
   for (const bool refine : {false, true}) {
     ContextPtr c = create(w, h, {false, refine, 1});
-    const std::vector<uint8_t> out = process(c.get(), frame, w, h, 0);
+    const std::vector<uint8_t> out = process_i420(c.get(), frame, w, h, 0);
     for (int plane = 0; plane < 2; ++plane) {
       const auto red = chroma_row(out, plane, 5);
       const auto blue = chroma_row(out, plane, 35);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/cpu.h"
+#include "pictures.h"
 #include "stylizeTamro/context.h"
 #include "support/test_support.h"
 
@@ -28,10 +29,8 @@ const Video& city_cut() {
 }
 constexpr int kFirstAfterCut = 15;
 
-struct ContextDeleter {
-  void operator()(StyContext* c) const { sty_destroy(c); }
-};
-using ContextPtr = std::unique_ptr<StyContext, ContextDeleter>;
+using sty::test::ContextPtr;
+using sty::test::process_i420;
 
 ContextPtr create(int w, int h, bool steady, int threads = 1) {
   StyOptions options = STY_OPTIONS_INIT;
@@ -43,17 +42,6 @@ ContextPtr create(int w, int h, bool steady, int threads = 1) {
   return c;
 }
 
-// One I420 frame through a context, into a new buffer.
-std::vector<uint8_t> process(StyContext* c, const std::vector<uint8_t>& frame, int w, int h,
-                             int style) {
-  std::vector<uint8_t> in = frame, out(frame.size());
-  StyImage in_image, out_image;
-  EXPECT_EQ(sty_image_packed(&in_image, in.data(), in.size(), w, h, STY_LAYOUT_I420), STY_OK);
-  EXPECT_EQ(sty_image_packed(&out_image, out.data(), out.size(), w, h, STY_LAYOUT_I420), STY_OK);
-  EXPECT_EQ(sty_process(c, &in_image, &out_image, style), STY_OK);
-  return out;
-}
-
 // Frames first ... first + count - 1 of a clip through one context; styles[k] for frame k, or the
 // last style given.
 Frames run(const Video& v, bool steady, const std::vector<int>& styles, int first = 0,
@@ -63,7 +51,7 @@ Frames run(const Video& v, bool steady, const std::vector<int>& styles, int firs
   Frames out;
   for (int k = 0; k < count; ++k) {
     const int style = styles[k < static_cast<int>(styles.size()) ? k : styles.size() - 1];
-    out.push_back(process(c.get(), v.frames[first + k], v.width, v.height, style));
+    out.push_back(process_i420(c.get(), v.frames[first + k], v.width, v.height, style));
   }
   return out;
 }
@@ -90,8 +78,8 @@ TEST(Steady, FirstFrameAndEveryFrameAfterAResetAreTheDefaultOutput) {
       sty_reset(standard.get());
       sty_reset(steady.get());
     }
-    const auto a = process(standard.get(), v.frames[k], v.width, v.height, 3);
-    const auto b = process(steady.get(), v.frames[k], v.width, v.height, 3);
+    const auto a = process_i420(standard.get(), v.frames[k], v.width, v.height, 3);
+    const auto b = process_i420(steady.get(), v.frames[k], v.width, v.height, 3);
     if (k == 0 || k == 4) {
       EXPECT_EQ(a, b) << "frame " << k;
     } else {
