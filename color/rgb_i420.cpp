@@ -38,7 +38,7 @@ void rgb_to_i420_rows_ref(const uint8_t* top, const uint8_t* bottom, uint8_t* y_
                           uint8_t* alpha_bottom, int32_t width) {
   constexpr PackedFormat f = kPackedFormats[kFormat];
   // At most 65408 before the shift: 16 unsigned bits hold it.
-  const auto luma = [&f](const uint8_t* p) {
+  const auto luma = [&](const uint8_t* p) {
     return static_cast<uint8_t>((77 * p[f.r] + 150 * p[f.g] + 29 * p[f.b] + 128) >> 8);
   };
   const bool copy_alpha = f.a >= 0 && alpha_top;
