@@ -1,5 +1,6 @@
 // NEON fused NV21 -> colour -> Lab row: eight pixels a step, colour in 16-bit lanes, weighted sums
-// in 32-bit lanes; ARMv7 has no gather, so the four Lab steps are looked up one pixel at a time.
+// in 32-bit lanes. ARMv7 has no gather: the companding steps are loaded into their lanes one pixel
+// at a time, and the lightness follows from the companded Y step by arithmetic.
 #include <arm_neon.h>
 
 #include "color/yuv_lab.h"
@@ -7,25 +8,38 @@
 namespace sty::color {
 namespace {
 
-// (sum + 512) >> 10 of the weights w[0], w[1], w[2] over eight pixels; sums up to 261120 need 32
-// bits. The weights are lanes of a vector built once a row: GCC 12 rebuilds the operand of every
-// vmull_n_u16 inside the loop on ARMv7 and spills.
-inline uint16x8_t sum_index(uint16x8_t c0, uint16x8_t c1, uint16x8_t c2, uint16x4_t w,
-                            uint16x8_t* above_limit) {
+// The table's entries at the four indices, each loaded straight into its lane.
+inline int32x4_t look_up4(const int32_t* table, uint32x4_t index) {
+  int32x4_t f = vld1q_dup_s32(table + vgetq_lane_u32(index, 0));
+  f = vld1q_lane_s32(table + vgetq_lane_u32(index, 1), f, 1);
+  f = vld1q_lane_s32(table + vgetq_lane_u32(index, 2), f, 2);
+  return vld1q_lane_s32(table + vgetq_lane_u32(index, 3), f, 3);
+}
+
+// f of four weighted sums (0 ... 261120): the step at (sum + 512) >> 10, less 1 for the sums of
+// index 2 above the linear limit (2313 ... 2559), whose compare lanes are -1.
+inline int32x4_t companded4(const int32_t* table, uint32x4_t sum) {
+  const uint32x4_t above = vcltq_u32(vsubq_u32(sum, vdupq_n_u32(2313)), vdupq_n_u32(2560 - 2313));
+  return vaddq_s32(look_up4(table, vrshrq_n_u32(sum, 10)), vreinterpretq_s32_u32(above));
+}
+
+// f of the weights w[0], w[1], w[2] over eight pixels, in two halves of four.
+struct Companded8 {
+  int32x4_t low, high;
+};
+
+inline Companded8 companded8(const int32_t* table, uint16x8_t c0, uint16x8_t c1, uint16x8_t c2,
+                             uint16x4_t w) {
   uint32x4_t lo = vmull_lane_u16(vget_low_u16(c0), w, 0);
   uint32x4_t hi = vmull_lane_u16(vget_high_u16(c0), w, 0);
   lo = vmlal_lane_u16(lo, vget_low_u16(c1), w, 1);
   hi = vmlal_lane_u16(hi, vget_high_u16(c1), w, 1);
   lo = vmlal_lane_u16(lo, vget_low_u16(c2), w, 2);
   hi = vmlal_lane_u16(hi, vget_high_u16(c2), w, 2);
-  // Sums of index 2 above the linear limit (2313 ... 2559) take the cube-root entry, one below the
-  // table's linear value: their lanes become -1.
-  const uint32x4_t offset = vdupq_n_u32(2313);
-  const uint32x4_t span = vdupq_n_u32(2560 - 2313);
-  *above_limit = vcombine_u16(vmovn_u32(vcltq_u32(vsubq_u32(lo, offset), span)),
-                              vmovn_u32(vcltq_u32(vsubq_u32(hi, offset), span)));
-  return vcombine_u16(vrshrn_n_u32(lo, 10), vrshrn_n_u32(hi, 10));
+  return {companded4(table, lo), companded4(table, hi)};
 }
+
+inline int16x8_t narrow(Companded8 f) { return vcombine_s16(vmovn_s32(f.low), vmovn_s32(f.high)); }
 
 // ((w[lane] * diff + 512) >> 10) + 128, clamped to a byte; diff within +-1025.
 template <int kLane>
@@ -35,9 +49,19 @@ inline uint8x8_t chroma_axis(int16x8_t diff, int16x4_t w) {
   return vqmovun_s16(vaddq_s16(vcombine_s16(vmovn_s32(lo), vmovn_s32(hi)), vdupq_n_s16(128)));
 }
 
+// The lightness step of f of Y, (302899 f - 42257613) >> 20: the cube-root formula gives the
+// linear values at the indices 0 ... 2 as well (f 141, 173, 203 and 204 map to 0, 9, 18, 18). f is
+// at least 141, so the sum is positive and the two saturating shifts make the one shift by 20.
+inline uint8x8_t lightness(Companded8 fy) {
+  const int32x4_t bias = vdupq_n_s32(-42257613);
+  const uint16x4_t lo = vqshrun_n_s32(vmlaq_n_s32(bias, fy.low, 302899), 16);
+  const uint16x4_t hi = vqshrun_n_s32(vmlaq_n_s32(bias, fy.high, 302899), 16);
+  return vqshrn_n_u16(vcombine_u16(lo, hi), 4);
+}
+
 void nv21_to_color_lab_row_neon(const uint8_t* luma, const uint8_t* vu, uint8_t* color,
                                 uint8_t* lab, int32_t width) {
-  const LabSteps& steps = lab_steps();
+  const int32_t* table = lab_steps().companded;
   const uint8x8_t v_of_pixel = {0, 0, 2, 2, 4, 4, 6, 6};
   const uint8x8_t u_of_pixel = {1, 1, 3, 3, 5, 5, 7, 7};
   const uint8x8_t bias = vdup_n_u8(128);
@@ -64,26 +88,14 @@ void nv21_to_color_lab_row_neon(const uint8_t* luma, const uint8_t* vu, uint8_t*
     const uint16x8_t c0 = vmovl_u8(rgb.val[0]);
     const uint16x8_t c1 = vmovl_u8(rgb.val[1]);
     const uint16x8_t c2 = vmovl_u8(rgb.val[2]);
-    uint16x8_t above_x, above_y, above_z;
-    uint16_t index[3][8];
-    vst1q_u16(index[0], sum_index(c0, c1, c2, x_weights, &above_x));
-    vst1q_u16(index[1], sum_index(c0, c1, c2, y_weights, &above_y));
-    vst1q_u16(index[2], sum_index(c0, c1, c2, z_weights, &above_z));
-    int16_t step[3][8];
-    uint8_t lightness[8];
-    for (int j = 0; j < 8; ++j) {
-      step[0][j] = static_cast<int16_t>(steps.companded[index[0][j]]);
-      step[1][j] = static_cast<int16_t>(steps.companded[index[1][j]]);
-      step[2][j] = static_cast<int16_t>(steps.companded[index[2][j]]);
-      lightness[j] = static_cast<uint8_t>(steps.lightness[index[1][j]]);
-    }
-    const int16x8_t fx = vaddq_s16(vld1q_s16(step[0]), vreinterpretq_s16_u16(above_x));
-    const int16x8_t fy = vaddq_s16(vld1q_s16(step[1]), vreinterpretq_s16_u16(above_y));
-    const int16x8_t fz = vaddq_s16(vld1q_s16(step[2]), vreinterpretq_s16_u16(above_z));
+    const Companded8 fy = companded8(table, c0, c1, c2, y_weights);
+    const int16x8_t fy16 = narrow(fy);
     uint8x8x3_t out;
-    out.val[0] = vld1_u8(lightness);
-    out.val[1] = chroma_axis<0>(vsubq_s16(fx, fy), lab_weights);
-    out.val[2] = chroma_axis<1>(vsubq_s16(fy, fz), lab_weights);
+    out.val[0] = lightness(fy);
+    out.val[1] = chroma_axis<0>(vsubq_s16(narrow(companded8(table, c0, c1, c2, x_weights)), fy16),
+                                lab_weights);
+    out.val[2] = chroma_axis<1>(vsubq_s16(fy16, narrow(companded8(table, c0, c1, c2, z_weights))),
+                                lab_weights);
     vst3_u8(lab + 3 * x, out);
   }
   nv21_to_color_lab_row_c(luma + x, vu + x, color + 3 * x, lab + 3 * x, width - x);
