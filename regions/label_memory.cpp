@@ -14,6 +14,18 @@ namespace {
 // Largest squared colour distance at which a pixel keeps its previous label.
 constexpr int32_t kCarryOverDistance = 99;
 
+// The pixels of rows of the reduced frame; none on sizes that are not positive.
+struct RowSpan {
+  size_t first, count;
+};
+
+RowSpan row_span(const StylizationModel* style, sty::Band rows) {
+  const int32_t w = style->smallWidth;
+  if (w <= 0 || rows.last <= rows.first) return {0, 0};
+  return {static_cast<size_t>(rows.first) * static_cast<size_t>(w),
+          static_cast<size_t>(rows.last - rows.first) * static_cast<size_t>(w)};
+}
+
 bool carries(const uint8_t* color, const uint8_t* prev_color) {
   const int32_t d0 = color[0] - prev_color[0];
   const int32_t d1 = color[1] - prev_color[1];
@@ -69,31 +81,47 @@ void take_carried_region_count(const StylizationModel* style, SegmentationModel*
 }
 
 void clear_and_propagate_part(const StylizationModel* style, SegmentationModel* seg, int32_t part,
-                              int32_t parts) {
+                              int32_t parts, segment::CarriedRuns* runs) {
   const size_t plane = sty::segment::plane_size(seg->width, seg->height);
   const int32_t n = style->smallWidth * style->smallHeight;
+  const int32_t w = seg->width;
+  const Band rows = band_of(seg->height, parts, part);
+  const int64_t first = int64_t{rows.first} * w;
+  const int64_t end = int64_t{rows.last} * w;
+  segment::BandRuns* recorded = runs ? &runs->band[part] : nullptr;
+  if (recorded) *recorded = segment::band_runs(seg, first, end);
   if (style->frameCount == 0 || n <= 0 || static_cast<size_t>(n) != plane) {
+    // Nothing is recorded: the part that clears and propagates the whole frame does not know when
+    // the others' rows are final.
+    if (recorded) recorded->resume = first;
     if (part != 0) return;
     std::memset(seg->labels, 0, plane * sizeof(int32_t));
     CS_PropagationLabel(style, seg);
     return;
   }
-  const Band rows = band_of(seg->height, parts, part);
-  const size_t first = static_cast<size_t>(rows.first) * static_cast<size_t>(seg->width);
-  label_memory_kernels().carry_or_clear_labels_row(
-      seg->color + 3 * first, style->prevColor + 3 * first, style->prevLabels + first,
-      seg->labels + first, (rows.last - rows.first) * seg->width);
+  // A row at a time, so that its runs are recorded while it is in cache.
+  const CarryOrClearLabelsRowFn carry = label_memory_kernels().carry_or_clear_labels_row;
+  bool recording = recorded != nullptr;
+  for (int64_t i = first; i < end; i += w) {
+    carry(seg->color + 3 * i, style->prevColor + 3 * i, style->prevLabels + i, seg->labels + i, w);
+    if (recording) recording = segment::record_runs(seg->labels, seg->lab, i, i + w, recorded);
+  }
 }
 
-void remember_frame_part(StylizationModel* style, const SegmentationModel* seg, int32_t part,
-                         int32_t parts) {
-  const int32_t n = style->smallWidth * style->smallHeight;
-  if (n <= 0) return;
-  const Band pixels = band_of(n, parts, part);
-  const size_t first = static_cast<size_t>(pixels.first);
-  const size_t count = static_cast<size_t>(pixels.last - pixels.first);
-  std::memcpy(style->prevLabels + first, seg->labels + first, count * sizeof(int32_t));
-  std::memcpy(style->prevColor + 3 * first, seg->color + 3 * first, count * 3);
+void remember_rows(StylizationModel* style, const SegmentationModel* seg, Band rows) {
+  const RowSpan span = row_span(style, rows);
+  std::memcpy(style->prevLabels + span.first, seg->labels + span.first,
+              span.count * sizeof(int32_t));
+  std::memcpy(style->prevColor + 3 * span.first, seg->color + 3 * span.first, span.count * 3);
+}
+
+void relabel_and_remember_rows(StylizationModel* style, SegmentationModel* seg, Band rows,
+                               const int32_t* new_labels) {
+  const RowSpan span = row_span(style, rows);
+  int32_t* labels = seg->labels + span.first;
+  for (size_t i = 0; i < span.count; ++i) labels[i] = new_labels[labels[i]];
+  // Stores of the copy's own, which write the cold previous frame without reading it first.
+  remember_rows(style, seg, rows);
 }
 
 void finish_remembering(StylizationModel* style, const SegmentationModel* seg) {
@@ -123,6 +151,6 @@ void CS_PropagationLabel(const StylizationModel* style, SegmentationModel* seg) 
 }
 
 void CS_DataPrepare(StylizationModel* style, const SegmentationModel* seg) {
-  sty::regions::remember_frame_part(style, seg, 0, 1);
+  sty::regions::remember_rows(style, seg, {0, style->smallHeight});
   sty::regions::finish_remembering(style, seg);
 }

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "base/workers.h"
+
+#include "segment/label_runs.h"
 #include "stylizeTamro/regions.h"
 
 namespace sty::regions {
@@ -50,15 +53,21 @@ const LabelMemoryKernels& label_memory_kernels();
 void clear_and_propagate_labels(const StylizationModel* style, SegmentationModel* seg);
 
 // clear_and_propagate_labels in parts: take_carried_region_count, then the parts, each carrying or
-// clearing its band of the labels in any order or at once.
+// clearing its band of the labels in any order or at once. Unless runs is null, each part also
+// records the runs of the labels it leaves and their Lab bytes (seg->lab) into runs->band[part],
+// for the segmentation's rebuild of the carried sums; runs->bands must be parts, at most
+// segment::kMaxBands.
 void take_carried_region_count(const StylizationModel* style, SegmentationModel* seg);
 void clear_and_propagate_part(const StylizationModel* style, SegmentationModel* seg, int32_t part,
-                              int32_t parts);
+                              int32_t parts, segment::CarriedRuns* runs = nullptr);
 
-// CS_DataPrepare in parts: each part stores its band of the labels and colours as the previous
-// frame's, in any order or at once; finish_remembering then stores the count and counts the frame.
-void remember_frame_part(StylizationModel* style, const SegmentationModel* seg, int32_t part,
-                         int32_t parts);
+// CS_DataPrepare in steps: remember_rows stores rows.first ... rows.last - 1 of the labels and
+// colours as the previous frame's, bands of rows in any order or at once; finish_remembering then
+// stores the count and counts the frame. relabel_and_remember_rows first gives the rows' labels
+// their new numbers, new_labels[label], in seg too.
+void remember_rows(StylizationModel* style, const SegmentationModel* seg, Band rows);
+void relabel_and_remember_rows(StylizationModel* style, SegmentationModel* seg, Band rows,
+                               const int32_t* new_labels);
 void finish_remembering(StylizationModel* style, const SegmentationModel* seg);
 
 }  // namespace sty::regions

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/workers.h"
+#include "regions/label_memory.h"
 #include "regions/paint.h"
 #include "stylizeTamro/regions.h"
 
@@ -86,18 +87,43 @@ void paint_blocks(const StylizationModel* style, const SegmentationModel* seg,
   }
 }
 
+// Whole 2 x 2 blocks and every label with a colour or none: painting goes by blocks.
+bool paints_blocks(const StylizationModel* style, const SegmentationModel* seg) {
+  const int32_t w = style->smallWidth;
+  const int32_t h = style->smallHeight;
+  return w > 0 && h > 0 && w % 2 == 0 && h % 2 == 0 && seg->regionCount >= 0;
+}
+
 }  // namespace
 
 namespace sty::regions {
 
 void paint_part(const StylizationModel* style, const SegmentationModel* seg, int32_t part,
                 int32_t parts) {
-  const int32_t w = style->smallWidth;
-  const int32_t h = style->smallHeight;
-  if (w > 0 && h > 0 && w % 2 == 0 && h % 2 == 0 && seg->regionCount >= 0) {
-    paint_blocks(style, seg, band_of(h >> 1, parts, part));
+  if (paints_blocks(style, seg)) {
+    paint_blocks(style, seg, band_of(style->smallHeight >> 1, parts, part));
   } else if (part == 0) {
     CS_LoadMeanColorData(style, seg);
+  }
+}
+
+void remember_and_paint_part(StylizationModel* style, SegmentationModel* seg,
+                             const int32_t* new_labels, bool paint, int32_t part, int32_t parts) {
+  const auto remember = [&](Band rows) {
+    if (new_labels) {
+      relabel_and_remember_rows(style, seg, rows, new_labels);
+    } else {
+      remember_rows(style, seg, rows);
+    }
+  };
+  // A part reads no label that another part writes: both steps take the same rows.
+  if (paints_blocks(style, seg)) {
+    const Band pair_rows = band_of(style->smallHeight >> 1, parts, part);
+    remember({2 * pair_rows.first, 2 * pair_rows.last});
+    if (paint) paint_blocks(style, seg, pair_rows);
+  } else if (part == 0) {
+    remember({0, style->smallHeight});
+    if (paint) CS_LoadMeanColorData(style, seg);
   }
 }
 
@@ -106,7 +132,7 @@ void paint_part(const StylizationModel* style, const SegmentationModel* seg, int
 void CS_LoadMeanColorData(const StylizationModel* style, const SegmentationModel* seg) {
   const int32_t w = style->smallWidth;
   const int32_t h = style->smallHeight;
-  if (w > 0 && h > 0 && w % 2 == 0 && h % 2 == 0 && seg->regionCount >= 0) {
+  if (paints_blocks(style, seg)) {
     paint_blocks(style, seg, {0, h >> 1});
     return;
   }

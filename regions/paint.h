@@ -13,6 +13,13 @@ namespace sty::regions {
 void paint_part(const StylizationModel* style, const SegmentationModel* seg, int32_t part,
                 int32_t parts);
 
+// The frame memory and, if paint, the painting, in parts over the same bands of rows that may run
+// in any order or at once: each part stores its rows as the previous frame's (remember_rows; with
+// relabel_and_remember_rows first unless new_labels is null), then paints them. finish_remembering
+// follows.
+void remember_and_paint_part(StylizationModel* style, SegmentationModel* seg,
+                             const int32_t* new_labels, bool paint, int32_t part, int32_t parts);
+
 }  // namespace sty::regions
 
 #endif  // STY_REGIONS_PAINT_H_

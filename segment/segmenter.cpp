@@ -8,6 +8,7 @@
 #include "segment/bands.h"
 #include "segment/lab_records.h"
 #include "segment/label_capacity.h"
+#include "segment/label_runs.h"
 #include "segment/plane.h"
 #include "segment/region_grow.h"
 #include "segment/region_mean.h"
@@ -18,67 +19,10 @@ const int32_t RadiusArray[2] = {4, 1};
 
 namespace {
 
-// The runs of one label that a band found, in raster order, for the caller to apply in band order.
-// The planes that no step needs at that moment hold them: the label and pixel count of each run in
-// pairs over seg->integral, its three byte sums in triples over seg->bestDistance, both from the
-// band's first pixel on, so bands never share a word. A band of p pixels has room for p / 3 runs;
-// one with more stops recording at `resume` and the caller scans the rest itself.
-struct BandRuns {
-  uint32_t* heads;
-  int32_t* sums;
-  int64_t capacity;
-  int64_t count;
-  int64_t resume;  // first pixel not recorded: the band's end unless it ran out of room
-};
-
-BandRuns band_runs(SegmentationModel* seg, int64_t first_pixel, int64_t last_pixel) {
-  return {seg->integral + first_pixel, seg->bestDistance + first_pixel,
-          (last_pixel - first_pixel) / 3, 0, last_pixel};
-}
-
-// Records the runs of labels other than 0 among pixels i ... end - 1, summing bytes[3 * i + k] over
-// each (a run's sums stay below 255 * P, within 32 bits). False, with runs->resume at the first
-// pixel of the run it had no room for, when the room ran out.
-bool record_runs(const int32_t* labels, const uint8_t* bytes, int64_t i, int64_t end,
-                 BandRuns* runs) {
-  while (i < end) {
-    const int32_t label = labels[i];
-    const int64_t start = i;
-    if (label == 0) {
-      do ++i;
-      while (i < end && labels[i] == 0);
-      continue;
-    }
-    if (runs->count == runs->capacity) {
-      runs->resume = start;
-      return false;
-    }
-    int32_t s0 = 0, s1 = 0, s2 = 0;
-    do {
-      const uint8_t* pixel = bytes + 3 * i;
-      s0 += pixel[0];
-      s1 += pixel[1];
-      s2 += pixel[2];
-      ++i;
-    } while (i < end && labels[i] == label);
-    const int64_t r = runs->count++;
-    runs->heads[2 * r] = static_cast<uint32_t>(label);
-    runs->heads[2 * r + 1] = static_cast<uint32_t>(i - start);
-    runs->sums[3 * r] = s0;
-    runs->sums[3 * r + 1] = s1;
-    runs->sums[3 * r + 2] = s2;
-  }
-  return true;
-}
-
-// Calls apply(label, count, sums) for every run a band recorded, in order.
-template <typename Apply>
-void apply_runs(const BandRuns& runs, const Apply& apply) {
-  for (int64_t r = 0; r < runs.count; ++r) {
-    apply(static_cast<int32_t>(runs.heads[2 * r]), static_cast<int32_t>(runs.heads[2 * r + 1]),
-          runs.sums + 3 * r);
-  }
-}
+using sty::segment::apply_runs;
+using sty::segment::band_runs;
+using sty::segment::BandRuns;
+using sty::segment::record_runs;
 
 // Adds the Lab bytes of pixels i ... end - 1 to the records of their labels, a run at a time.
 void add_lab_runs(SegmentationModel* seg, size_t i, size_t end) {
@@ -105,14 +49,30 @@ void add_lab_runs(SegmentationModel* seg, size_t i, size_t end) {
   }
 }
 
+// Adds up what bands recorded, in band order, each band's pixels past its room scanned here.
+void add_carried_runs(SegmentationModel* seg, const BandRuns* runs, int32_t bands) {
+  RegionColorModel* regions = seg->regions;
+  for (int32_t p = 0; p < bands; ++p) {
+    apply_runs(runs[p], [&](int32_t label, int32_t count, const int32_t* sums) {
+      RegionColorModel& region = regions[label];
+      region.labSum[0] += sums[0];
+      region.labSum[1] += sums[1];
+      region.labSum[2] += sums[2];
+      region.pixelCount += count;
+    });
+    add_lab_runs(seg, static_cast<size_t>(runs[p].resume), static_cast<size_t>(runs[p].end));
+  }
+}
+
 // Rebuilds the Lab sums of the labels carried over from the previous frame, border pixels included.
 // Records 0 ... P - 1 are cleared, and beyond them any record up to regionCount (within the
 // capacity), so that a carried label at or above P starts from clean sums too. Records from
 // clean_from up to P are known to be clear already. Arrays of less reach than P are cleared to
 // their end. Returns whether the records were cleared. Sums do not depend on the order they are
-// added in: on the workers, the bands record their runs and the caller adds them up.
+// added in: the runs the carry-over recorded are added up (carried, when not null), or, on the
+// workers, the bands record their runs and the caller adds them up.
 bool rebuild_carried_regions(SegmentationModel* seg, int64_t clean_from, int64_t capacity,
-                             sty::Workers* workers) {
+                             const sty::segment::CarriedRuns* carried, sty::Workers* workers) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   const size_t n = sty::segment::plane_size(w, h);
@@ -126,6 +86,10 @@ bool rebuild_carried_regions(SegmentationModel* seg, int64_t clean_from, int64_t
   if (last_carried >= pixels) {
     sty::segment::clear_lab_sums(regions + n, static_cast<size_t>(last_carried + 1 - pixels));
   }
+  if (carried) {
+    add_carried_runs(seg, carried->band, carried->bands);
+    return true;
+  }
   const int32_t bands = sty::segment::scan_bands(workers, h);
   if (bands == 1) {
     add_lab_runs(seg, 0, n);
@@ -134,21 +98,10 @@ bool rebuild_carried_regions(SegmentationModel* seg, int64_t clean_from, int64_t
   BandRuns runs[sty::segment::kMaxBands];
   sty::for_each_part(workers, bands, [&](int32_t p) {
     const sty::Band band = sty::band_of(h, bands, p);
-    const int64_t first = int64_t{band.first} * w, last = int64_t{band.last} * w;
-    runs[p] = band_runs(seg, first, last);
-    record_runs(seg->labels, seg->lab, first, last, &runs[p]);
+    runs[p] = band_runs(seg, int64_t{band.first} * w, int64_t{band.last} * w);
+    record_runs(seg->labels, seg->lab, int64_t{band.first} * w, int64_t{band.last} * w, &runs[p]);
   });
-  for (int32_t p = 0; p < bands; ++p) {
-    apply_runs(runs[p], [&](int32_t label, int32_t count, const int32_t* sums) {
-      RegionColorModel& region = regions[label];
-      region.labSum[0] += sums[0];
-      region.labSum[1] += sums[1];
-      region.labSum[2] += sums[2];
-      region.pixelCount += count;
-    });
-    const int64_t band_end = int64_t{sty::band_of(h, bands, p).last} * w;
-    add_lab_runs(seg, static_cast<size_t>(runs[p].resume), static_cast<size_t>(band_end));
-  }
+  add_carried_runs(seg, runs, bands);
   return true;
 }
 
@@ -198,9 +151,10 @@ void renumber_rows(SegmentationModel* seg, int32_t x, int32_t y, int32_t last_ro
 }
 
 // Renumbering on the workers: the bands record the runs of their interior rows, the caller numbers
-// and sums them in raster order (scanning itself what a band had no room for), and the bands then
-// relabel their pixels from the table. Labels 0 keep table[0] = 0.
-int32_t renumber_in_bands(SegmentationModel* seg, sty::Workers* workers, int32_t bands) {
+// and sums them in raster order (scanning itself what a band had no room for), and, if relabel,
+// the bands then relabel their pixels from the table. Labels 0 keep table[0] = 0.
+int32_t renumber_in_bands(SegmentationModel* seg, sty::Workers* workers, int32_t bands,
+                          bool relabel) {
   const int32_t w = seg->width;
   const int32_t rows = seg->height - 2;
   BandRuns runs[sty::segment::kMaxBands];
@@ -228,12 +182,13 @@ int32_t renumber_in_bands(SegmentationModel* seg, sty::Workers* workers, int32_t
       region.colorSum[2] += sums[2];
       region.pixelCount += pixels;
     });
-    const sty::Band band = sty::band_of(rows, bands, p);
-    if (runs[p].resume < int64_t{band.last + 1} * w) {
+    if (runs[p].resume < runs[p].end) {
       const auto resume = static_cast<int32_t>(runs[p].resume);
-      renumber_rows<false>(seg, resume % w, resume / w, band.last + 1, &count);
+      renumber_rows<false>(seg, resume % w, resume / w, sty::band_of(rows, bands, p).last + 1,
+                           &count);
     }
   }
+  if (!relabel) return count;
   sty::for_each_part(workers, bands, [&](int32_t p) {
     const sty::Band band = sty::band_of(rows, bands, p);
     int32_t* labels = seg->labels;
@@ -246,9 +201,10 @@ int32_t renumber_in_bands(SegmentationModel* seg, sty::Workers* workers, int32_t
 }
 
 // CS_SegmentReIndex on a table of labels 0 ... capacity, with the entries from table_clear_from on
-// known to be 0 already; in bands on the workers when there are any.
+// known to be 0 already; in bands on the workers when there are any. Unless relabel, the pixels
+// keep their old labels, the border included, for the caller to look up in the table.
 void reindex(SegmentationModel* seg, int64_t table_clear_from, int64_t capacity,
-             sty::Workers* workers) {
+             sty::Workers* workers, bool relabel) {
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   int32_t* labels = seg->labels;
@@ -260,9 +216,11 @@ void reindex(SegmentationModel* seg, int64_t table_clear_from, int64_t capacity,
   const int32_t bands = w > 2 ? sty::segment::scan_bands(workers, h - 2) : 1;
   int32_t count = 0;
   if (bands > 1) {
-    count = renumber_in_bands(seg, workers, bands);
-  } else {
+    count = renumber_in_bands(seg, workers, bands, relabel);
+  } else if (relabel) {
     renumber_rows<true>(seg, 1, 1, h - 1, &count);
+  } else {
+    renumber_rows<false>(seg, 1, 1, h - 1, &count);
   }
   seg->regionCount = count;
 
@@ -287,10 +245,11 @@ void reindex(SegmentationModel* seg, int64_t table_clear_from, int64_t capacity,
 namespace sty::segment {
 
 bool trapped_ball_segment(SegmentationModel* seg, OfferHeap* heap, ClearFrom* clear,
-                          LabelRoom* room, Workers* workers) {
+                          LabelRoom* room, Workers* workers, const Handover& handover) {
   LabelRoom full = full_label_room(seg->width, seg->height);
   if (!room) room = &full;
-  const bool cleared = rebuild_carried_regions(seg, clear->records, room->capacity, workers);
+  const bool cleared =
+      rebuild_carried_regions(seg, clear->records, room->capacity, handover.carried, workers);
   bool complete = grow_by_color(seg, heap, kGrowThreshold, workers);
   complete &= fill_balls(seg, RadiusArray[0], room, workers);
   complete &= fill_balls(seg, RadiusArray[1], room, workers);
@@ -298,7 +257,7 @@ bool trapped_ball_segment(SegmentationModel* seg, OfferHeap* heap, ClearFrom* cl
   // The steps write the records of labels up to the region count only, renumbering included (it
   // numbers at most that many regions), and the renumbering the table entries of those labels.
   const int64_t written_to = std::max<int64_t>(seg->regionCount, 0);
-  reindex(seg, clear->table, room->capacity, workers);
+  reindex(seg, clear->table, room->capacity, workers, !handover.relabel_later);
   ClearFrom next{written_to + 1, written_to + 1};
   if (!cleared) {
     next.records = clear->records == INT64_MAX ? INT64_MAX : std::max(clear->records, next.records);
@@ -315,7 +274,7 @@ void CS_TrappedBallSegment(SegmentationModel* seg) {
 }
 
 void CS_SegmentReIndex(SegmentationModel* seg) {
-  reindex(seg, INT64_MAX, sty::label_capacity(seg->width, seg->height), nullptr);
+  reindex(seg, INT64_MAX, sty::label_capacity(seg->width, seg->height), nullptr, true);
 }
 
 void CS_ComputeAveColor(SegmentationModel* seg) {

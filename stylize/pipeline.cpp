@@ -9,6 +9,8 @@
 #include "resample/enlarge.h"
 #include "resample/reduce.h"
 #include "segment/frame_load.h"
+#include "segment/label_runs.h"
+#include "segment/segmenter.h"
 #include "steady/hold.h"
 #include "stylizeTamro/edges.h"
 #include "stylizeTamro/regions.h"
@@ -54,18 +56,27 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
   g->regionCount = 0;
   for_each_part(workers, parts,
                 [&](int32_t p) { segment::load_frame_rows(g, s->smallFrame, p, parts); });
+  // On the workers, the carry-over records the runs of the labels it carries for the
+  // segmentation's rebuild of their sums, and the frame memory, storing every label, gives the
+  // pixels their new numbers, unless the refined look reads them first: two passes over the labels
+  // fewer. On one thread the segmentation's own scans cost less than the hand-over.
+  const bool refine = context->options.refine != 0;
+  const bool banded = parts > 1 && parts <= segment::kMaxBands;
+  segment::CarriedRuns carried;
+  carried.bands = parts;
+  segment::CarriedRuns* runs = banded ? &carried : nullptr;
   regions::take_carried_region_count(s, g);
   for_each_part(workers, parts,
-                [&](int32_t p) { regions::clear_and_propagate_part(s, g, p, parts); });
+                [&](int32_t p) { regions::clear_and_propagate_part(s, g, p, parts, runs); });
+  const segment::Handover handover{runs, banded && !refine};
   const bool segmented = segment::trapped_ball_segment(g, &context->offers, &context->clear,
-                                                       &context->label_room, workers);
+                                                       &context->label_room, workers, handover);
   if (!segmented) {
     if (edges_aside) wait_aside(workers);
     reset(context);
     return false;
   }
   CS_ComputeAveColor(g);
-  const bool refine = context->options.refine != 0;
   if (refine) refine::measure_regions(&context->refine, s, g, workers, parts);
   CS_TransferColor(g, style);
   // Remembering this frame's labels needs only the segmentation, so it may go with the painting;
@@ -73,9 +84,9 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
   // paints at full size, from labels of its own; the steady mode holds them painted at half size.
   SegmentationModel relaxed = *g;
   if (refine) relaxed.labels = refine::relaxed_labels(context->refine);
+  const int32_t* new_labels = handover.relabel_later ? g->reindexTable : nullptr;
   for_each_part(workers, parts, [&](int32_t p) {
-    if (!refine) regions::paint_part(s, g, p, parts);
-    regions::remember_frame_part(s, g, p, parts);
+    regions::remember_and_paint_part(s, g, new_labels, !refine, p, parts);
   });
   regions::finish_remembering(s, g);
   if (refine) {

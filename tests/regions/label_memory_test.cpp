@@ -2,32 +2,70 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "regions/label_memory.h"
+#include "segment/label_runs.h"
 #include "stylizeTamro/regions.h"
 
 namespace {
 
 // The two records of a w x h reduced frame, with exactly sized buffers.
+// The planes that hold recorded runs (integral, bestDistance) and the Lab bytes they sum come
+// along.
 struct Memory {
-  std::vector<uint8_t> color, prev_color;
-  std::vector<int32_t> labels, prev_labels;
+  std::vector<uint8_t> color, prev_color, lab;
+  std::vector<int32_t> labels, prev_labels, best_distance;
+  std::vector<uint32_t> integral;
   StylizationModel style{};
   SegmentationModel seg{};
 
   Memory(int w, int h)
-      : color(w * h * 3), prev_color(w * h * 3), labels(w * h), prev_labels(w * h) {
+      : color(w * h * 3),
+        prev_color(w * h * 3),
+        lab(w * h * 3),
+        labels(w * h),
+        prev_labels(w * h),
+        best_distance(w * h),
+        integral(w * h) {
     style.smallWidth = w;
     style.smallHeight = h;
     style.prevColor = prev_color.data();
     style.prevLabels = prev_labels.data();
     seg.width = w;
     seg.height = h;
+    point_at_own_planes();
+  }
+  Memory(const Memory& other) : Memory(other.style.smallWidth, other.style.smallHeight) {
+    *this = other;
+  }
+  Memory& operator=(const Memory& other) {
+    color = other.color;
+    prev_color = other.prev_color;
+    lab = other.lab;
+    labels = other.labels;
+    prev_labels = other.prev_labels;
+    best_distance = other.best_distance;
+    integral = other.integral;
+    style = other.style;
+    seg = other.seg;
+    style.prevColor = prev_color.data();
+    style.prevLabels = prev_labels.data();
+    point_at_own_planes();
+    return *this;
+  }
+
+ private:
+  void point_at_own_planes() {
     seg.color = color.data();
+    seg.lab = lab.data();
     seg.labels = labels.data();
+    seg.bestDistance = best_distance.data();
+    seg.integral = integral.data();
   }
 };
 
@@ -143,10 +181,6 @@ TEST_P(ClearAndPropagate, EqualsClearThenPropagation) {
   fused.style.prevRegionCount = 40;
   fused.seg.width = c.seg_width;
   Memory expected = fused;
-  expected.seg.color = expected.color.data();
-  expected.seg.labels = expected.labels.data();
-  expected.style.prevColor = expected.prev_color.data();
-  expected.style.prevLabels = expected.prev_labels.data();
   fused.labels.assign(12, -9);  // what the previous frame left
   fused.seg.regionCount = 0;
   sty::regions::clear_and_propagate_labels(&fused.style, &fused.seg);
@@ -157,6 +191,62 @@ TEST_P(ClearAndPropagate, EqualsClearThenPropagation) {
   CS_PropagationLabel(&expected.style, &expected.seg);
   EXPECT_EQ(fused.labels, expected.labels);
   EXPECT_EQ(fused.seg.regionCount, expected.seg.regionCount);
+}
+
+// Count and Lab sums per label: of the pixels of the segmentation's plane, or of what the parts
+// recorded, the pixels of a band past its room scanned as the segmentation does.
+using LabSums = std::map<int32_t, std::array<int64_t, 4>>;
+
+void add_pixel(LabSums& sums, int32_t label, const uint8_t* lab) {
+  if (label == 0) return;
+  std::array<int64_t, 4>& s = sums[label];
+  for (int k = 0; k < 3; ++k) s[k] += lab[k];
+  ++s[3];
+}
+
+LabSums sums_of_pixels(const Memory& m) {
+  LabSums sums;
+  for (int i = 0; i < m.seg.width * m.seg.height; ++i) add_pixel(sums, m.labels[i], &m.lab[3 * i]);
+  return sums;
+}
+
+LabSums sums_of_runs(const sty::segment::CarriedRuns& runs, const Memory& m) {
+  LabSums sums;
+  for (int32_t p = 0; p < runs.bands; ++p) {
+    sty::segment::apply_runs(runs.band[p], [&](int32_t label, int32_t count, const int32_t* s) {
+      std::array<int64_t, 4>& t = sums[label];
+      for (int k = 0; k < 3; ++k) t[k] += s[k];
+      t[3] += count;
+    });
+    for (int64_t i = runs.band[p].resume; i < runs.band[p].end; ++i) {
+      add_pixel(sums, m.labels[i], &m.lab[3 * i]);
+    }
+  }
+  return sums;
+}
+
+// In parts, the carry-over also records the runs of the labels it leaves: runs of three labels,
+// more than a band of one row has room for.
+TEST_P(ClearAndPropagate, RecordsTheRunsOfWhatItLeaves) {
+  const FusedCase& c = GetParam();
+  Memory m(4, 3);
+  for (int i = 0; i < 36; ++i) {
+    m.color[i] = static_cast<uint8_t>(7 * i);
+    m.prev_color[i] = static_cast<uint8_t>(7 * i + (i % 5 == 0 ? 11 : 2));
+    m.lab[i] = static_cast<uint8_t>(200 - 5 * i);
+  }
+  for (int i = 0; i < 12; ++i) m.prev_labels[i] = 20 + i / 3;
+  m.style.frameCount = c.frame_count;
+  m.style.prevRegionCount = 40;
+  m.seg.width = c.seg_width;
+  m.labels.assign(12, -9);
+  sty::segment::CarriedRuns runs;
+  runs.bands = 3;
+  sty::regions::take_carried_region_count(&m.style, &m.seg);
+  for (int32_t p = 0; p < runs.bands; ++p) {
+    sty::regions::clear_and_propagate_part(&m.style, &m.seg, p, runs.bands, &runs);
+  }
+  EXPECT_EQ(sums_of_runs(runs, m), sums_of_pixels(m));
 }
 
 INSTANTIATE_TEST_SUITE_P(LabelMemory, ClearAndPropagate,

@@ -1,6 +1,7 @@
 // The segmentation driver on worker threads, against the same driver on the caller alone: the same
 // labels and the same bytes in every record and table entry, on real frames and on carried labels
-// so fragmented that the bands' run lists overflow.
+// so fragmented that the bands' run lists overflow; also with the work the pipeline takes over on
+// the workers (the carried labels' runs, the relabelling).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "base/workers.h"
 #include "segment/label_capacity.h"
+#include "segment/label_runs.h"
 #include "segment/queues.h"
 #include "segment/segmenter.h"
 #include "segment_model.h"
@@ -26,6 +28,20 @@ std::vector<uint8_t> half_size_nv21(const std::vector<uint8_t>& i420, int w, int
                                  h / 2);
 }
 
+// What the caller of the banded driver takes over, as the pipeline does on the workers.
+struct Takeover {
+  const char* name;
+  bool records_carried_runs;  // as the carry-over records them: in bands, a row at a time
+  bool relabels;              // the caller gives every pixel its new label afterwards
+};
+
+constexpr Takeover kTakeovers[] = {
+    {"nothing", false, false},
+    {"carried runs", true, false},
+    {"relabelling", false, true},
+    {"both", true, true},
+};
+
 // One driver with its own heap and clear bounds, as a context keeps them.
 struct Driver {
   Driver(int32_t w, int32_t h) : m(w, h) {
@@ -34,8 +50,26 @@ struct Driver {
     std::memset(m.seg.reindexTable, 0x5A, records * sizeof(int32_t));
   }
   ~Driver() { sty::segment::release_offers(&heap); }
-  bool segment(sty::Workers* workers) {
-    return sty::segment::trapped_ball_segment(&m.seg, &heap, &clear, nullptr, workers);
+  bool segment(sty::Workers* workers, const Takeover& takeover = kTakeovers[0]) {
+    SegmentationModel& g = m.seg;
+    sty::segment::CarriedRuns runs;
+    runs.bands = workers ? sty::band_count(*workers) : 1;
+    for (int32_t p = 0; takeover.records_carried_runs && p < runs.bands; ++p) {
+      const sty::Band rows = sty::band_of(g.height, runs.bands, p);
+      const int64_t first = int64_t{rows.first} * g.width, end = int64_t{rows.last} * g.width;
+      runs.band[p] = sty::segment::band_runs(&g, first, end);
+      for (int64_t i = first; i < end; i += g.width) {
+        if (!sty::segment::record_runs(g.labels, g.lab, i, i + g.width, &runs.band[p])) break;
+      }
+    }
+    const sty::segment::Handover handover{takeover.records_carried_runs ? &runs : nullptr,
+                                          takeover.relabels};
+    const bool complete =
+        sty::segment::trapped_ball_segment(&g, &heap, &clear, nullptr, workers, handover);
+    if (takeover.relabels) {
+      for (int32_t i = 0; i < g.width * g.height; ++i) g.labels[i] = g.reindexTable[g.labels[i]];
+    }
+    return complete;
   }
   SegmentModel m;
   sty::segment::OfferHeap heap;
@@ -48,27 +82,29 @@ using Frame = std::function<void(SegmentModel& m, size_t f)>;
 
 void expect_same_as_one_thread(int32_t w, int32_t h, size_t frames, const Frame& load) {
   for (const int32_t threads : {2, 3, 4}) {
-    SCOPED_TRACE("threads " + std::to_string(threads));
-    sty::Workers workers;
-    ASSERT_TRUE(sty::start_workers(&workers, threads));
-    Driver banded(w, h), plain(w, h);
-    const size_t records = static_cast<size_t>(sty::label_capacity(w, h) + 1);
-    for (size_t f = 0; f < frames; ++f) {
-      SCOPED_TRACE("frame " + std::to_string(f));
-      load(banded.m, f);
-      load(plain.m, f);
-      ASSERT_TRUE(banded.segment(&workers));
-      ASSERT_TRUE(plain.segment(nullptr));
-      ASSERT_EQ(banded.m.labels(), plain.m.labels());
-      ASSERT_EQ(banded.m.seg.regionCount, plain.m.seg.regionCount);
-      ASSERT_EQ(std::memcmp(banded.m.seg.regions, plain.m.seg.regions,
-                            records * sizeof(RegionColorModel)),
-                0);
-      ASSERT_EQ(std::memcmp(banded.m.seg.reindexTable, plain.m.seg.reindexTable,
-                            records * sizeof(int32_t)),
-                0);
+    for (const Takeover& takeover : kTakeovers) {
+      SCOPED_TRACE("threads " + std::to_string(threads) + ", the caller takes " + takeover.name);
+      sty::Workers workers;
+      ASSERT_TRUE(sty::start_workers(&workers, threads));
+      Driver banded(w, h), plain(w, h);
+      const size_t records = static_cast<size_t>(sty::label_capacity(w, h) + 1);
+      for (size_t f = 0; f < frames; ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        load(banded.m, f);
+        load(plain.m, f);
+        ASSERT_TRUE(banded.segment(&workers, takeover));
+        ASSERT_TRUE(plain.segment(nullptr));
+        ASSERT_EQ(banded.m.labels(), plain.m.labels());
+        ASSERT_EQ(banded.m.seg.regionCount, plain.m.seg.regionCount);
+        ASSERT_EQ(std::memcmp(banded.m.seg.regions, plain.m.seg.regions,
+                              records * sizeof(RegionColorModel)),
+                  0);
+        ASSERT_EQ(std::memcmp(banded.m.seg.reindexTable, plain.m.seg.reindexTable,
+                              records * sizeof(int32_t)),
+                  0);
+      }
+      sty::stop_workers(&workers);
     }
-    sty::stop_workers(&workers);
   }
 }
 
