@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/alloc.h"
+#include "base/kernel_table.h"
 
 namespace sty::refine {
 
@@ -58,131 +59,46 @@ void tent_rows(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, Band rows
   }
 }
 
-// The reduced input's colour at half-size pixel (x, y), its luma smoothed.
-struct HalfFrame {
-  const uint8_t* smooth;
-  const uint8_t* small;  // reduced NV21 frame
-  int32_t w, h;
-  Yvu at(int32_t x, int32_t y) const {
-    const uint8_t* vu =
-        small + static_cast<ptrdiff_t>(w) * h + static_cast<ptrdiff_t>(y >> 1) * w + (x & ~1);
-    return {smooth[static_cast<ptrdiff_t>(y) * w + x], vu[0], vu[1]};
-  }
-};
-
-// Pixels of one colour a half sweep takes from a row at a time.
+// Pixels of one colour the reference relaxation takes from a row at a time.
 constexpr int32_t kRelaxChunk = 256;
 
 // Half sweep half (0 ... 3) of the pixels of checkerboard colour half & 1, each decided from src
-// alone, into dst; every other pixel is copied. Each pixel decided records in moved[half >> 1]
-// whether it changed. From the second sweep on, a pixel none of whose neighbours changed since it
-// was last decided (its diagonal neighbours, of its colour, then; the others in the half sweep
-// just before) would be decided as then, keeping the label it took, and is passed over.
-void relax_rows(const RefineState& state, const HalfFrame& frame, const SegmentationModel* seg,
-                const int32_t* src, int32_t* dst, int32_t half, Band rows) {
-  const int32_t colour = half & 1;
-  uint8_t* moved = state.moved[half >> 1];
-  // Where the neighbours recorded their last change: diagonal ones, then the others.
-  const uint8_t* diagonal_moved = state.moved[0];
-  const uint8_t* beside_moved = state.moved[half == 3 ? 1 : 0];
-  const int32_t w = frame.w;
-  const int32_t h = frame.h;
-  const int32_t count = seg->regionCount;
-  const auto movable = [&](int32_t label) {
-    return has_colour(label, count) && seg->regionSizes[label - 1] >= kSmallRegion;
-  };
+// alone, into dst; every other pixel is copied.
+void relax_rows(const RefineState& state, const StylizationModel* style, const int32_t* src,
+                int32_t* dst, uint32_t count, int32_t half, Band rows) {
+  const RelaxRowFn relax_row = refine_kernels().relax_row;
+  const int32_t w = style->smallWidth;
+  const int32_t h = style->smallHeight;
+  uint8_t* moved = state.moved[half % 3];
   for (int32_t y = rows.first; y < rows.last; ++y) {
-    const int32_t* row = src + static_cast<ptrdiff_t>(y) * w;
-    int32_t* out = dst + static_cast<ptrdiff_t>(y) * w;
-    std::memcpy(out, row, static_cast<size_t>(w) * sizeof(int32_t));
-    if (y == 0 || y == h - 1) continue;
     const ptrdiff_t at = static_cast<ptrdiff_t>(y) * w;
-    const int32_t* up = row - w;
-    const int32_t* down = row + w;
-    // A chunk of the row at a time: first whether each pixel lies on a boundary, for every
-    // pixel of the chunk in a loop the compiler vectorizes, and from the second sweep on whether
-    // a neighbour changed; then the pixels of the colour to weigh listed without a branch each,
-    // every one of the colour recorded unchanged meanwhile; then each of those weighed.
-    int32_t weigh[kRelaxChunk];
-    uint8_t near[2 * kRelaxChunk];
-    for (int32_t start = 1 + ((y + 1 + colour) & 1); start < w - 1; start += 2 * kRelaxChunk) {
-      const int32_t end = std::min(w - 1, start + 2 * kRelaxChunk);
-      for (int32_t x = start; x < end; ++x) {
-        const int32_t l = row[x];
-        const int32_t differ = (up[x - 1] ^ l) | (up[x] ^ l) | (up[x + 1] ^ l) | (row[x - 1] ^ l) |
-                               (row[x + 1] ^ l) | (down[x - 1] ^ l) | (down[x] ^ l) |
-                               (down[x + 1] ^ l);
-        near[x - start] = differ != 0;
-      }
-      if (half >= 2) {
-        const uint8_t* d = diagonal_moved + at;
-        const uint8_t* b = beside_moved + at;
-        // The colour's own pixels only: the neighbours of the others include pixels of the
-        // colour that the bands beside are recording meanwhile.
-        for (int32_t x = start; x < end; x += 2) {
-          const int32_t changed = d[x - w - 1] | d[x - w + 1] | d[x + w - 1] | d[x + w + 1] |
-                                  b[x - w] | b[x - 1] | b[x + 1] | b[x + w];
-          near[x - start] &= changed != 0;
-        }
-      }
-      int32_t n = 0;
-      for (int32_t x = start; x < end; x += 2) {
-        moved[at + x] = 0;
-        weigh[n] = x;
-        n += near[x - start];
-      }
-      for (int32_t k = 0; k < n; ++k) {
-        const int32_t x = weigh[k];
-        const int32_t label = row[x];
-        if (!movable(label)) continue;
-        const int32_t around[8] = {up[x - 1],  up[x],       up[x + 1], row[x - 1],
-                                   row[x + 1], down[x - 1], down[x],   down[x + 1]};
-        // Most boundary pixels see one other label: counted without a branch per neighbour, and
-        // weighed without the lists below. The first other label is picked by selects, not by
-        // an index into around, whose load would wait for the stores that filled it.
-        int32_t own_count = 0;
-        int32_t other = label;
-        for (int32_t j = 7; j >= 0; --j) {
-          own_count += around[j] == label;
-          other = around[j] != label ? around[j] : other;
-        }
-        int32_t other_count = 0;
-        for (int32_t j = 0; j < 8; ++j) other_count += around[j] == other;
-        const Yvu colour_here = frame.at(x, y);
-        const auto score_of = [&](int32_t candidate, int32_t same) {
-          return squared_distance(colour_here, state.means + 4 * (candidate - 1)) +
-                 kNeighbourPenalty * (8 - same);
-        };
-        int32_t best = label;
-        int32_t best_score = score_of(label, own_count);
-        if (own_count + other_count == 8) {
-          if (movable(other) && score_of(other, other_count) < best_score) best = other;
-        } else {
-          // The other labels around, each once in the order first met, with how many of the 8
-          // neighbours carry it.
-          int32_t candidates[8];
-          int32_t same[8] = {0};
-          int32_t found = 0;
-          for (const int32_t l : around) {
-            if (l == label) continue;
-            int32_t c = 0;
-            while (c < found && candidates[c] != l) ++c;
-            if (c == found) candidates[found++] = l;
-            ++same[c];
-          }
-          for (int32_t c = 0; c < found; ++c) {
-            if (!movable(candidates[c])) continue;
-            const int32_t score = score_of(candidates[c], same[c]);
-            if (score < best_score) {
-              best = candidates[c];
-              best_score = score;
-            }
-          }
-        }
-        out[x] = best;
-        moved[at + x] = best != label;
-      }
+    if (y == 0 || y == h - 1 || w < 3) {
+      std::memcpy(dst + at, src + at, static_cast<size_t>(w) * sizeof(int32_t));
+      continue;
     }
+    dst[at] = src[at];
+    dst[at + w - 1] = src[at + w - 1];
+    RelaxRow row{};
+    row.labels[0] = src + at - w;
+    row.labels[1] = src + at;
+    row.labels[2] = src + at + w;
+    row.luma = state.smooth + at;
+    row.pairs =
+        style->smallFrame + static_cast<ptrdiff_t>(w) * h + static_cast<ptrdiff_t>(y >> 1) * w;
+    row.means = state.means;
+    row.count = count;
+    if (half >= 2) {
+      // A pixel's diagonal neighbours, of its colour, were last decided two half sweeps before,
+      // the others in the one just before.
+      const uint8_t* diagonal = state.moved[half - 2] + at;
+      const uint8_t* beside = state.moved[half - 1] + at;
+      row.diagonal_moved[0] = diagonal - w;
+      row.diagonal_moved[1] = diagonal + w;
+      row.beside_moved[0] = beside - w;
+      row.beside_moved[1] = beside;
+      row.beside_moved[2] = beside + w;
+    }
+    relax_row(row, 1, w - 1, (y + half) & 1, dst + at, moved + at);
   }
 }
 
@@ -343,6 +259,113 @@ constexpr uint8_t kDropped = 2;  // in a speck
 
 }  // namespace
 
+void relax_row_c(const RelaxRow& row, int32_t begin, int32_t end, int32_t parity, int32_t* out,
+                 uint8_t* moved) {
+  const int32_t* up = row.labels[0];
+  const int32_t* mid = row.labels[1];
+  const int32_t* down = row.labels[2];
+  const auto entry_of = [&](int32_t label) { return row.means + 4 * mean_entry(label, row.count); };
+  if (end <= begin) return;
+  std::memcpy(out + begin, mid + begin, static_cast<size_t>(end - begin) * sizeof(int32_t));
+  std::memset(moved + begin, 0, static_cast<size_t>(end - begin));
+  // A chunk of the row at a time: first whether each pixel lies on a boundary, for every
+  // pixel of the chunk in a loop the compiler vectorizes, and from the second sweep on whether
+  // a neighbour changed; then the pixels of the colour to weigh listed without a branch each;
+  // then each of those weighed.
+  int32_t weigh[kRelaxChunk];
+  uint8_t near[2 * kRelaxChunk];
+  for (int32_t start = begin + ((begin ^ parity) & 1); start < end; start += 2 * kRelaxChunk) {
+    const int32_t stop = std::min(end, start + 2 * kRelaxChunk);
+    for (int32_t x = start; x < stop; ++x) {
+      const int32_t l = mid[x];
+      const int32_t differ = (up[x - 1] ^ l) | (up[x] ^ l) | (up[x + 1] ^ l) | (mid[x - 1] ^ l) |
+                             (mid[x + 1] ^ l) | (down[x - 1] ^ l) | (down[x] ^ l) |
+                             (down[x + 1] ^ l);
+      near[x - start] = differ != 0;
+    }
+    if (row.diagonal_moved[0]) {
+      const uint8_t* const* d = row.diagonal_moved;
+      const uint8_t* const* b = row.beside_moved;
+      for (int32_t x = start; x < stop; x += 2) {
+        const int32_t changed = d[0][x - 1] | d[0][x + 1] | d[1][x - 1] | d[1][x + 1] | b[0][x] |
+                                b[1][x - 1] | b[1][x + 1] | b[2][x];
+        near[x - start] &= changed != 0;
+      }
+    }
+    int32_t n = 0;
+    for (int32_t x = start; x < stop; x += 2) {
+      weigh[n] = x;
+      n += near[x - start];
+    }
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t x = weigh[k];
+      const int32_t label = mid[x];
+      const uint8_t* own = entry_of(label);
+      if (own[3] != kMovable) continue;
+      const int32_t around[8] = {up[x - 1],  up[x],       up[x + 1], mid[x - 1],
+                                 mid[x + 1], down[x - 1], down[x],   down[x + 1]};
+      // Most boundary pixels see one other label: counted without a branch per neighbour, and
+      // weighed without the lists below. The first other label is picked by selects, not by
+      // an index into around, whose load would wait for the stores that filled it.
+      int32_t own_count = 0;
+      int32_t other = label;
+      for (int32_t j = 7; j >= 0; --j) {
+        own_count += around[j] == label;
+        other = around[j] != label ? around[j] : other;
+      }
+      int32_t other_count = 0;
+      for (int32_t j = 0; j < 8; ++j) other_count += around[j] == other;
+      const int32_t pair = x & ~1;
+      const Yvu colour{row.luma[x], row.pairs[pair], row.pairs[pair + 1]};
+      const auto score_of = [&](const uint8_t* mean, int32_t same) {
+        return squared_distance(colour, mean) + kNeighbourPenalty * (8 - same);
+      };
+      int32_t best = label;
+      int32_t best_score = score_of(own, own_count);
+      if (own_count + other_count == 8) {
+        const uint8_t* mean = entry_of(other);
+        if (mean[3] == kMovable && score_of(mean, other_count) < best_score) best = other;
+      } else {
+        // The other labels around, each once in the order first met, with how many of the 8
+        // neighbours carry it.
+        int32_t candidates[8];
+        int32_t same[8] = {0};
+        int32_t found = 0;
+        for (const int32_t l : around) {
+          if (l == label) continue;
+          int32_t c = 0;
+          while (c < found && candidates[c] != l) ++c;
+          if (c == found) candidates[found++] = l;
+          ++same[c];
+        }
+        for (int32_t c = 0; c < found; ++c) {
+          const uint8_t* mean = entry_of(candidates[c]);
+          if (mean[3] != kMovable) continue;
+          const int32_t score = score_of(mean, same[c]);
+          if (score < best_score) {
+            best = candidates[c];
+            best_score = score;
+          }
+        }
+      }
+      out[x] = best;
+      moved[x] = best != label;
+    }
+  }
+}
+
+void init_refine_kernels(RefineKernels* k, uint32_t cpu_flags) {
+  k->relax_row = relax_row_c;
+#if STY_HAVE_AVX2
+  if (cpu_flags & kCpuAvx2) init_refine_kernels_avx2(k);
+#endif
+  (void)cpu_flags;
+}
+
+const RefineKernels& refine_kernels() {
+  return KernelTable<RefineKernels, init_refine_kernels>::get();
+}
+
 bool create(RefineState* state, int32_t width, int32_t height) {
   *state = {};
   const int64_t n = static_cast<int64_t>(width) * height;
@@ -350,16 +373,20 @@ bool create(RefineState* state, int32_t width, int32_t height) {
   state->labels[0] = static_cast<int32_t*>(alloc_array(half, sizeof(int32_t)));
   state->labels[1] = static_cast<int32_t*>(alloc_array(half, sizeof(int32_t)));
   state->smooth = static_cast<uint8_t*>(alloc_array(half, 1));
-  // Zeroed, so that the first entry reads as a colour before any frame has been measured.
-  state->means = static_cast<uint8_t*>(alloc_zeroed_array(half, 4));
+  // Zeroed, so that the first entry reads as a colour before any frame has been measured; one
+  // entry more than a frame can have regions.
+  state->means = static_cast<uint8_t*>(alloc_zeroed_array(half + 1, 4));
   state->sums = static_cast<uint64_t*>(alloc_zeroed_array(half, 2 * sizeof(uint64_t)));
   state->painted = static_cast<uint8_t*>(alloc_array(n, 1));
   state->speck = static_cast<uint8_t*>(alloc_zeroed_array(n, 1));
   // The border is never decided, so it never moves.
-  state->moved[0] = static_cast<uint8_t*>(alloc_zeroed_array(half, 1));
-  state->moved[1] = static_cast<uint8_t*>(alloc_zeroed_array(half, 1));
-  if (state->labels[0] && state->labels[1] && state->smooth && state->means && state->sums &&
-      state->painted && state->speck && state->moved[0] && state->moved[1]) {
+  bool held = state->labels[0] && state->labels[1] && state->smooth && state->means &&
+              state->sums && state->painted && state->speck;
+  for (uint8_t*& moved : state->moved) {
+    moved = static_cast<uint8_t*>(alloc_zeroed_array(half, 1));
+    held = held && moved;
+  }
+  if (held) {
     return true;
   }
   release(state);
@@ -374,8 +401,7 @@ void release(RefineState* state) {
   std::free(state->sums);
   std::free(state->painted);
   std::free(state->speck);
-  std::free(state->moved[0]);
-  std::free(state->moved[1]);
+  for (uint8_t* moved : state->moved) std::free(moved);
   *state = {};
 }
 
@@ -384,6 +410,8 @@ void measure_regions(RefineState* state, const StylizationModel* style,
   const int32_t w = style->smallWidth;
   const int32_t h = style->smallHeight;
   const int32_t count = seg->regionCount;
+  // The entry of every label without a region, never movable.
+  std::memset(state->means + 4 * static_cast<ptrdiff_t>(std::max(count, 0)), 0, 4);
   if (count <= 0) return;
   uint64_t* sums = state->sums;  // all zero between frames
   // Bands of rows add into the same sums, atomically when several may run at once; sums of
@@ -435,7 +463,7 @@ void measure_regions(RefineState* state, const StylizationModel* style,
       for (int32_t k = 0; k < 3; ++k) {
         state->means[4 * r + k] = static_cast<uint8_t>((totals[k] + pixels / 2) / pixels);
       }
-      state->means[4 * r + 3] = 0;
+      state->means[4 * r + 3] = seg->regionSizes[r] >= kSmallRegion ? kMovable : 0;
     }
   });
 }
@@ -447,13 +475,13 @@ void relax(RefineState* state, const StylizationModel* style, const Segmentation
   for_each_part(workers, parts, [&](int32_t p) {
     tent_rows(style->smallFrame, state->smooth, w, h, band_of(h, parts, p));
   });
-  const HalfFrame frame{state->smooth, style->smallFrame, w, h};
+  const uint32_t count = static_cast<uint32_t>(std::max(seg->regionCount, 0));
   // Sources and destinations of the four half sweeps: seg -> 0 -> 1 -> 0 -> 1.
   const int32_t* src = seg->labels;
   for (int32_t half = 0; half < 4; ++half) {
     int32_t* dst = state->labels[half & 1];
     for_each_part(workers, parts, [&](int32_t p) {
-      relax_rows(*state, frame, seg, src, dst, half, band_of(h, parts, p));
+      relax_rows(*state, style, src, dst, count, half, band_of(h, parts, p));
     });
     src = dst;
   }

@@ -24,14 +24,70 @@ constexpr int32_t kLargestSpeck = 12;
 // An outline pixel is one whose curve weight darkens it to this or less, in 1/256.
 constexpr int32_t kOutlineWeight = 192;
 
+// Byte 3 of a region's entry in RefineState::means: 0xFF when the relaxation may move pixels into
+// or out of the region, 0 when it keeps its shape.
+constexpr uint8_t kMovable = 0xFF;
+
+// The entry of label in a means table of count regions and one entry more: L - 1 for the labels
+// 1 ... count, the last (never movable) for every other label.
+inline uint32_t mean_entry(int32_t label, uint32_t count) {
+  const uint32_t entry = static_cast<uint32_t>(label) - 1;
+  return entry < count ? entry : count;
+}
+
+// What a half sweep of the relaxation reads around one half-size row y (0 < y < h - 1).
+struct RelaxRow {
+  const int32_t* labels[3];  // rows y - 1, y, y + 1 of the labels it decides from
+  const uint8_t* luma;       // row y of the smoothed half-size luma
+  const uint8_t* pairs;      // the V/U pairs under row y
+  const uint8_t* means;      // (Y, V, U, movable) per region, by mean_entry
+  uint32_t count;            // regions
+  // From the second sweep on, rows y - 1 and y + 1 of where the diagonal neighbours recorded their
+  // last change, and rows y - 1, y, y + 1 of where the others did; null in the first sweep.
+  const uint8_t* diagonal_moved[2];
+  const uint8_t* beside_moved[3];
+};
+
+// Decides the pixels x of [begin, end) with x & 1 == parity, 1 <= begin, end < w (the row's width):
+// a pixel on a boundary whose label is movable takes, of itself and the labels around it, the one
+// of least score: the squared distance from its colour to the region's mean plus kNeighbourPenalty
+// for each of its 8 neighbours of another label, its own label on a tie, else the first met in the
+// order up-left, up, up-right, left, right, down-left, down, down-right. From the second sweep on,
+// a pixel none of whose neighbours moved since it was last decided keeps its label (so would a
+// new decision). For every x of [begin, end), out[x] gets the label decided, or labels[1][x] for
+// the pixels not decided, and moved[x] 1 where a decided pixel changed, 0 elsewhere. Reads label
+// and change columns begin - 1 ... end.
+using RelaxRowFn = void (*)(const RelaxRow& row, int32_t begin, int32_t end, int32_t parity,
+                            int32_t* out, uint8_t* moved);
+
+struct RefineKernels {
+  RelaxRowFn relax_row;
+};
+
+void relax_row_c(const RelaxRow& row, int32_t begin, int32_t end, int32_t parity, int32_t* out,
+                 uint8_t* moved);
+
+// The reference kernels, then the init of every instruction set that cpu_flags allows (0:
+// reference only); each set's init lives in its own file.
+void init_refine_kernels(RefineKernels* k, uint32_t cpu_flags);
+#if STY_HAVE_AVX2
+void init_refine_kernels_avx2(RefineKernels* k);
+#endif
+
+// The table the refined look uses, filled once for cpu_flags() (base/kernel_table.h).
+const RefineKernels& refine_kernels();
+
 struct RefineState {
   int32_t* labels[2];  // half-size labels the relaxation alternates between; it ends in labels[1]
   uint8_t* smooth;     // half-size luma under a 3 x 3 tent
-  uint8_t* means;      // entry L - 1: mean (Y, V, U) of the reduced input under label L, one spare
+  uint8_t* means;      // by mean_entry: mean (Y, V, U) of the reduced input under the label, and
+                       // whether it is movable (kMovable or 0)
   uint64_t* sums;      // entry L - 1: sums of Y | count << 32, V | U << 32; zero between frames
   uint8_t* painted;    // full-size luma painted from the labels, before the tent
   uint8_t* speck;      // full-size: what phase 0 of the speck search found, 0 where nothing
-  uint8_t* moved[2];   // half-size: 1 where the first sweep [0], the second [1] changed a label
+  // Half-size: 1 where half sweep h of the relaxation changed a label, in moved[h % 3] (the last
+  // half sweep's record, which nothing reads, takes the first's place).
+  uint8_t* moved[3];
 };
 
 // Allocates the buffers for frames of width x height (the StylizationModel's sizes); false, with

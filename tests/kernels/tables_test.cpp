@@ -7,6 +7,7 @@
 #include "color/yuv_lab.h"
 #include "edges/darken.h"
 #include "kernels/kernel_test.h"
+#include "refine/refine.h"
 #include "regions/label_memory.h"
 #include "resample/chroma_layout.h"
 #include "resample/enlarge.h"
@@ -41,6 +42,7 @@ void expect_every_table_is(uint32_t flags) {
   EXPECT_TRUE(
       table_is(sty::segment::ball_fill_kernels(), sty::segment::init_ball_fill_kernels, flags));
   EXPECT_TRUE(table_is(sty::steady::steady_kernels(), sty::steady::init_steady_kernels, flags));
+  EXPECT_TRUE(table_is(sty::refine::refine_kernels(), sty::refine::init_refine_kernels, flags));
 }
 
 TEST(KernelTables, HoldWhatTheCpuFlagsSelect) { expect_every_table_is(sty::cpu_flags()); }

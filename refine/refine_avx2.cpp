@@ -1,0 +1,235 @@
+// AVX2 kernels of the refined look. The relaxation takes 8 pixels of a colour at once, one a
+// lane: those that see one other label are decided in their lanes, the few that see more weighed
+// one by one against their 8 neighbours at once, one a lane. The row's end goes through the
+// reference.
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "refine/refine.h"
+
+namespace sty::refine {
+namespace {
+
+inline __m256i load(const int32_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+inline __m128i load4(const int32_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline __m128i load_bytes(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// The 16 labels from p: those at even places, and those at odd places.
+inline void deinterleave(const int32_t* p, __m256i* evens, __m256i* odds) {
+  const __m256 a = _mm256_castsi256_ps(load(p));
+  const __m256 b = _mm256_castsi256_ps(load(p + 8));
+  *evens = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88)), 0xD8);
+  *odds = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xDD)), 0xD8);
+}
+
+// The 8 labels at even places of the 16 from p.
+inline __m256i evens(const int32_t* p) {
+  __m256i even, odd;
+  deinterleave(p, &even, &odd);
+  return even;
+}
+
+// The bytes at even places of v, and those at odd places, one a 32-bit lane.
+inline __m256i even_bytes(__m128i v) {
+  return _mm256_cvtepu8_epi32(_mm_shuffle_epi8(
+      v, _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, -1, -1, -1, -1, -1, -1, -1, -1)));
+}
+inline __m256i odd_bytes(__m128i v) { return even_bytes(_mm_srli_epi16(v, 8)); }
+
+// Squared distances from the colours (Y | U << 16, V) to the means (Y | V << 8 | U << 16 | movable
+// << 24), per lane: (Y, U) and (V, 0) differences as 16-bit pairs, squared and added by madd.
+inline __m256i distance(__m256i mean, __m256i yu, __m256i v) {
+  const __m256i dyu = _mm256_sub_epi16(_mm256_and_si256(mean, _mm256_set1_epi32(0x00FF00FF)), yu);
+  const __m256i dv =
+      _mm256_sub_epi16(_mm256_and_si256(_mm256_srli_epi32(mean, 8), _mm256_set1_epi32(0xFF)), v);
+  return _mm256_add_epi32(_mm256_madd_epi16(dyu, dyu), _mm256_madd_epi16(dv, dv));
+}
+
+// The means of the labels, by mean_entry.
+inline __m256i means_of(const RelaxRow& row, __m256i labels) {
+  const __m256i entries = _mm256_min_epu32(_mm256_sub_epi32(labels, _mm256_set1_epi32(1)),
+                                           _mm256_set1_epi32(static_cast<int32_t>(row.count)));
+  return _mm256_i32gather_epi32(reinterpret_cast<const int*>(row.means), entries, 4);
+}
+
+// kNeighbourPenalty for each of the 8 neighbours but same.
+inline __m256i penalty(__m256i same) {
+  return _mm256_madd_epi16(_mm256_sub_epi32(_mm256_set1_epi32(8), same),
+                           _mm256_set1_epi32(kNeighbourPenalty));
+}
+
+// The label pixel x of label own takes, own's entry own_entry being movable. Each neighbour's lane
+// scores its label, the score being the squared distance (at most 3 * 255^2, below 2^18) plus the
+// penalty; a label that may not move there scores 2^24 more. The scores, shifted left by 4 with
+// the lane's place 1 ... 8 below, give the first lane of the least score as their least; own's
+// score, shifted alone, wins every tie.
+int32_t weigh(const RelaxRow& row, int32_t x, int32_t own, uint32_t own_entry) {
+  const __m128i up = load4(row.labels[0] + x - 1);   // up-left, up, up-right, -
+  const __m128i mid = load4(row.labels[1] + x - 1);  // left, own, right, -
+  const __m128i down = load4(row.labels[2] + x - 1);
+  const __m128i first = _mm_blend_epi32(up, _mm_shuffle_epi32(mid, 0x00), 0x8);
+  const __m128i last = _mm_blend_epi32(_mm_slli_si128(down, 4), _mm_shuffle_epi32(mid, 0x02), 0x1);
+  const __m256i around = _mm256_inserti128_si256(_mm256_castsi128_si256(first), last, 1);
+  // How many of the 8 carry each lane's label: the lane itself and every rotation that matches.
+  __m256i same = _mm256_set1_epi32(1);
+  for (int32_t k = 1; k < 8; ++k) {
+    const __m256i turn = _mm256_and_si256(
+        _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(k)),
+        _mm256_set1_epi32(7));
+    same = _mm256_sub_epi32(same,
+                            _mm256_cmpeq_epi32(around, _mm256_permutevar8x32_epi32(around, turn)));
+  }
+  const int32_t pair = x & ~1;
+  const int32_t y = row.luma[x];
+  const int32_t v = row.pairs[pair];
+  const int32_t u = row.pairs[pair + 1];
+  const __m256i mean = means_of(row, around);
+  const __m256i fixed =
+      _mm256_andnot_si256(_mm256_srai_epi32(mean, 31), _mm256_set1_epi32(1 << 24));
+  const __m256i score = _mm256_or_si256(
+      _mm256_add_epi32(distance(mean, _mm256_set1_epi32(y | u << 16), _mm256_set1_epi32(v)),
+                       penalty(same)),
+      fixed);
+  const __m256i key =
+      _mm256_or_si256(_mm256_slli_epi32(score, 4), _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8));
+  __m256i least = _mm256_min_epu32(key, _mm256_permute2x128_si256(key, key, 1));
+  least = _mm256_min_epu32(least, _mm256_shuffle_epi32(least, 0x4E));
+  least = _mm256_min_epu32(least, _mm256_shuffle_epi32(least, 0xB1));
+  const uint32_t least_key = static_cast<uint32_t>(_mm256_cvtsi256_si32(least));
+  // Own's score, with the neighbours of its label.
+  const uint32_t own_lanes = static_cast<uint32_t>(
+      _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(around, _mm256_set1_epi32(own)))));
+  int32_t own_count = 0;
+  for (int32_t j = 0; j < 8; ++j) own_count += (own_lanes >> j) & 1;
+  const int32_t dy = y - static_cast<int32_t>(own_entry & 0xFF);
+  const int32_t dv = v - static_cast<int32_t>(own_entry >> 8 & 0xFF);
+  const int32_t du = u - static_cast<int32_t>(own_entry >> 16 & 0xFF);
+  const int32_t own_score = dy * dy + dv * dv + du * du + kNeighbourPenalty * (8 - own_count);
+  alignas(32) int32_t labels[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(labels), around);
+  const int32_t chosen = labels[(least_key & 15) - 1];
+  return least_key < static_cast<uint32_t>(own_score) << 4 ? chosen : own;
+}
+
+// The 16 pixels from x0 as they are, none moved.
+inline void keep_16(const RelaxRow& row, int32_t x0, int32_t* out, uint8_t* moved) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x0), load(row.labels[1] + x0));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x0 + 8), load(row.labels[1] + x0 + 8));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(moved + x0), _mm_setzero_si128());
+}
+
+// The 8 pixels of the colour among the 16 from x0 (the first of the colour) at once, one a lane,
+// the others of the 16 rewritten as they are. A pixel that sees one other label is decided in its
+// lane: it moves when both regions are movable and the other scores less. One that sees more is
+// listed and weighed on its own.
+void relax_16(const RelaxRow& row, int32_t x0, int32_t* out, uint8_t* moved) {
+  // From the second sweep on, a pixel none of whose neighbours moved is passed over, and so are
+  // 16 pixels none of which is to be weighed.
+  __m256i weighed = _mm256_set1_epi32(-1);
+  if (row.diagonal_moved[0]) {
+    const uint8_t* const* d = row.diagonal_moved;
+    const uint8_t* const* b = row.beside_moved;
+    const __m128i diagonal =
+        _mm_or_si128(_mm_or_si128(load_bytes(d[0] + x0 - 1), load_bytes(d[0] + x0 + 1)),
+                     _mm_or_si128(load_bytes(d[1] + x0 - 1), load_bytes(d[1] + x0 + 1)));
+    const __m128i beside =
+        _mm_or_si128(_mm_or_si128(load_bytes(b[0] + x0), load_bytes(b[2] + x0)),
+                     _mm_or_si128(load_bytes(b[1] + x0 - 1), load_bytes(b[1] + x0 + 1)));
+    const __m256i changed = even_bytes(_mm_or_si128(diagonal, beside));
+    weighed = _mm256_xor_si256(_mm256_cmpeq_epi32(changed, _mm256_setzero_si256()), weighed);
+    if (_mm256_testz_si256(weighed, weighed)) {
+      keep_16(row, x0, out, moved);
+      return;
+    }
+  }
+  // The neighbours up-left, up, up-right, left, right, down-left, down, down-right.
+  __m256i around[8], own;
+  deinterleave(row.labels[0] + x0 - 1, &around[0], &around[1]);
+  around[2] = evens(row.labels[0] + x0 + 1);
+  deinterleave(row.labels[1] + x0 - 1, &around[3], &own);
+  around[4] = evens(row.labels[1] + x0 + 1);
+  deinterleave(row.labels[2] + x0 - 1, &around[5], &around[6]);
+  around[7] = evens(row.labels[2] + x0 + 1);
+  // How many neighbours carry the pixel's own label, and any other label around with its count.
+  __m256i own_count = _mm256_setzero_si256();
+  __m256i other = own;
+  for (const __m256i& label : around) {
+    const __m256i same = _mm256_cmpeq_epi32(label, own);
+    own_count = _mm256_sub_epi32(own_count, same);
+    other = _mm256_blendv_epi8(label, other, same);
+  }
+  const __m256i eight = _mm256_set1_epi32(8);
+  const __m256i inside = _mm256_cmpeq_epi32(own_count, eight);
+  if (_mm256_testc_si256(inside, weighed)) {
+    keep_16(row, x0, out, moved);
+    return;
+  }
+  __m256i other_count = _mm256_setzero_si256();
+  for (const __m256i& label : around) {
+    other_count = _mm256_sub_epi32(other_count, _mm256_cmpeq_epi32(label, other));
+  }
+  const __m256i two = _mm256_cmpeq_epi32(_mm256_add_epi32(own_count, other_count), eight);
+  const __m128i luma = load_bytes(row.luma + x0);
+  const __m128i pairs = load_bytes(row.pairs + (x0 & ~1));
+  const __m256i yu = _mm256_or_si256(even_bytes(luma), _mm256_slli_epi32(odd_bytes(pairs), 16));
+  const __m256i v = even_bytes(pairs);
+  const __m256i own_mean = means_of(row, own);
+  const __m256i other_mean = means_of(row, other);
+  const __m256i own_score = _mm256_add_epi32(distance(own_mean, yu, v), penalty(own_count));
+  const __m256i other_score = _mm256_add_epi32(distance(other_mean, yu, v), penalty(other_count));
+  // Movable regions have the top bit of their entry set.
+  const __m256i decided = _mm256_and_si256(weighed, _mm256_srai_epi32(own_mean, 31));
+  const __m256i better = _mm256_and_si256(_mm256_cmpgt_epi32(own_score, other_score),
+                                          _mm256_srai_epi32(other_mean, 31));
+  const __m256i moves = _mm256_and_si256(_mm256_and_si256(decided, two), better);
+  const __m256i alone = _mm256_andnot_si256(_mm256_or_si256(two, inside), decided);
+  const __m256i taken = _mm256_blendv_epi8(own, other, moves);
+  // Interleaved with the pixels of the other colour, the right neighbours.
+  const __m256i low = _mm256_unpacklo_epi32(taken, around[4]);
+  const __m256i high = _mm256_unpackhi_epi32(taken, around[4]);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x0),
+                      _mm256_permute2x128_si256(low, high, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x0 + 8),
+                      _mm256_permute2x128_si256(low, high, 0x31));
+  const __m128i moved16 =
+      _mm_packs_epi32(_mm256_castsi256_si128(moves), _mm256_extracti128_si256(moves, 1));
+  const __m128i moved8 = _mm_and_si128(_mm_packs_epi16(moved16, moved16), _mm_set1_epi8(1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(moved + x0),
+                   _mm_unpacklo_epi8(moved8, _mm_setzero_si128()));
+  for (uint32_t listed = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(alone)));
+       listed != 0; listed &= listed - 1) {
+    const int32_t x = x0 + 2 * __builtin_ctz(listed);
+    const int32_t label = row.labels[1][x];
+    uint32_t entry;
+    std::memcpy(&entry, row.means + 4 * mean_entry(label, row.count), 4);
+    const int32_t best = weigh(row, x, label, entry);
+    out[x] = best;
+    moved[x] = best != label;
+  }
+}
+
+void relax_row_avx2(const RelaxRow& row, int32_t begin, int32_t end, int32_t parity, int32_t* out,
+                    uint8_t* moved) {
+  int32_t x0 = begin;
+  if (((x0 ^ parity) & 1) && x0 < end) {
+    out[x0] = row.labels[1][x0];
+    moved[x0] = 0;
+    ++x0;
+  }
+  // 16 pixels a step while the last one's right neighbour (x0 + 16) lies within.
+  for (; x0 + 16 <= end; x0 += 16) relax_16(row, x0, out, moved);
+  relax_row_c(row, x0, end, parity, out, moved);
+}
+
+}  // namespace
+
+void init_refine_kernels_avx2(RefineKernels* k) { k->relax_row = relax_row_avx2; }
+
+}  // namespace sty::refine

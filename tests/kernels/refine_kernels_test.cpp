@@ -1,0 +1,108 @@
+// The refined look's kernels against their references.
+#include <array>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kernels/kernel_test.h"
+#include "refine/refine.h"
+
+namespace {
+
+using sty::check::Fill;
+using sty::check::Out;
+using sty::refine::RefineKernels;
+using sty::refine::RelaxRow;
+
+// A new kernel in the table needs its test here.
+static_assert(sizeof(RefineKernels) == 1 * sizeof(void*));
+
+using RefineKernelsTest = sty::check::KernelTest<RefineKernels, sty::refine::init_refine_kernels>;
+
+constexpr uint32_t kRegions = 9;
+
+// Three rows of labels in runs of 1 ... 6 drawn from kinds labels: regions 1 ... kRegions, and
+// with kinds > 3 also labels without a region (0, kRegions + 1, -1). Two kinds make boundaries
+// between two regions, more make pixels that see three or more.
+std::array<std::vector<int32_t>, 3> label_rows(int32_t w, int kinds, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<int32_t> alphabet;
+  for (int k = 0; k < kinds; ++k) alphabet.push_back(static_cast<int32_t>(rng() % kRegions) + 1);
+  if (kinds > 3) alphabet.insert(alphabet.end(), {0, static_cast<int32_t>(kRegions) + 1, -1});
+  std::array<std::vector<int32_t>, 3> rows;
+  for (auto& row : rows) {
+    while (row.size() < static_cast<size_t>(w)) {
+      const int32_t label = alphabet[rng() % alphabet.size()];
+      row.insert(row.end(), rng() % 6 + 1, label);
+    }
+    row.resize(static_cast<size_t>(w));
+  }
+  return rows;
+}
+
+// (Y, V, U, movable) for every region and the entry of the labels without one; most regions
+// movable. A fill of zero or max puts the means as far from the colours as they go.
+std::vector<uint8_t> means_of(Fill fill, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> means = sty::check::values<uint8_t>(4 * (kRegions + 1), fill, seed);
+  for (uint32_t r = 0; r < kRegions; ++r) {
+    means[4 * r + 3] = rng() % 5 ? sty::refine::kMovable : 0;
+  }
+  means[4 * kRegions + 3] = 0;
+  return means;
+}
+
+TEST_P(RefineKernelsTest, RelaxRow) {
+  STY_KERNEL_PAIR(k, &RefineKernels::relax_row);
+  for (const int32_t w : sty::check::widths({176, 1283}, 3, 2 * 32 + 3)) {
+    for (const int kinds : {2, 3, 5}) {
+      for (const Fill fill : {Fill::kRandom, Fill::kZero, Fill::kMax}) {
+        const auto seed = static_cast<uint32_t>(w * 13 + kinds * 3 + static_cast<int>(fill));
+        const auto labels = label_rows(w, kinds, seed);
+        const auto means = means_of(fill, seed + 1);
+        // The colours opposite the means' extremes.
+        const Fill opposite = fill == Fill::kZero  ? Fill::kMax
+                              : fill == Fill::kMax ? Fill::kZero
+                                                   : Fill::kRandom;
+        const auto luma = sty::check::values<uint8_t>(static_cast<size_t>(w), opposite, seed + 2);
+        const auto pairs = sty::check::values<uint8_t>(static_cast<size_t>(w), opposite, seed + 3);
+        std::array<std::vector<uint8_t>, 5> changes;
+        for (size_t r = 0; r < changes.size(); ++r) {
+          changes[r] = sty::check::values<uint8_t>(static_cast<size_t>(w), Fill::kSparse,
+                                                   seed + 4 + static_cast<uint32_t>(r));
+        }
+        for (const bool second_sweep : {false, true}) {
+          RelaxRow row{};
+          for (int r = 0; r < 3; ++r) row.labels[r] = labels[r].data();
+          row.luma = luma.data();
+          row.pairs = pairs.data();
+          row.means = means.data();
+          row.count = kRegions;
+          if (second_sweep) {
+            row.diagonal_moved[0] = changes[0].data();
+            row.diagonal_moved[1] = changes[1].data();
+            for (int r = 0; r < 3; ++r) row.beside_moved[r] = changes[2 + r].data();
+          }
+          for (const int32_t begin : {1, 2, 3}) {
+            for (const int32_t parity : {0, 1}) {
+              Out<int32_t> out(static_cast<size_t>(w));
+              Out<uint8_t> moved(static_cast<size_t>(w));
+              k.call(row, begin, w - 1, parity, out, moved);
+              const std::string where = std::string(sty::check::fill_name(fill)) + " width " +
+                                        std::to_string(w) + " kinds " + std::to_string(kinds) +
+                                        " begin " + std::to_string(begin) + " parity " +
+                                        std::to_string(parity) +
+                                        (second_sweep ? " second sweep" : " first sweep");
+              ASSERT_EQ(out.difference(), "") << "labels, " << where;
+              ASSERT_EQ(moved.difference(), "") << "moved, " << where;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+STY_INSTANTIATE_KERNEL_TESTS(RefineKernelsTest);
+
+}  // namespace
