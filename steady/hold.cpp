@@ -20,9 +20,10 @@ namespace {
 // that drift, near-grey hues that flip between neighbouring entries of a hue map, and a region
 // that takes a new colour because part of it moves, which must not drag its still blocks along;
 // a larger change is the segmentation's new answer to the picture, and is followed. Its V/U pair
-// is also held on its own while its input luma change stays within 64: noise, texture or an
-// outline over a steady colour.
-constexpr HoldLimits kLimits = {24, 6, 36, 64, 48, 64};
+// is also held on its own while its input luma change stays within 96: noise, texture or an
+// outline over a steady colour, or a moving camera over one, whose luma moves while its hue
+// stays.
+constexpr HoldLimits kLimits = {24, 6, 36, 64, 48, 96};
 // A reduced pixel whose luma is this far from its anchor has moved; when more than three quarters
 // of them have, the frame is a scene cut, or a camera move that leaves nothing still, and starts
 // afresh.

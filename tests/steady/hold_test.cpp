@@ -48,15 +48,15 @@ struct Hold {
 // A still block keeps what it shows while the segmentation paints it up to 64 levels of luma and
 // 48 of chroma away (a region that moves elsewhere must not drag it along) and follows a larger
 // change; a block whose input moves follows at once, while its V/U pair stays as long as only its
-// luma moves.
+// luma moves, by up to 96 over its four samples.
 TEST(SteadyHold, StillBlocksKeepTheirColourUnlessPaintedFarFromIt) {
   const struct {
     int luma_change, chroma_change, input_move;
     bool luma_kept, chroma_kept;
   } cases[] = {
-      {40, 0, 0, true, true},    {64, 0, 0, true, true},     {80, 0, 0, false, true},
-      {0, 40, 0, true, true},    {0, 48, 0, true, true},     {0, 60, 0, true, false},
-      {40, 40, 10, false, true}, {40, 20, 20, false, false},
+      {40, 0, 0, true, true},    {64, 0, 0, true, true},    {80, 0, 0, false, true},
+      {0, 40, 0, true, true},    {0, 48, 0, true, true},    {0, 60, 0, true, false},
+      {40, 40, 10, false, true}, {40, 20, 24, false, true}, {40, 20, 25, false, false},
   };
   for (const auto& c : cases) {
     Hold hold;

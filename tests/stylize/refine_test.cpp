@@ -109,8 +109,8 @@ TEST(Refine, SameBytesOnEveryTargetKernelSetAndThreadCount) {
   } runs[] = {
       {"walkers_320x240.y4m", 6, 0, false, "af165fc34ae85998"},
       {"city_cut_320x180.y4m", 21, 4, false, "066f5148852aac08"},
-      {"city_cut_320x180.y4m", 21, 2, true, "52c4336589e99bc8"},
-      {"walkers_320x240.y4m", 8, 3, true, "ae9ca15ada7db0bd"},
+      {"city_cut_320x180.y4m", 21, 2, true, "06f6a1cd0bff2776"},
+      {"walkers_320x240.y4m", 8, 3, true, "939c79719f57ed80"},
       {"photo", 2, 0, false, "c3a4e678365c7db9"},
   };
   for (const auto& r : runs) {

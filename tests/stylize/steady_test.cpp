@@ -246,8 +246,8 @@ TEST(Steady, SameBytesWithEveryKernelSet) {
   } cases[] = {
       {&city_cut(),
        {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 6},
-       "d6e89e9138cfbb3c"},
-      {&dim_walkers(), {0}, "82892300cb7eddd7"},
+       "0194dc6f56767bcf"},
+      {&dim_walkers(), {0}, "8123e6545f2a3b0c"},
   };
   for (const auto& c : cases) {
     const Frames simd = run(*c.video, true, c.styles);
