@@ -1,5 +1,5 @@
 // Runs of equal labels that a band of rows records on a worker, with the sums of three bytes of
-// their pixels, for the caller to add up in band order: integer sums come out the same in any order.
+// their pixels, for the caller to add up in band order: integer sums are the same in any order.
 #ifndef STY_SEGMENT_LABEL_RUNS_H_
 #define STY_SEGMENT_LABEL_RUNS_H_
 
@@ -44,7 +44,7 @@ void apply_runs(const BandRuns& runs, const Apply& apply) {
 }
 
 // The runs of the labels carried over from the previous frame and of their Lab bytes, recorded in
-// bands of rows by the pass that carries them: band p of bands holds rows band_of(height, bands, p).
+// bands of rows by the pass that carries them: band p holds rows band_of(height, bands, p).
 struct CarriedRuns {
   int32_t bands;
   BandRuns band[kMaxBands];
