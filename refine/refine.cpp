@@ -547,8 +547,8 @@ void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weigh
     return ((word + lift) | word) & (kOnes * 0x80);
   };
   const auto bits_of = [](uint64_t top) { return ((top >> 7) * 0x0102040810204080ull) >> 56; };
-  // Marks outline pixel start (column sx) with the verdict on its blob.
-  const auto settle = [&](ptrdiff_t start, int32_t sx) {
+  // Marks outline pixel start (column sx), the first of a run of run, with the verdict on its blob.
+  const auto settle = [&](ptrdiff_t start, int32_t sx, int32_t run) {
     if (marks[start] != kUnknown) return;
     // Every outline pixel of this band before start is marked by now, and no other pixel is;
     // one that touches start lies in its blob. A neighbour outside the band or the frame
@@ -562,38 +562,49 @@ void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weigh
     joined = joined != kUnknown ? joined : marks[up_left];
     joined = joined != kUnknown ? joined : marks[up];
     joined = joined != kUnknown ? joined : marks[up_right];
+    // A run longer than a speck lies in a blob that is kept.
+    if (joined == kUnknown && run > kLargestSpeck) joined = kKept;
     if (joined != kUnknown) {
       marks[start] = joined;
       return;
     }
     // The blob of start, searched breadth first up to one pixel more than a speck may have;
     // marks of this band's pixels cut the search short, since a blob's pixels are all kept or
-    // all dropped.
-    ptrdiff_t blob[kLargestSpeck + 1];
+    // all dropped. Each pixel found keeps its place in the frame, so that its neighbours need
+    // no division.
+    struct Found {
+      ptrdiff_t at;
+      int32_t x, y;
+    };
+    Found blob[kLargestSpeck + 1];
     int32_t found = 1;
-    blob[0] = start;
+    blob[0] = {start, sx, static_cast<int32_t>(start / width)};
     bool kept = false;
     for (int32_t next = 0; next < found && !kept; ++next) {
-      const int32_t x = static_cast<int32_t>(blob[next] % width);
-      const int32_t y = static_cast<int32_t>(blob[next] / width);
+      const Found pixel = blob[next];
       for (int32_t k = 0; k < 9 && !kept; ++k) {
-        const int32_t nx = x + k % 3 - 1;
-        const int32_t ny = y + k / 3 - 1;
-        if (k == 4 || nx < 0 || nx >= width || ny < 0 || ny >= height) continue;
-        const ptrdiff_t i = static_cast<ptrdiff_t>(ny) * width + nx;
+        const int32_t dx = k % 3 - 1;
+        const int32_t dy = k / 3 - 1;
+        const int32_t nx = pixel.x + dx;
+        const int32_t ny = pixel.y + dy;
+        if (k == 4 || static_cast<uint32_t>(nx) >= static_cast<uint32_t>(width) ||
+            static_cast<uint32_t>(ny) >= static_cast<uint32_t>(height)) {
+          continue;
+        }
+        const ptrdiff_t i = pixel.at + static_cast<ptrdiff_t>(dy) * width + dx;
         if (!outline(i)) continue;
         bool seen = false;
-        for (int32_t b = 0; b < found && !seen; ++b) seen = blob[b] == i;
+        for (int32_t b = 0; b < found; ++b) seen |= blob[b].at == i;
         if (seen) continue;
         if ((own(i) && marks[i] == kKept) || found == kLargestSpeck) {
           kept = true;
         } else {
-          blob[found++] = i;
+          blob[found++] = {i, nx, ny};
         }
       }
     }
     for (int32_t b = 0; b < found; ++b) {
-      if (own(blob[b])) marks[blob[b]] = kept ? kKept : kDropped;
+      if (own(blob[b].at)) marks[blob[b].at] = kept ? kKept : kDropped;
     }
   };
   for (ptrdiff_t row = first; row < last; row += width) {
@@ -601,7 +612,12 @@ void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weigh
       // The outline pixels of 64 columns as bits, found without a branch per pixel.
       const int32_t columns = std::min(64, width - x0);
       uint64_t outlines = 0;
-      for (int32_t i = 0; i < columns; i += 8) {
+      // Where the top bits are the outline pixels, all 64 without a branch per word.
+      const bool whole = from_weakest_on && columns == 64;
+      if (whole) {
+        for (int32_t i = 0; i < 64; i += 8) outlines |= bits_of(top_bits(row + x0 + i)) << i;
+      }
+      for (int32_t i = whole ? 64 : 0; i < columns; i += 8) {
         const int32_t end = std::min(i + 8, columns);
         if (by_words && end - i == 8) {
           const uint64_t top = top_bits(row + x0 + i);
@@ -622,8 +638,9 @@ void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weigh
         const int32_t run = std::countr_one(outlines >> bit);
         outlines &= outlines + (outlines & (~outlines + 1));  // the run cleared
         const ptrdiff_t start = row + x0 + bit;
-        settle(start, x0 + bit);
-        std::memset(marks + start + 1, marks[start], static_cast<size_t>(run - 1));
+        settle(start, x0 + bit, run);
+        const uint8_t mark = marks[start];
+        for (int32_t i = 1; i < run; ++i) marks[start + i] = mark;
       }
     }
   }
