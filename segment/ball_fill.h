@@ -12,7 +12,7 @@
 namespace sty::segment {
 
 // out[k] = 1 when edges[k] == 255 or labels[k - 1], labels[k] or above[k] is not 0, else 0, for
-// k = 0 ... count - 1 (labels is read from index -1).
+// k = 0 ... count - 1 (labels is read from index -1). out lies apart from the inputs.
 using BlockMaskRowFn = void (*)(const uint8_t* edges, const int32_t* labels, const int32_t* above,
                                 uint8_t* out, int32_t count);
 
@@ -22,7 +22,8 @@ using IntegralRowFn = void (*)(const uint8_t* mask, const uint32_t* above, uint3
 
 // out[k] = 1 when the window between columns k and k + side of the summed-area rows top and bottom
 // holds no blocking pixel (bottom[k + side] + top[k] - top[k + side] == bottom[k], modulo 2^32),
-// else 0, for k = 0 ... count - 1. top and bottom are read up to index count - 1 + side.
+// else 0, for k = 0 ... count - 1. top and bottom are read up to index count - 1 + side; out lies
+// apart from them.
 using ClearWindowsRowFn = void (*)(const uint32_t* top, const uint32_t* bottom, uint8_t* out,
                                    int32_t count, int32_t side);
 

@@ -6,13 +6,6 @@
 namespace sty::segment {
 namespace {
 
-// 0 or 1 per window of four: the wrapping 32-bit sums compared for equality.
-inline uint16x4_t clear4(const uint32_t* top, const uint32_t* bottom, int32_t side) {
-  const uint32x4_t sum =
-      vsubq_u32(vaddq_u32(vld1q_u32(bottom + side), vld1q_u32(top)), vld1q_u32(top + side));
-  return vmovn_u32(vshrq_n_u32(vceqq_u32(sum, vld1q_u32(bottom)), 31));
-}
-
 // All ones on an unlabelled pixel whose left and upper neighbours are unlabelled too.
 inline uint16x4_t free4(const int32_t* labels, const int32_t* above) {
   const int32x4_t any =
@@ -22,8 +15,8 @@ inline uint16x4_t free4(const int32_t* labels, const int32_t* above) {
 
 void block_mask_row_neon(const uint8_t* edges, const int32_t* labels, const int32_t* above,
                          uint8_t* out, int32_t count) {
-  int32_t k = 0;
-  for (; k + 16 <= count; k += 16) {
+  if (count < 16) return block_mask_row_c(edges, labels, above, out, count);
+  const auto step = [&](int32_t k) {
     const uint8x8_t free_low =
         vmovn_u16(vcombine_u16(free4(labels + k, above + k), free4(labels + k + 4, above + k + 4)));
     const uint8x8_t free_high = vmovn_u16(
@@ -31,8 +24,11 @@ void block_mask_row_neon(const uint8_t* edges, const int32_t* labels, const int3
     const uint8x16_t edge = vceqq_u8(vld1q_u8(edges + k), vdupq_n_u8(255));
     const uint8x16_t blocked = vornq_u8(edge, vcombine_u8(free_low, free_high));
     vst1q_u8(out + k, vandq_u8(blocked, vdupq_n_u8(1)));
-  }
-  block_mask_row_c(edges + k, labels + k, above + k, out + k, count - k);
+  };
+  int32_t k = 0;
+  for (; k + 16 <= count; k += 16) step(k);
+  // The last sixteen again, ending with the row: they come out as the steps before wrote them.
+  if (k < count) step(count - 16);
 }
 
 void integral_row_neon(const uint8_t* mask, const uint32_t* above, uint32_t* out, int32_t width) {
@@ -63,15 +59,57 @@ void integral_row_neon(const uint8_t* mask, const uint32_t* above, uint32_t* out
   }
 }
 
+// bottom - top of four columns. A window's sum is this at its right column less this at its left
+// one, modulo 2^32, so the window is clear exactly when the two are equal.
+inline uint32x4_t columns4(const uint32_t* top, const uint32_t* bottom) {
+  return vsubq_u32(vld1q_u32(bottom), vld1q_u32(top));
+}
+
+// 1 per clear window of eight, from the compares of their left and right columns.
+inline uint8x8_t clear8(uint32x4_t equal_low, uint32x4_t equal_high) {
+  return vshr_n_u8(vmovn_u16(vcombine_u16(vmovn_u32(equal_low), vmovn_u32(equal_high))), 7);
+}
+
+// The windows k ... k + 7 of any side, from the four rows of the table they read.
+inline void clear_windows8(const uint32_t* top, const uint32_t* bottom, uint8_t* out, int32_t k,
+                           int32_t side) {
+  const uint32x4_t low =
+      vceqq_u32(columns4(top + k + side, bottom + k + side), columns4(top + k, bottom + k));
+  const uint32x4_t high = vceqq_u32(columns4(top + k + side + 4, bottom + k + side + 4),
+                                    columns4(top + k + 4, bottom + k + 4));
+  vst1_u8(out + k, clear8(low, high));
+}
+
 void clear_windows_row_neon(const uint32_t* top, const uint32_t* bottom, uint8_t* out,
                             int32_t count, int32_t side) {
+  if (count < 8) return clear_windows_row_c(top, bottom, out, count, side);
   int32_t k = 0;
-  for (; k + 8 <= count; k += 8) {
-    const uint16x8_t both =
-        vcombine_u16(clear4(top + k, bottom + k, side), clear4(top + k + 4, bottom + k + 4, side));
-    vst1_u8(out + k, vmovn_u16(both));
+  // The two sides the segmentation's balls have keep the columns in registers: each column is
+  // read once, as the right column of its windows, and is the left column of the windows a side
+  // further on.
+  if (side == 8) {
+    uint32x4_t left_low = columns4(top, bottom), left_high = columns4(top + 4, bottom + 4);
+    for (; k + 8 <= count; k += 8) {
+      const uint32x4_t right_low = columns4(top + k + 8, bottom + k + 8);
+      const uint32x4_t right_high = columns4(top + k + 12, bottom + k + 12);
+      vst1_u8(out + k, clear8(vceqq_u32(right_low, left_low), vceqq_u32(right_high, left_high)));
+      left_low = right_low;
+      left_high = right_high;
+    }
+  } else if (side == 2) {
+    // Columns up to k + 11 are read, within count + 1 while k + 10 <= count.
+    uint32x4_t left = columns4(top, bottom);
+    for (; k + 10 <= count; k += 8) {
+      const uint32x4_t middle = columns4(top + k + 4, bottom + k + 4);
+      const uint32x4_t next = columns4(top + k + 8, bottom + k + 8);
+      vst1_u8(out + k, clear8(vceqq_u32(vextq_u32(left, middle, 2), left),
+                              vceqq_u32(vextq_u32(middle, next, 2), middle)));
+      left = next;
+    }
   }
-  clear_windows_row_c(top + k, bottom + k, out + k, count - k, side);
+  for (; k + 8 <= count; k += 8) clear_windows8(top, bottom, out, k, side);
+  // The last eight again, ending with the row: they come out as the steps before wrote them.
+  if (k < count) clear_windows8(top, bottom, out, count - 8, side);
 }
 
 void or_ahead_row_neon(uint8_t* row, int32_t width, int32_t distance) {

@@ -10,7 +10,8 @@ namespace sty::segment {
 
 // Columns 1 ... width - 2 of one inner row of the loader's edge mask: 255 where
 // (|row[x - 1] - row[x + 1]| + |above[x] - below[x]|) mod 256 exceeds threshold (0 ... 254), else
-// 0. Both terms lie in 0 ... 255 and wrap in their 8-bit sum, so 8-bit lanes are exact. width >= 3.
+// 0. Both terms lie in 0 ... 255 and wrap in their 8-bit sum, so 8-bit lanes are exact. width >= 3;
+// mask lies apart from the rows.
 using EdgeMaskRowFn = void (*)(const uint8_t* above, const uint8_t* row, const uint8_t* below,
                                uint8_t* mask, int32_t width, int32_t threshold);
 
