@@ -27,13 +27,14 @@ static inline uint8_t drop_to_neighbours(int32_t centre, int32_t up, int32_t dow
 }
 
 // Horizontal pass of one row: dst[x] for x = 1 ... width - 2; dst[0] and dst[width - 1] untouched.
+// dst lies apart from src.
 using SmoothRowFn = void (*)(const uint8_t* src, uint8_t* dst, int32_t width);
 // Vertical pass of one row in place: row[x] = smooth3(upper[x], row[x], lower[x]), x = 1 ...
 // width-2.
 using SmoothColumnsFn = void (*)(const uint8_t* upper, uint8_t* row, const uint8_t* lower,
                                  int32_t width);
 // Edge strengths of one smoothed row: strength[x] for x = 2 ... width - 3, 0 in the two outer
-// columns each side. Returns the largest strength of the row.
+// columns each side; strength lies apart from the rows. Returns the largest strength of the row.
 using StrengthRowFn = uint8_t (*)(const uint8_t* upper, const uint8_t* row, const uint8_t* lower,
                                   uint8_t* strength, int32_t width);
 // out[x] = (out[x] * weight[strength[x]]) >> 8; the product fits unsigned 16 bits. No strength

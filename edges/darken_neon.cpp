@@ -18,29 +18,37 @@ inline uint8x16_t smooth16(uint8x16_t a, uint8x16_t b, uint8x16_t c) {
 }
 
 void smooth_row_neon(const uint8_t* src, uint8_t* dst, int32_t width) {
-  int32_t x = 1;
-  for (; x + 17 <= width; x += 16) {
+  if (width < 18) return smooth_row_c(src, dst, width);
+  const auto step = [&](int32_t x) {
     vst1q_u8(dst + x, smooth16(vld1q_u8(src + x - 1), vld1q_u8(src + x), vld1q_u8(src + x + 1)));
-  }
-  for (; x <= width - 2; ++x) dst[x] = smooth3(src[x - 1], src[x], src[x + 1]);
+  };
+  int32_t x = 1;
+  for (; x + 17 <= width; x += 16) step(x);
+  // The last sixteen again, ending before the last pixel: they come out as the steps before wrote
+  // them.
+  if (x <= width - 2) step(width - 17);
 }
 
 void smooth_columns_neon(const uint8_t* upper, uint8_t* row, const uint8_t* lower, int32_t width) {
+  if (width < 18) return smooth_columns_c(upper, row, lower, width);
+  const auto smooth = [&](int32_t x) {
+    return smooth16(vld1q_u8(upper + x), vld1q_u8(row + x), vld1q_u8(lower + x));
+  };
+  // In place: the last sixteen, ending before the last pixel, are smoothed before the steps
+  // overwrite any of them and stored after; each column depends on its own pixels alone.
+  const uint8x16_t last = smooth(width - 17);
   int32_t x = 1;
-  for (; x + 17 <= width; x += 16) {
-    vst1q_u8(row + x, smooth16(vld1q_u8(upper + x), vld1q_u8(row + x), vld1q_u8(lower + x)));
-  }
-  for (; x <= width - 2; ++x) row[x] = smooth3(upper[x], row[x], lower[x]);
+  for (; x + 17 <= width; x += 16) vst1q_u8(row + x, smooth(x));
+  if (x <= width - 2) vst1q_u8(row + width - 17, last);
 }
 
 uint8_t strength_row_neon(const uint8_t* upper, const uint8_t* row, const uint8_t* lower,
                           uint8_t* strength, int32_t width) {
-  if (width < 5) return strength_row_c(upper, row, lower, strength, width);
+  if (width < 20) return strength_row_c(upper, row, lower, strength, width);
   strength[0] = strength[1] = 0;
   strength[width - 2] = strength[width - 1] = 0;
   uint8x16_t strongest = vdupq_n_u8(0);
-  int32_t x = 2;
-  for (; x + 18 <= width; x += 16) {
+  const auto step = [&](int32_t x) {
     const uint8x16_t c = vld1q_u8(row + x);
     const uint8x16_t vertical =
         vmaxq_u8(vqsubq_u8(c, vld1q_u8(upper + x)), vqsubq_u8(c, vld1q_u8(lower + x)));
@@ -49,18 +57,17 @@ uint8_t strength_row_neon(const uint8_t* upper, const uint8_t* row, const uint8_
     const uint8x16_t drop = vmaxq_u8(vertical, horizontal);
     vst1q_u8(strength + x, drop);
     strongest = vmaxq_u8(strongest, drop);
-  }
+  };
+  int32_t x = 2;
+  for (; x + 18 <= width; x += 16) step(x);
+  // The last sixteen again, ending two before the row's end: they come out as the steps before
+  // wrote them, and the strongest drop is the same.
+  if (x <= width - 3) step(width - 18);
   uint8x8_t folded = vpmax_u8(vget_low_u8(strongest), vget_high_u8(strongest));
   folded = vpmax_u8(folded, folded);
   folded = vpmax_u8(folded, folded);
   folded = vpmax_u8(folded, folded);
-  uint8_t result = vget_lane_u8(folded, 0);
-  for (; x <= width - 3; ++x) {
-    const uint8_t drop = drop_to_neighbours(row[x], upper[x], lower[x], row[x - 1], row[x + 1]);
-    strength[x] = drop;
-    if (drop > result) result = drop;
-  }
-  return result;
+  return vget_lane_u8(folded, 0);
 }
 
 // The weight lookup as table lookups of 32 entries: vtbl answers 0 for an index past its table, and
