@@ -6,7 +6,6 @@
 
 #include "base/cpu.h"
 #include "base/kernel_table.h"
-#include "base/workers.h"
 #include "stylizeTamro/edges.h"
 
 // 256 / i without a division per frame; entry 1 is 255 so that a strength of 1 stays a byte index.
@@ -130,11 +129,13 @@ void edge_weights(const uint8_t* curve, uint8_t strongest, uint8_t weight[256]) 
 }
 
 void darken_luma(const StylizationModel* style, const uint8_t* luma, ptrdiff_t luma_stride,
-                 uint8_t* out, uint8_t* copy, ptrdiff_t copy_stride) {
+                 uint8_t* out) {
   const uint8_t strongest = measure_edges(style, luma, luma_stride);
   uint8_t weight[256];
   edge_weights(style->edgeMapArray, strongest, weight);
-  darken_part(style, weight, strongest, out, copy, copy_stride, 0, 1);
+  for (int32_t y = 0; y < style->height; ++y) {
+    darken_row(style, weight, strongest, y, out + static_cast<ptrdiff_t>(y) * style->width);
+  }
 }
 
 uint8_t measure_edges(const StylizationModel* style, const uint8_t* luma, ptrdiff_t luma_stride) {
@@ -143,16 +144,11 @@ uint8_t measure_edges(const StylizationModel* style, const uint8_t* luma, ptrdif
                             style->width, style->height);
 }
 
-void darken_part(const StylizationModel* style, const uint8_t weight[256], uint8_t strongest,
-                 uint8_t* out, uint8_t* copy, ptrdiff_t copy_stride, int32_t part, int32_t parts) {
+void darken_row(const StylizationModel* style, const uint8_t weight[256], uint8_t strongest,
+                int32_t y, uint8_t* row) {
   const int32_t w = style->width;
-  const EdgeKernels& k = edge_kernels();
-  const Band rows = band_of(style->height, parts, part);
-  for (int32_t y = rows.first; y < rows.last; ++y) {
-    const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * w;
-    k.darken_row(out + offset, style->edgeStrength + offset, weight, strongest, w);
-    if (copy) std::memcpy(copy + y * copy_stride, out + offset, static_cast<size_t>(w));
-  }
+  edge_kernels().darken_row(row, style->edgeStrength + static_cast<ptrdiff_t>(y) * w, weight,
+                            strongest, w);
 }
 
 }  // namespace sty::edges
@@ -165,5 +161,5 @@ void CS_GaussianSmooth(const uint8_t* src, uint8_t* dst, int32_t width, int32_t 
 
 void CS_AdapativeEdge(const StylizationModel* style, const uint8_t* frame, uint8_t* out) {
   if (style->width < 3 || style->height < 3) return;
-  sty::edges::darken_luma(style, frame, style->width, out, nullptr, 0);
+  sty::edges::darken_luma(style, frame, style->width, out);
 }

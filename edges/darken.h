@@ -88,17 +88,16 @@ uint8_t smooth_and_measure(const EdgeKernels& k, const uint8_t* src, ptrdiff_t s
 void edge_weights(const uint8_t* curve, uint8_t strongest, uint8_t weight[256]);
 
 // CS_AdapativeEdge of the model's width x height luma (rows luma_stride bytes apart) into the
-// packed out; unless copy is null, every darkened luma row is also copied to copy (rows copy_stride
-// apart) while it is in cache. Needs width and height of at least 3.
+// packed out. Needs width and height of at least 3.
 void darken_luma(const StylizationModel* style, const uint8_t* luma, ptrdiff_t luma_stride,
-                 uint8_t* out, uint8_t* copy, ptrdiff_t copy_stride);
+                 uint8_t* out);
 
 // darken_luma in steps: measure_edges smooths the luma into the model and returns the strongest
-// edge; then, with its weights, the parts darken and copy their bands of the rows in any order or
-// at once.
+// edge; then, with its weights, darken_row darkens row, the output's luma row y, by the model's
+// strengths of row y, for any rows in any order or at once.
 uint8_t measure_edges(const StylizationModel* style, const uint8_t* luma, ptrdiff_t luma_stride);
-void darken_part(const StylizationModel* style, const uint8_t weight[256], uint8_t strongest,
-                 uint8_t* out, uint8_t* copy, ptrdiff_t copy_stride, int32_t part, int32_t parts);
+void darken_row(const StylizationModel* style, const uint8_t weight[256], uint8_t strongest,
+                int32_t y, uint8_t* row);
 
 }  // namespace sty::edges
 

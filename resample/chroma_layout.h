@@ -37,10 +37,8 @@ void init_chroma_layout_kernels_simd128(ChromaLayoutKernels* k);
 // The table the library uses, filled once for cpu_flags() (base/kernel_table.h).
 const ChromaLayoutKernels& chroma_layout_kernels();
 
-// Stores packed NV21 chroma (width / 2 V/U pairs a row, height / 2 rows) into frame's chroma
-// planes; part part of parts stores its band of the rows.
-void store_chroma(const uint8_t* vu, int32_t width, int32_t height, const YuvPlanes& frame,
-                  int32_t part = 0, int32_t parts = 1);
+// Stores a row of pairs V/U pairs of packed NV21 chroma as chroma row r of frame.
+void store_chroma_row(const uint8_t* vu, int32_t pairs, const YuvPlanes& frame, int32_t r);
 
 }  // namespace sty::resample
 

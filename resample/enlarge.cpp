@@ -6,7 +6,6 @@
 
 #include "base/cpu.h"
 #include "base/kernel_table.h"
-#include "base/workers.h"
 #include "stylizeTamro/resample.h"
 
 namespace sty::resample {
@@ -149,37 +148,6 @@ void enlarge_plane_by_2(const uint8_t* src, int32_t small_width, int32_t small_h
   for (int32_t y = last_row + 1; y < height; ++y) std::memcpy(row(y), row(last_row), copy_bytes);
 }
 
-// enlarge_plane_by_2 in two phases, each in parts that may run in any order or at once: phase 0
-// writes the rows that take a reduced row, phase 1 the rows blended between them and the copies
-// at the top and bottom.
-template <int32_t kBytes>
-void enlarge_plane_by_2_part(const uint8_t* src, int32_t small_width, int32_t small_height,
-                             uint8_t* dst, int32_t width, int32_t height, int32_t phase,
-                             sty::Band small_rows, bool copies) {
-  if (small_width < 1 || small_height < 1) return;
-  const sty::resample::EnlargeKernels& k = sty::resample::enlarge_kernels();
-  const ptrdiff_t small_row_bytes = static_cast<ptrdiff_t>(small_width) * kBytes;
-  const ptrdiff_t row_bytes = static_cast<ptrdiff_t>(width) * kBytes;
-  const auto row = [&](int32_t y) { return dst + y * row_bytes; };
-  if (phase == 0) {
-    const auto enlarge_row = kBytes == 1 ? k.enlarge_row : k.enlarge_pairs_row;
-    for (int32_t r = small_rows.first; r < small_rows.last; ++r) {
-      uint8_t* out = row(1 + 2 * r);
-      enlarge_row(src + r * small_row_bytes, out, small_width);
-      for (ptrdiff_t c = 2 * small_row_bytes; c < row_bytes; ++c) out[c] = out[c - kBytes];
-    }
-    return;
-  }
-  for (int32_t r = small_rows.first > 0 ? small_rows.first : 1; r < small_rows.last; ++r) {
-    k.half_blend_row(row(2 * r - 1), row(2 * r + 1), row(2 * r), row_bytes);
-  }
-  if (!copies) return;
-  const size_t copy_bytes = static_cast<size_t>(row_bytes);
-  std::memcpy(row(0), row(1), copy_bytes);
-  const int32_t last_row = 1 + (small_height - 1) * 2;
-  for (int32_t y = last_row + 1; y < height; ++y) std::memcpy(row(y), row(last_row), copy_bytes);
-}
-
 // Factor 1 is a plain copy, and factors of 8 and more have no blend scheme: every output sample
 // repeats the reduced sample of its block (the last one past a size that is not a multiple of f).
 template <int32_t kBytes>
@@ -230,30 +198,6 @@ void magnify(const StylizationModel* style, uint8_t* out) {
 }
 
 }  // namespace
-
-namespace sty::resample {
-
-void magnify_part(const StylizationModel* style, uint8_t* out, int32_t phase, int32_t part,
-                  int32_t parts) {
-  if (style->scaleShift != 1) {
-    if (phase == 0 && part == 0) magnify(style, out);
-    return;
-  }
-  const int32_t w = style->width;
-  const int32_t h = style->height;
-  const int32_t small_width = w >> 1;
-  const int32_t small_height = h >> 1;
-  const bool copies = part == 0;
-  enlarge_plane_by_2_part<1>(style->paintedFrame, small_width, small_height, out, w, h, phase,
-                             band_of(small_height, parts, part), copies);
-  // The chroma plane of the painted frame follows its luma, as CS_EnlargeVUchannel reads it.
-  const int32_t small_size = style->smallWidth * style->smallHeight;
-  enlarge_plane_by_2_part<2>(style->paintedFrame + small_size, (w / 2) >> 1, (h / 2) >> 1,
-                             out + w * h, w / 2, h / 2, phase, band_of((h / 2) >> 1, parts, part),
-                             copies);
-}
-
-}  // namespace sty::resample
 
 void CS_MagnifyData(const StylizationModel* style, uint8_t* out) { magnify(style, out); }
 

@@ -235,16 +235,8 @@ bool hold_colours(SteadyState* state, StylizationModel* style, int32_t style_ind
   return false;
 }
 
-void darken_luma(SteadyState* state, const StylizationModel* style, const uint8_t* luma,
-                 ptrdiff_t luma_stride, uint8_t* out, uint8_t* copy, ptrdiff_t copy_stride,
-                 bool afresh, EditStrengthsFn edit, void* arg) {
-  const int32_t w = style->width;
-  const int32_t h = style->height;
-  const edges::EdgeKernels& k = edges::edge_kernels();
-  const SteadyKernels& hold = steady_kernels();
-  uint8_t* strength = style->edgeStrength;
-  const uint8_t largest =
-      edges::smooth_and_measure(k, luma, luma_stride, style->smoothLuma, strength, w, h);
+uint8_t begin_darkening(SteadyState* state, const StylizationModel* style, uint8_t largest,
+                        bool afresh, uint8_t weight[256]) {
   // A kept strength is this frame's or a shown one, so none exceeds the larger of the two maxima.
   uint8_t bound = largest;
   if (afresh) {
@@ -257,26 +249,30 @@ void darken_luma(SteadyState* state, const StylizationModel* style, const uint8_
     }
     bound = static_cast<uint8_t>(larger(largest, state->largest_shown));
   }
-  uint8_t weight[256];
   edges::edge_weights(style->edgeMapArray, state->strongest, weight);
-  if (edit) edit(arg, strength, weight);
+  return bound;
+}
+
+uint8_t darken_row(SteadyState* state, const StylizationModel* style, const uint8_t weight[256],
+                   uint8_t bound, bool afresh, int32_t y, uint8_t* row) {
+  const int32_t w = style->width;
+  const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * w;
+  const uint8_t* strength = style->edgeStrength + offset;
+  uint8_t* shown = state->strength + offset;
   uint8_t shown_max = 0;
-  for (int32_t y = 0; y < h; ++y) {
-    const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * w;
-    const uint8_t* row = strength + offset;
-    uint8_t* shown = state->strength + offset;
-    if (afresh) {
-      std::memcpy(shown, row, static_cast<size_t>(w));
-    } else {
-      // Each 2 x 2 block of the half-size frame covers 4 x 4 pixels here.
-      const uint8_t* calm = state->calm + static_cast<ptrdiff_t>(y >> 2) * w;
-      shown_max = static_cast<uint8_t>(
-          larger(shown_max, hold.hold_strengths(row, shown, calm, w, state->outline_noise)));
-    }
-    k.darken_row(out + offset, shown, weight, bound, w);
-    if (copy) std::memcpy(copy + y * copy_stride, out + offset, static_cast<size_t>(w));
+  if (afresh) {
+    std::memcpy(shown, strength, static_cast<size_t>(w));
+  } else {
+    // Each 2 x 2 block of the half-size frame covers 4 x 4 pixels here.
+    const uint8_t* calm = state->calm + static_cast<ptrdiff_t>(y >> 2) * w;
+    shown_max = steady_kernels().hold_strengths(strength, shown, calm, w, state->outline_noise);
   }
-  state->largest_shown = afresh ? largest : shown_max;
+  edges::edge_kernels().darken_row(row, shown, weight, bound, w);
+  return shown_max;
+}
+
+void end_darkening(SteadyState* state, uint8_t largest, uint8_t shown, bool afresh) {
+  state->largest_shown = afresh ? largest : shown;
 }
 
 }  // namespace sty::steady

@@ -120,13 +120,17 @@ bool hold_colours(SteadyState* state, StylizationModel* style, int32_t style_ind
 
 // The edge darkening of sty::edges::darken_luma with the outline scale held while the strongest
 // edge wanders a little, and edge strengths held where the input is calm and they move by sensor
-// noise only. afresh (as hold_colours returned) takes this frame's scale and strengths exactly.
-// Unless edit is null, edit(arg, strengths, weights) may lower this frame's strengths (the model's
-// edgeStrength) before they are held and drawn with those weights.
-using EditStrengthsFn = void (*)(void* arg, uint8_t* strength, const uint8_t weight[256]);
-void darken_luma(SteadyState* state, const StylizationModel* style, const uint8_t* luma,
-                 ptrdiff_t luma_stride, uint8_t* out, uint8_t* copy, ptrdiff_t copy_stride,
-                 bool afresh, EditStrengthsFn edit = nullptr, void* arg = nullptr);
+// noise only. afresh (as hold_colours returned) takes this frame's scale and strengths exactly. In
+// three steps, after the model's edgeStrength holds this frame's strengths, largest the largest:
+// begin_darkening chooses the scale, fills weight and returns the largest strength a row may show
+// (the strengths may then be lowered, never raised, before the rows); darken_row holds the
+// strengths of luma row y and darkens row, the output's row y, returning the largest strength it
+// shows, for any rows in any order or at once; end_darkening takes the largest of those.
+uint8_t begin_darkening(SteadyState* state, const StylizationModel* style, uint8_t largest,
+                        bool afresh, uint8_t weight[256]);
+uint8_t darken_row(SteadyState* state, const StylizationModel* style, const uint8_t weight[256],
+                   uint8_t bound, bool afresh, int32_t y, uint8_t* row);
+void end_darkening(SteadyState* state, uint8_t largest, uint8_t shown, bool afresh);
 
 }  // namespace sty::steady
 

@@ -19,8 +19,11 @@ struct StyContext {
   int32_t height;
   StylizationModel style;
   SegmentationModel seg;
-  uint8_t* result;                 // the frame being finished as packed NV21, W * H * 3 / 2 bytes
-  uint8_t* staged;                 // a picture brought to W x H, packed I420, then staged_alpha
+  uint8_t* result;    // the frame being finished as packed NV21, W * H * 3 / 2 bytes, where the
+                      // frame API shows it or the refined look paints it; else the caller's
+                      // chroma rows on their way out
+  bool result_shown;  // the frame API's outImg: result holds every frame's whole output
+  uint8_t* staged;    // a picture brought to W x H, packed I420, then staged_alpha
   sty::segment::ClearFrom clear;   // what the last segmentation left clear
   sty::segment::OfferHeap offers;  // the region growing's offers; the store stays between frames
   StyOptions options;

@@ -33,6 +33,7 @@ uint8_t* Init_Stylization(int32_t width, int32_t height) {
   if (!sty::supported_frame_size(width, height)) return nullptr;
   g_frame_api_context = sty::create_context(width, height, nullptr, nullptr, true);
   if (!g_frame_api_context) return nullptr;
+  g_frame_api_context->result_shown = true;
   GStyleModel = &g_frame_api_context->style;
   GSegmentModel = &g_frame_api_context->seg;
   outImg = g_frame_api_context->result;

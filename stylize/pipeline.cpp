@@ -1,5 +1,10 @@
 #include "stylize/pipeline.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+
 #include "base/workers.h"
 #include "edges/darken.h"
 #include "refine/refine.h"
@@ -47,7 +52,7 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
   // The steady mode darkens by its own rules, with the edges of this frame and of those shown.
   const bool steady = context->options.steady != 0;
   EdgeMeasure edges{s, in.y, in.y_stride, 0};
-  const bool edges_aside = parts > 1 && !steady;
+  const bool edges_aside = parts > 1;
   if (edges_aside) start_aside(workers, measure_edges_aside, &edges);
 
   for_each_part(workers, parts, [&](int32_t p) { resample::reduce_frame(s, in, p, parts); });
@@ -99,22 +104,6 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
   if (refine) {
     refine::paint(&context->refine, s, g, in, steady ? s->paintedFrame : nullptr, context->result,
                   workers, parts);
-  } else {
-    for (int32_t phase = 0; phase < 2; ++phase) {
-      for_each_part(workers, parts, [&](int32_t p) {
-        resample::magnify_part(s, context->result, phase, p, parts);
-      });
-    }
-  }
-  const int32_t n = s->width * s->height;
-  refine::SpeckDrop specks{&context->refine, s->width, s->height, workers, parts};
-  if (steady) {
-    steady::darken_luma(&context->steady, s, in.y, in.y_stride, context->result, out.y,
-                        out.y_stride, afresh, refine ? refine::drop_specks_of : nullptr, &specks);
-    for_each_part(workers, parts, [&](int32_t p) {
-      resample::store_chroma(context->result + n, s->width, s->height, out, p, parts);
-    });
-    return true;
   }
   if (edges_aside) {
     wait_aside(workers);
@@ -122,12 +111,66 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
     edges.strongest = edges::measure_edges(s, in.y, in.y_stride);
   }
   uint8_t weight[256];
-  edges::edge_weights(s->edgeMapArray, edges.strongest, weight);
-  if (refine) refine::drop_specks(specks, s->edgeStrength, weight);
+  uint8_t bound = edges.strongest;  // no strength a row shows lies above it
+  if (steady) {
+    bound = steady::begin_darkening(&context->steady, s, edges.strongest, afresh, weight);
+  } else {
+    edges::edge_weights(s->edgeMapArray, edges.strongest, weight);
+  }
+  if (refine) {
+    refine::drop_specks({&context->refine, s->width, s->height, workers, parts}, s->edgeStrength,
+                        weight);
+  }
+
+  // The last pass, one job: each band enlarges its rows (the refined look has painted them at full
+  // size already), darkens them and stores them while they are in cache. The rows are finished in
+  // the caller's planes themselves, except where the frame API shows them in result (outImg), the
+  // refined look painted them there, or the caller's chroma is not in NV21's pairs.
+  const int32_t w = s->width;
+  const bool in_place = !context->result_shown && !refine;
+  uint8_t* luma = in_place ? out.y : context->result;
+  const ptrdiff_t luma_stride = in_place ? out.y_stride : w;
+  const bool chroma_in_place = in_place && out.vu_interleaved();
+  uint8_t* chroma = chroma_in_place ? out.v : context->result + ptrdiff_t{w} * s->height;
+  const ptrdiff_t chroma_stride = chroma_in_place ? out.uv_stride : w;
+  std::atomic<int32_t> most_shown{0};  // the steady mode's largest strength shown
   for_each_part(workers, parts, [&](int32_t p) {
-    edges::darken_part(s, weight, edges.strongest, context->result, out.y, out.y_stride, p, parts);
-    resample::store_chroma(context->result + n, s->width, s->height, out, p, parts);
+    int32_t shown = 0;
+    const auto finish_luma = [&](int32_t y, uint8_t* row) {
+      if (steady) {
+        shown = std::max<int32_t>(
+            shown, steady::darken_row(&context->steady, s, weight, bound, afresh, y, row));
+      } else {
+        edges::darken_row(s, weight, bound, y, row);
+      }
+      if (!in_place) std::memcpy(out.y_row(y), row, static_cast<size_t>(w));
+    };
+    const auto finish_chroma = [&](int32_t r, const uint8_t* row) {
+      if (!chroma_in_place) resample::store_chroma_row(row, w / 2, out, r);
+    };
+    // Bands of whole 2 x 2 blocks of the half-size chroma: four full rows of luma, two of chroma.
+    const Band blocks = band_of(s->height / 4, parts, p);
+    if (refine) {
+      for (int32_t y = 4 * blocks.first; y < 4 * blocks.last; ++y) {
+        finish_luma(y, luma + ptrdiff_t{y} * w);
+      }
+      for (int32_t r = 2 * blocks.first; r < 2 * blocks.last; ++r) {
+        finish_chroma(r, chroma + ptrdiff_t{r} * w);
+      }
+    } else {
+      resample::enlarge_band_by_2<1>(s->paintedFrame, w / 2, {2 * blocks.first, 2 * blocks.last},
+                                     luma, luma_stride, w, finish_luma);
+      resample::enlarge_band_by_2<2>(s->paintedFrame + s->smallWidth * s->smallHeight, w / 4,
+                                     blocks, chroma, chroma_stride, w / 2, finish_chroma);
+    }
+    int32_t most = most_shown.load(std::memory_order_relaxed);
+    while (shown > most && !most_shown.compare_exchange_weak(most, shown)) {
+    }
   });
+  if (steady) {
+    steady::end_darkening(&context->steady, edges.strongest,
+                          static_cast<uint8_t>(most_shown.load()), afresh);
+  }
   return true;
 }
 

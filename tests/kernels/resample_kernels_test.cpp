@@ -68,6 +68,19 @@ TEST_P(EnlargeKernelsTest, HalfBlendRow) {
   }
 }
 
+// The banded enlargement blends a row over its own upper input.
+TEST_P(EnlargeKernelsTest, HalfBlendRowInPlace) {
+  STY_KERNEL_PAIR(k, &EnlargeKernels::half_blend_row);
+  for (const int32_t n : sty::check::widths()) {
+    auto in_place = input(Fill::kRandom, n, n + 4);
+    const auto lower = input(Fill::kRandom, n, n + 5);
+    std::vector<uint8_t> expected(static_cast<size_t>(n));
+    ref().half_blend_row(in_place.data(), lower.data(), expected.data(), n);
+    opt().half_blend_row(in_place.data(), lower.data(), in_place.data(), n);
+    ASSERT_EQ(in_place, expected) << "bytes " << n;
+  }
+}
+
 TEST_P(ReduceKernelsTest, ShrinkRow) {
   STY_KERNEL_PAIR(k, &ReduceKernels::shrink_row);
   for (const int32_t n : sty::check::widths()) {

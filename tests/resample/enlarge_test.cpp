@@ -1,4 +1,5 @@
-// Enlargement: the worked blends, flat planes, and every output byte against a direct formula.
+// Enlargement: the worked blends, flat planes, every output byte against a direct formula, and the
+// enlargement in bands that hand each row on as it is final.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/workers.h"
+#include "resample/enlarge.h"
 #include "style_model_fixture.h"
 #include "stylizeTamro/resample.h"
 #include "support/test_support.h"
@@ -200,6 +203,44 @@ TEST(EnlargementPlanes, Scale0CopiesThePlanes) {
   out.assign(16, 0);
   CS_EnlargeVUchannel(&owned.model, chroma.data(), out.data());
   EXPECT_EQ(out, chroma);
+}
+
+// The enlargement of a luma plane and a chroma plane in bands, the last band first, each row
+// handed on once and changed there (inverted), as the pipeline darkens rows: every byte must be
+// the direct formula's, inverted, however the rows are cut, and every row handed on exactly once.
+TEST(EnlargementBands, RowsHandedOnOnceInAnyBandOrderMatchTheWholePlane) {
+  for (const int32_t parts : {1, 2, 3, 5, 6}) {
+    SCOPED_TRACE("parts " + std::to_string(parts));
+    OwnedStyleModel owned(48, 24, 1);
+    const StylizationModel& m = owned.model;
+    const std::vector<uint8_t> painted =
+        sty::test::random_bytes(owned.small_size() * 3, static_cast<uint32_t>(parts));
+    std::copy(painted.begin(), painted.end(), m.paintedFrame);
+    std::vector<uint8_t> expected = expected_frame(m, 0);
+    for (uint8_t& b : expected) b = static_cast<uint8_t>(~b);
+    std::vector<uint8_t> out(expected.size(), 0x5A);
+    const int32_t w = m.width, h = m.height;
+    std::vector<int> luma_finished(h, 0), chroma_finished(h / 2, 0);
+    const auto invert = [](std::vector<int>& finished, uint8_t* plane, int32_t bytes) {
+      return [&finished, plane, bytes](int32_t y, uint8_t* row) {
+        EXPECT_EQ(row, plane + y * bytes);
+        ++finished[static_cast<size_t>(y)];
+        for (int32_t c = 0; c < bytes; ++c) row[c] = static_cast<uint8_t>(~row[c]);
+      };
+    };
+    uint8_t* chroma = out.data() + w * h;
+    for (int32_t p = parts - 1; p >= 0; --p) {
+      const sty::Band blocks = sty::band_of(h / 4, parts, p);
+      sty::resample::enlarge_band_by_2<1>(m.paintedFrame, w / 2,
+                                          {2 * blocks.first, 2 * blocks.last}, out.data(), w, w,
+                                          invert(luma_finished, out.data(), w));
+      sty::resample::enlarge_band_by_2<2>(m.paintedFrame + owned.small_size(), w / 4, blocks,
+                                          chroma, w, w / 2, invert(chroma_finished, chroma, w));
+    }
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(luma_finished, std::vector<int>(h, 1));
+    EXPECT_EQ(chroma_finished, std::vector<int>(h / 2, 1));
+  }
 }
 
 }  // namespace
