@@ -102,155 +102,42 @@ void relax_rows(const RefineState& state, const StylizationModel* style, const i
   }
 }
 
-// Cells a painting pass takes from a row at a time.
+// Cells the reference painting takes from a row at a time.
 constexpr int32_t kPaintChunk = 256;
 
-// The painting's view of one frame.
-struct Painter {
-  const StylizationModel* style;
-  const SegmentationModel* seg;
-  const RefineState* state;
-  const YuvPlanes* in;
-  const uint8_t* held;
-  uint8_t* out;
-
-  // The painted colour of half-size sample (x, y) of label: its region's, or without a region the
-  // reduced input's; with the steady mode, held's, whose V/U pairs it holds per 2 x 2 block of
-  // samples, steadier than the samples' own.
-  Yvu colour_of(int32_t x, int32_t y, int32_t label) const {
-    const int32_t w = style->smallWidth;
-    const ptrdiff_t s = static_cast<ptrdiff_t>(y) * w + x;
-    const ptrdiff_t pair = static_cast<ptrdiff_t>(w) * style->smallHeight +
-                           static_cast<ptrdiff_t>(y >> 1) * w + (x & ~1);
-    if (!held && has_colour(label, seg->regionCount)) {
-      const uint8_t* yvu = seg->regionColor + 3 * (label - 1);
-      return {yvu[0], yvu[1], yvu[2]};
+// Cells of half rows first ... last - 1 of the frame out (width x height of style): luma into
+// state->painted, chroma into out. The colours of the samples come from the regions, or with held
+// (the steady mode's painted half-size frame) from it: its luma per sample, its chroma per 2 x 2
+// block of samples, steadier than the samples' own.
+void paint_rows(const RefineState& state, const StylizationModel* style, const uint32_t count,
+                const YuvPlanes& in, const uint8_t* held, uint8_t* out, Band half_rows) {
+  const PaintCellsFn paint_cells = refine_kernels().paint_cells;
+  const int32_t w = style->smallWidth;
+  const int32_t h = style->smallHeight;
+  const int32_t width = style->width;
+  const uint8_t* frame = held ? held : style->smallFrame;
+  const uint8_t* frame_chroma = frame + static_cast<ptrdiff_t>(w) * h;
+  uint8_t* chroma = out + static_cast<ptrdiff_t>(width) * style->height;
+  PaintRow row{};
+  row.w = w;
+  row.colours = held ? nullptr : state.colours;
+  row.means = state.means;
+  row.count = count;
+  row.uv_pixel_stride = in.uv_pixel_stride;
+  for (int32_t j = half_rows.first; j < half_rows.last; ++j) {
+    const int32_t rows[2] = {j, j + 1 < h ? j + 1 : j};
+    for (int32_t r = 0; r < 2; ++r) {
+      row.labels[r] = relaxed_labels(state) + static_cast<ptrdiff_t>(rows[r]) * w;
+      row.frame_luma[r] = frame + static_cast<ptrdiff_t>(rows[r]) * w;
+      row.frame_pairs[r] = frame_chroma + static_cast<ptrdiff_t>(rows[r] >> 1) * w;
+      row.luma[r] = in.y_row(2 * j + r);
     }
-    const uint8_t* frame = held ? held : style->smallFrame;
-    return {frame[s], frame[pair], frame[pair + 1]};
+    row.u = in.u_row(j);
+    row.v = in.v_row(j);
+    uint8_t* top = state.painted + static_cast<ptrdiff_t>(2 * j) * width;
+    paint_cells(row, 0, w, top, top + width, chroma + static_cast<ptrdiff_t>(j) * width);
   }
-
-  // Cells (2 x 2 pixel blocks, one per half-size sample) of half rows first ... last - 1: luma
-  // into state->painted, chroma into out. The pixel at a cell's sample takes it; the others choose
-  // among the samples (i, j), (i + 1, j), (i, j + 1), (i + 1, j + 1) next to them, those past the
-  // last column or row being the last ones again.
-  void cells(Band half_rows) const {
-    const int32_t w = style->smallWidth;
-    const int32_t h = style->smallHeight;
-    const int32_t width = style->width;
-    const int32_t* labels = relaxed_labels(*state);
-    uint8_t* chroma = out + static_cast<ptrdiff_t>(width) * style->height;
-    // Held apart from the fields, which every byte written might alias for the compiler.
-    const uint8_t* colours = seg->regionColor;
-    const int32_t count = seg->regionCount;
-    for (int32_t j = half_rows.first; j < half_rows.last; ++j) {
-      const int32_t j1 = j + 1 < h ? j + 1 : j;
-      const int32_t* row = labels + static_cast<ptrdiff_t>(j) * w;
-      const int32_t* next = labels + static_cast<ptrdiff_t>(j1) * w;
-      const uint8_t* luma_top = in->y_row(2 * j);
-      const uint8_t* luma_bottom = in->y_row(2 * j + 1);
-      const uint8_t* in_u = in->u_row(j);
-      const uint8_t* in_v = in->v_row(j);
-      uint8_t* top = state->painted + static_cast<ptrdiff_t>(2 * j) * width;
-      uint8_t* bottom = top + width;
-      uint8_t* pairs = chroma + static_cast<ptrdiff_t>(j) * width;
-      // A chunk of the row at a time: first which cells have one label, in a loop the compiler
-      // vectorizes; then, without a branch per cell, every cell painted in the colour of its
-      // first sample (the steady mode's held colours, else its region's) and those whose samples
-      // would not all give that colour listed; then those painted anew.
-      int32_t mixed[kPaintChunk];
-      uint8_t one_label[kPaintChunk];
-      for (int32_t start = 0; start < w; start += kPaintChunk) {
-        const int32_t end = std::min(w, start + kPaintChunk);
-        const int32_t paired_end = std::min(end, w - 1);  // cells with a next column
-        for (int32_t i = start; i < paired_end; ++i) {
-          const int32_t label = row[i];
-          one_label[i - start] =
-              (row[i + 1] == label) & (next[i] == label) & (next[i + 1] == label);
-        }
-        for (int32_t i = paired_end; i < end; ++i) one_label[i - start] = next[i] == row[i];
-        int32_t n = 0;
-        if (held) {
-          const uint8_t* held_luma = held + static_cast<ptrdiff_t>(j) * w;
-          const uint8_t* held_pairs =
-              held + static_cast<ptrdiff_t>(w) * h + static_cast<ptrdiff_t>(j >> 1) * w;
-          for (int32_t i = start; i < end; ++i) {
-            const uint16_t luma = static_cast<uint16_t>(held_luma[i] * 0x101);
-            std::memcpy(top + 2 * i, &luma, 2);
-            std::memcpy(bottom + 2 * i, &luma, 2);
-            std::memcpy(pairs + 2 * i, held_pairs + (i & ~1), 2);
-            mixed[n] = i;
-            n += !one_label[i - start];
-          }
-        } else {
-          for (int32_t i = start; i < end; ++i) {
-            const bool inside = one_label[i - start] & has_colour(row[i], count);
-            const uint8_t* yvu = colours + 3 * ((row[i] - 1) & -static_cast<int32_t>(inside));
-            const uint16_t luma = static_cast<uint16_t>(yvu[0] * 0x101);
-            std::memcpy(top + 2 * i, &luma, 2);
-            std::memcpy(bottom + 2 * i, &luma, 2);
-            std::memcpy(pairs + 2 * i, yvu + 1, 2);
-            mixed[n] = i;
-            n += !inside;
-          }
-        }
-        for (int32_t m = 0; m < n; ++m) {
-          const int32_t i = mixed[m];
-          const int32_t i1 = i + 1 < w ? i + 1 : i;
-          const int32_t cell[4] = {row[i], row[i1], next[i], next[i1]};
-          const ptrdiff_t c = static_cast<ptrdiff_t>(i) * in->uv_pixel_stride;
-          const int32_t v = in_v[c];
-          const int32_t u = in_u[c];
-          // The four samples' colours, and the means of their regions with the distance of the
-          // pair's chroma to them, which the cell's pixels share. A label without a colour reads
-          // the first region's mean, never used.
-          Yvu colour[4];
-          const uint8_t* mean[4];
-          bool coloured[4];
-          int32_t chroma_distance[4];
-          for (int32_t k = 0; k < 4; ++k) {
-            colour[k] = colour_of(k & 1 ? i1 : i, k & 2 ? j1 : j, cell[k]);
-            coloured[k] = has_colour(cell[k], count);
-            mean[k] = state->means + 4 * ((cell[k] - 1) & -static_cast<int32_t>(coloured[k]));
-            const int32_t dv = v - mean[k][1];
-            const int32_t du = u - mean[k][2];
-            chroma_distance[k] = dv * dv + du * du;
-          }
-          const auto distance = [&](int32_t k, int32_t luma) {
-            const int32_t dy = luma - mean[k][0];
-            return coloured[k] ? dy * dy + chroma_distance[k] : INT32_MAX;
-          };
-          // Pixels (2i, 2j), (2i + 1, 2j), (2i, 2j + 1), (2i + 1, 2j + 1): the samples they
-          // choose, by selects. Each takes, of the samples next to it, the one whose region's
-          // mean lies closest to its colour; the first on a tie, and the first when none has a
-          // colour.
-          int32_t chosen[4] = {0, 0, 0, 0};
-          const int32_t right = luma_top[2 * i + 1];
-          chosen[1] = distance(1, right) < distance(0, right) ? 1 : 0;
-          const int32_t below = luma_bottom[2 * i];
-          chosen[2] = distance(2, below) < distance(0, below) ? 2 : 0;
-          const int32_t diagonal = luma_bottom[2 * i + 1];
-          int32_t closest = distance(0, diagonal);
-          for (int32_t k = 1; k < 4; ++k) {
-            const int32_t d = distance(k, diagonal);
-            chosen[3] = d < closest ? k : chosen[3];
-            closest = d < closest ? d : closest;
-          }
-          const Yvu& c0 = colour[chosen[0]];
-          const Yvu& c1 = colour[chosen[1]];
-          const Yvu& c2 = colour[chosen[2]];
-          const Yvu& c3 = colour[chosen[3]];
-          top[2 * i] = static_cast<uint8_t>(c0.y);
-          top[2 * i + 1] = static_cast<uint8_t>(c1.y);
-          bottom[2 * i] = static_cast<uint8_t>(c2.y);
-          bottom[2 * i + 1] = static_cast<uint8_t>(c3.y);
-          pairs[2 * i] = static_cast<uint8_t>((c0.v + c1.v + c2.v + c3.v + 2) >> 2);
-          pairs[2 * i + 1] = static_cast<uint8_t>((c0.u + c1.u + c2.u + c3.u + 2) >> 2);
-        }
-      }
-    }
-  }
-};
+}
 
 // Speck marks.
 constexpr uint8_t kUnknown = 0;
@@ -354,8 +241,110 @@ void relax_row_c(const RelaxRow& row, int32_t begin, int32_t end, int32_t parity
   }
 }
 
+void paint_cells_c(const PaintRow& row, int32_t begin, int32_t end, uint8_t* top, uint8_t* bottom,
+                   uint8_t* pairs) {
+  const int32_t w = row.w;
+  const int32_t* labels = row.labels[0];
+  const int32_t* next = row.labels[1];
+  const uint32_t count = row.count;
+  // The frame colour of sample i of sample row r (0: j, 1: j1).
+  const auto frame_colour = [&](int32_t i, int32_t r) {
+    const uint8_t* pair = row.frame_pairs[r] + (i & ~1);
+    return static_cast<uint32_t>(row.frame_luma[r][i] | pair[0] << 8 | pair[1] << 16);
+  };
+  const auto colour_of = [&](int32_t i, int32_t r) {
+    const uint32_t entry = mean_entry(row.labels[r][i], count);
+    return row.colours && entry < count ? row.colours[entry] : frame_colour(i, r);
+  };
+  const auto paint = [&](int32_t i, uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3) {
+    top[2 * i] = static_cast<uint8_t>(c0);
+    top[2 * i + 1] = static_cast<uint8_t>(c1);
+    bottom[2 * i] = static_cast<uint8_t>(c2);
+    bottom[2 * i + 1] = static_cast<uint8_t>(c3);
+    const auto mean_of = [&](int32_t shift) {
+      const uint32_t sum =
+          (c0 >> shift & 0xFF) + (c1 >> shift & 0xFF) + (c2 >> shift & 0xFF) + (c3 >> shift & 0xFF);
+      return static_cast<uint8_t>((sum + 2) >> 2);
+    };
+    pairs[2 * i] = mean_of(8);
+    pairs[2 * i + 1] = mean_of(16);
+  };
+  // A chunk of the row at a time: first which cells have one label, in a loop the compiler
+  // vectorizes; then, without a branch per cell, every cell painted in the colour of its first
+  // sample and those with more labels listed; then those painted anew.
+  int32_t mixed[kPaintChunk];
+  uint8_t one_label[kPaintChunk];
+  for (int32_t start = begin; start < end; start += kPaintChunk) {
+    const int32_t stop = std::min(end, start + kPaintChunk);
+    const int32_t paired_stop = std::min(stop, w - 1);  // cells with a next column
+    for (int32_t i = start; i < paired_stop; ++i) {
+      const int32_t label = labels[i];
+      one_label[i - start] = (labels[i + 1] == label) & (next[i] == label) & (next[i + 1] == label);
+    }
+    for (int32_t i = std::max(start, paired_stop); i < stop; ++i) {
+      one_label[i - start] = next[i] == labels[i];
+    }
+    int32_t n = 0;
+    for (int32_t i = start; i < stop; ++i) {
+      const uint32_t entry = mean_entry(labels[i], count);
+      const uint32_t region = row.colours ? row.colours[entry] : 0;
+      const uint32_t c = row.colours && entry < count ? region : frame_colour(i, 0);
+      const uint16_t luma = static_cast<uint16_t>((c & 0xFF) * 0x101);
+      std::memcpy(top + 2 * i, &luma, 2);
+      std::memcpy(bottom + 2 * i, &luma, 2);
+      pairs[2 * i] = static_cast<uint8_t>(c >> 8);
+      pairs[2 * i + 1] = static_cast<uint8_t>(c >> 16);
+      mixed[n] = i;
+      n += !one_label[i - start];
+    }
+    for (int32_t m = 0; m < n; ++m) {
+      const int32_t i = mixed[m];
+      const int32_t i1 = i + 1 < w ? i + 1 : i;
+      const ptrdiff_t at = static_cast<ptrdiff_t>(i) * row.uv_pixel_stride;
+      const int32_t v = row.v[at];
+      const int32_t u = row.u[at];
+      // The four samples' colours, and the means of their regions with the distance of the
+      // pair's chroma to them, which the cell's pixels share.
+      uint32_t colour[4];
+      const uint8_t* mean[4];
+      bool coloured[4];
+      int32_t chroma_distance[4];
+      for (int32_t k = 0; k < 4; ++k) {
+        const int32_t sample = k & 1 ? i1 : i;
+        const uint32_t entry = mean_entry(row.labels[k >> 1][sample], count);
+        colour[k] = colour_of(sample, k >> 1);
+        coloured[k] = entry < count;
+        mean[k] = row.means + 4 * entry;
+        const int32_t dv = v - mean[k][1];
+        const int32_t du = u - mean[k][2];
+        chroma_distance[k] = dv * dv + du * du;
+      }
+      const auto distance = [&](int32_t k, int32_t luma) {
+        const int32_t dy = luma - mean[k][0];
+        return coloured[k] ? dy * dy + chroma_distance[k] : INT32_MAX;
+      };
+      // Pixels (2i, 2j), (2i + 1, 2j), (2i, 2j + 1), (2i + 1, 2j + 1): the samples they choose,
+      // by selects.
+      int32_t chosen[4] = {0, 0, 0, 0};
+      const int32_t right = row.luma[0][2 * i + 1];
+      chosen[1] = distance(1, right) < distance(0, right) ? 1 : 0;
+      const int32_t below = row.luma[1][2 * i];
+      chosen[2] = distance(2, below) < distance(0, below) ? 2 : 0;
+      const int32_t diagonal = row.luma[1][2 * i + 1];
+      int32_t closest = distance(0, diagonal);
+      for (int32_t k = 1; k < 4; ++k) {
+        const int32_t d = distance(k, diagonal);
+        chosen[3] = d < closest ? k : chosen[3];
+        closest = d < closest ? d : closest;
+      }
+      paint(i, colour[chosen[0]], colour[chosen[1]], colour[chosen[2]], colour[chosen[3]]);
+    }
+  }
+}
+
 void init_refine_kernels(RefineKernels* k, uint32_t cpu_flags) {
   k->relax_row = relax_row_c;
+  k->paint_cells = paint_cells_c;
 #if STY_HAVE_AVX2
   if (cpu_flags & kCpuAvx2) init_refine_kernels_avx2(k);
 #endif
@@ -376,12 +365,13 @@ bool create(RefineState* state, int32_t width, int32_t height) {
   // Zeroed, so that the first entry reads as a colour before any frame has been measured; one
   // entry more than a frame can have regions.
   state->means = static_cast<uint8_t*>(alloc_zeroed_array(half + 1, 4));
+  state->colours = static_cast<uint32_t*>(alloc_array(half + 1, sizeof(uint32_t)));
   state->sums = static_cast<uint64_t*>(alloc_zeroed_array(half, 2 * sizeof(uint64_t)));
   state->painted = static_cast<uint8_t*>(alloc_array(n, 1));
   state->speck = static_cast<uint8_t*>(alloc_zeroed_array(n, 1));
   // The border is never decided, so it never moves.
   bool held = state->labels[0] && state->labels[1] && state->smooth && state->means &&
-              state->sums && state->painted && state->speck;
+              state->colours && state->sums && state->painted && state->speck;
   for (uint8_t*& moved : state->moved) {
     moved = static_cast<uint8_t*>(alloc_zeroed_array(half, 1));
     held = held && moved;
@@ -398,6 +388,7 @@ void release(RefineState* state) {
   std::free(state->labels[1]);
   std::free(state->smooth);
   std::free(state->means);
+  std::free(state->colours);
   std::free(state->sums);
   std::free(state->painted);
   std::free(state->speck);
@@ -501,9 +492,20 @@ void relax(RefineState* state, const StylizationModel* style, const Segmentation
 void paint(RefineState* state, const StylizationModel* style, const SegmentationModel* seg,
            const YuvPlanes& in, const uint8_t* held, uint8_t* out, Workers* workers,
            int32_t parts) {
-  const Painter painter{style, seg, state, &in, held, out};
-  for_each_part(workers, parts,
-                [&](int32_t p) { painter.cells(band_of(style->smallHeight, parts, p)); });
+  const int32_t count = std::max(seg->regionCount, 0);
+  // The regions' colours packed, and the entry of the labels without a region.
+  for_each_part(workers, parts, [&](int32_t p) {
+    const Band regions = band_of(count, parts, p);
+    for (int32_t r = regions.first; r < regions.last; ++r) {
+      const uint8_t* yvu = seg->regionColor + 3 * r;
+      state->colours[r] = static_cast<uint32_t>(yvu[0] | yvu[1] << 8 | yvu[2] << 16);
+    }
+  });
+  state->colours[count] = 0;
+  for_each_part(workers, parts, [&](int32_t p) {
+    paint_rows(*state, style, static_cast<uint32_t>(count), in, held, out,
+               band_of(style->smallHeight, parts, p));
+  });
   for_each_part(workers, parts, [&](int32_t p) {
     tent_rows(state->painted, out, style->width, style->height, band_of(style->height, parts, p));
   });

@@ -60,12 +60,42 @@ struct RelaxRow {
 using RelaxRowFn = void (*)(const RelaxRow& row, int32_t begin, int32_t end, int32_t parity,
                             int32_t* out, uint8_t* moved);
 
+// What the painting reads for one row j of cells (2 x 2 full-size pixels, one per half-size
+// sample) of a w x h half-size frame; j1 is j + 1, or j on the last row.
+struct PaintRow {
+  int32_t w;                      // cells of the row, one per sample; even
+  const int32_t* labels[2];       // relaxed labels of sample rows j and j1
+  const uint8_t* frame_luma[2];   // rows j and j1 of the half-size frame the colours come from
+  const uint8_t* frame_pairs[2];  // its V/U pairs under rows j and j1
+  const uint32_t* colours;  // by mean_entry: region colour Y | V << 8 | U << 16; null when every
+                            // sample takes its frame colour (the steady mode's held frame)
+  const uint8_t* means;     // by mean_entry: (Y, V, U, movable)
+  uint32_t count;           // regions
+  const uint8_t* luma[2];   // full-size input rows 2j and 2j + 1
+  const uint8_t* u;         // input chroma of row j, uv_pixel_stride bytes apart
+  const uint8_t* v;
+  int32_t uv_pixel_stride;  // 1 or 2
+};
+
+// Paints cells [begin, end) of the row: luma into top and bottom (2 bytes a cell), V/U pairs into
+// pairs. A sample's colour is its region's, from colours, or its frame colour where its label has
+// no region or colours is null. The pixel at a cell's sample takes it; each other pixel takes, of
+// the samples (i, j), (i + 1, j), (i, j + 1), (i + 1, j + 1) next to it (those past the last
+// column being the last one again), the one whose region's mean lies closest to the pixel's input
+// colour (its luma, the cell's chroma), the first on a tie and when none has a region. The pair is
+// the rounded mean of the four pixels' V and U.
+using PaintCellsFn = void (*)(const PaintRow& row, int32_t begin, int32_t end, uint8_t* top,
+                              uint8_t* bottom, uint8_t* pairs);
+
 struct RefineKernels {
   RelaxRowFn relax_row;
+  PaintCellsFn paint_cells;
 };
 
 void relax_row_c(const RelaxRow& row, int32_t begin, int32_t end, int32_t parity, int32_t* out,
                  uint8_t* moved);
+void paint_cells_c(const PaintRow& row, int32_t begin, int32_t end, uint8_t* top, uint8_t* bottom,
+                   uint8_t* pairs);
 
 // The reference kernels, then the init of every instruction set that cpu_flags allows (0:
 // reference only); each set's init lives in its own file.
@@ -82,6 +112,7 @@ struct RefineState {
   uint8_t* smooth;     // half-size luma under a 3 x 3 tent
   uint8_t* means;      // by mean_entry: mean (Y, V, U) of the reduced input under the label, and
                        // whether it is movable (kMovable or 0)
+  uint32_t* colours;   // by mean_entry: the regions' colours packed, for the painting
   uint64_t* sums;      // entry L - 1: sums of Y | count << 32, V | U << 32; zero between frames
   uint8_t* painted;    // full-size luma painted from the labels, before the tent
   uint8_t* speck;      // full-size: what phase 0 of the speck search found, 0 where nothing

@@ -4,6 +4,7 @@
 // reference.
 #include <immintrin.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "refine/refine.h"
@@ -228,8 +229,149 @@ void relax_row_avx2(const RelaxRow& row, int32_t begin, int32_t end, int32_t par
   relax_row_c(row, x0, end, parity, out, moved);
 }
 
+// The colours of the 8 samples from i0 + shift (i0 even, shift 0 or 1) of sample row r: their
+// regions' where they have one (coloured) and the row has colours, else the frame's.
+inline __m256i sample_colours(const PaintRow& row, int32_t r, int32_t i0, int32_t shift,
+                              __m256i entries, __m256i coloured) {
+  const __m256i luma = _mm256_cvtepu8_epi32(
+      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row.frame_luma[r] + i0 + shift)));
+  // Each sample's V/U pair, the one of its even column, as V | U << 8.
+  const __m128i order = shift ? _mm_setr_epi8(0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 6, 7, 8, 9)
+                              : _mm_setr_epi8(0, 1, 0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 6, 7);
+  const __m256i vu =
+      _mm256_cvtepu16_epi32(_mm_shuffle_epi8(load_bytes(row.frame_pairs[r] + i0), order));
+  const __m256i frame = _mm256_or_si256(luma, _mm256_slli_epi32(vu, 8));
+  if (!row.colours) return frame;
+  const __m256i region =
+      _mm256_i32gather_epi32(reinterpret_cast<const int*>(row.colours), entries, 4);
+  return _mm256_blendv_epi8(frame, region, coloured);
+}
+
+// The V and U bytes of packed colours Y | V << 8 | U << 16 as V | U << 16.
+inline __m256i chroma_of(__m256i colour) {
+  return _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(colour, 8), _mm256_set1_epi32(0xFF)),
+                         _mm256_and_si256(colour, _mm256_set1_epi32(0xFF0000)));
+}
+
+// Cells i0 ... i0 + 7 painted in one colour each.
+inline void store_cells(int32_t i0, __m256i colour, uint8_t* top, uint8_t* bottom, uint8_t* pairs) {
+  const __m256i luma = _mm256_and_si256(colour, _mm256_set1_epi32(0xFF));
+  const __m256i twice = _mm256_or_si256(luma, _mm256_slli_epi32(luma, 8));
+  const __m128i bytes =
+      _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(twice, twice), 0xD8));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(top + 2 * i0), bytes);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(bottom + 2 * i0), bytes);
+  const __m256i vu = _mm256_srli_epi32(colour, 8);  // V | U << 8
+  const __m128i pair =
+      _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(vu, vu), 0xD8));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + 2 * i0), pair);
+}
+
+// The 8 cells from i0 (even, i0 + 16 within the row), one a lane.
+void paint_8(const PaintRow& row, int32_t i0, uint8_t* top, uint8_t* bottom, uint8_t* pairs) {
+  const __m256i count = _mm256_set1_epi32(static_cast<int32_t>(row.count));
+  // Samples (i, j), (i + 1, j), (i, j1), (i + 1, j1).
+  __m256i labels[4];
+  for (int32_t k = 0; k < 4; ++k) labels[k] = load(row.labels[k >> 1] + i0 + (k & 1));
+  const __m256i one_label =
+      _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(labels[0], labels[1]),
+                                        _mm256_cmpeq_epi32(labels[0], labels[2])),
+                       _mm256_cmpeq_epi32(labels[0], labels[3]));
+  if (_mm256_movemask_epi8(one_label) == -1) {
+    // Every cell inside one region, or without one: its first sample's colour throughout.
+    const __m256i entries =
+        _mm256_min_epu32(_mm256_sub_epi32(labels[0], _mm256_set1_epi32(1)), count);
+    const __m256i coloured =
+        _mm256_xor_si256(_mm256_cmpeq_epi32(entries, count), _mm256_set1_epi32(-1));
+    store_cells(i0, sample_colours(row, 0, i0, 0, entries, coloured), top, bottom, pairs);
+    return;
+  }
+  __m256i colour[4], mean[4], coloured[4];
+  for (int32_t k = 0; k < 4; ++k) {
+    const __m256i labels_k = labels[k];
+    const __m256i entries =
+        _mm256_min_epu32(_mm256_sub_epi32(labels_k, _mm256_set1_epi32(1)), count);
+    coloured[k] = _mm256_xor_si256(_mm256_cmpeq_epi32(entries, count), _mm256_set1_epi32(-1));
+    colour[k] = sample_colours(row, k >> 1, i0, k & 1, entries, coloured[k]);
+    mean[k] = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row.means), entries, 4);
+  }
+  // The input: the luma of the three pixels that choose, and the cell's V | U << 16.
+  const __m128i upper = load_bytes(row.luma[0] + 2 * i0);
+  const __m128i lower = load_bytes(row.luma[1] + 2 * i0);
+  const __m256i right = odd_bytes(upper);
+  const __m256i below = even_bytes(lower);
+  const __m256i diagonal = odd_bytes(lower);
+  __m256i v, u;
+  if (row.uv_pixel_stride == 1) {
+    v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row.v + i0)));
+    u = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row.u + i0)));
+  } else {
+    v = even_bytes(load_bytes(row.v + 2 * i0));
+    u = even_bytes(load_bytes(row.u + 2 * i0));
+  }
+  const __m256i vu = _mm256_or_si256(v, _mm256_slli_epi32(u, 16));
+  __m256i chroma_distance[4];
+  for (int32_t k = 0; k < 4; ++k) {
+    const __m256i d = _mm256_sub_epi16(vu, chroma_of(mean[k]));
+    chroma_distance[k] = _mm256_madd_epi16(d, d);
+  }
+  // A sample without a region lies farther than any other.
+  const auto distance = [&](int32_t k, __m256i luma) {
+    const __m256i dy = _mm256_sub_epi16(luma, _mm256_and_si256(mean[k], _mm256_set1_epi32(0xFF)));
+    return _mm256_or_si256(_mm256_add_epi32(_mm256_madd_epi16(dy, dy), chroma_distance[k]),
+                           _mm256_andnot_si256(coloured[k], _mm256_set1_epi32(INT32_MAX)));
+  };
+  const __m256i c0 = colour[0];
+  const __m256i c1 =
+      _mm256_blendv_epi8(c0, colour[1], _mm256_cmpgt_epi32(distance(0, right), distance(1, right)));
+  const __m256i c2 =
+      _mm256_blendv_epi8(c0, colour[2], _mm256_cmpgt_epi32(distance(0, below), distance(2, below)));
+  __m256i closest = distance(0, diagonal);
+  __m256i c3 = c0;
+  for (int32_t k = 1; k < 4; ++k) {
+    const __m256i d = distance(k, diagonal);
+    c3 = _mm256_blendv_epi8(c3, colour[k], _mm256_cmpgt_epi32(closest, d));
+    closest = _mm256_min_epi32(closest, d);
+  }
+  // Luma bytes two a cell, the upper row's in the low half, the lower's in the high.
+  const __m256i byte = _mm256_set1_epi32(0xFF);
+  const __m256i upper_pair =
+      _mm256_or_si256(_mm256_and_si256(c0, byte), _mm256_slli_epi32(_mm256_and_si256(c1, byte), 8));
+  const __m256i lower_pair =
+      _mm256_or_si256(_mm256_and_si256(c2, byte), _mm256_slli_epi32(_mm256_and_si256(c3, byte), 8));
+  const __m256i luma = _mm256_permute4x64_epi64(_mm256_packus_epi32(upper_pair, lower_pair), 0xD8);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(top + 2 * i0), _mm256_castsi256_si128(luma));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(bottom + 2 * i0), _mm256_extracti128_si256(luma, 1));
+  // The rounded means of V and U, as V | U << 8.
+  const __m256i sum =
+      _mm256_add_epi32(_mm256_add_epi32(_mm256_add_epi32(chroma_of(c0), chroma_of(c1)),
+                                        _mm256_add_epi32(chroma_of(c2), chroma_of(c3))),
+                       _mm256_set1_epi32(0x00020002));
+  const __m256i means = _mm256_srli_epi16(sum, 2);
+  const __m256i pair =
+      _mm256_or_si256(_mm256_and_si256(means, byte),
+                      _mm256_and_si256(_mm256_srli_epi32(means, 8), _mm256_set1_epi32(0xFF00)));
+  const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(pair, pair), 0xD8);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + 2 * i0), _mm256_castsi256_si128(packed));
+}
+
+void paint_cells_avx2(const PaintRow& row, int32_t begin, int32_t end, uint8_t* top,
+                      uint8_t* bottom, uint8_t* pairs) {
+  int32_t i0 = begin;
+  if ((i0 & 1) && i0 < end) {
+    paint_cells_c(row, i0, i0 + 1, top, bottom, pairs);
+    ++i0;
+  }
+  // 8 cells a step while the pairs of 16 samples lie within.
+  for (; i0 + 16 <= end; i0 += 8) paint_8(row, i0, top, bottom, pairs);
+  paint_cells_c(row, i0, end, top, bottom, pairs);
+}
+
 }  // namespace
 
-void init_refine_kernels_avx2(RefineKernels* k) { k->relax_row = relax_row_avx2; }
+void init_refine_kernels_avx2(RefineKernels* k) {
+  k->relax_row = relax_row_avx2;
+  k->paint_cells = paint_cells_avx2;
+}
 
 }  // namespace sty::refine

@@ -1,4 +1,5 @@
 // The refined look's kernels against their references.
+#include <algorithm>
 #include <array>
 #include <random>
 #include <string>
@@ -11,11 +12,12 @@ namespace {
 
 using sty::check::Fill;
 using sty::check::Out;
+using sty::refine::PaintRow;
 using sty::refine::RefineKernels;
 using sty::refine::RelaxRow;
 
 // A new kernel in the table needs its test here.
-static_assert(sizeof(RefineKernels) == 1 * sizeof(void*));
+static_assert(sizeof(RefineKernels) == 2 * sizeof(void*));
 
 using RefineKernelsTest = sty::check::KernelTest<RefineKernels, sty::refine::init_refine_kernels>;
 
@@ -95,6 +97,59 @@ TEST_P(RefineKernelsTest, RelaxRow) {
                                         (second_sweep ? " second sweep" : " first sweep");
               ASSERT_EQ(out.difference(), "") << "labels, " << where;
               ASSERT_EQ(moved.difference(), "") << "moved, " << where;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_P(RefineKernelsTest, PaintCells) {
+  STY_KERNEL_PAIR(k, &RefineKernels::paint_cells);
+  // Rows of whole V/U pairs, on and off the vector grid.
+  for (const int32_t w : sty::check::widths({176, 1282}, 2, 2 * 32 + 6, 2)) {
+    const auto n = static_cast<size_t>(w);
+    for (const int kinds : {2, 5}) {
+      for (const Fill fill : {Fill::kRandom, Fill::kZero, Fill::kMax}) {
+        const auto seed = static_cast<uint32_t>(w * 17 + kinds * 5 + static_cast<int>(fill));
+        const auto labels = label_rows(w, kinds, seed);
+        const auto means = means_of(fill, seed + 1);
+        const auto colours =
+            sty::check::values<uint32_t>(kRegions + 1, Fill::kRandom, seed + 2, 0xFFFFFF);
+        std::array<std::vector<uint8_t>, 6> bytes;  // frame luma and pairs, input luma
+        for (size_t r = 0; r < bytes.size(); ++r) {
+          bytes[r] = sty::check::values<uint8_t>(r < 4 ? n : 2 * n, r < 4 ? Fill::kRandom : fill,
+                                                 seed + 3 + static_cast<uint32_t>(r));
+        }
+        // The input chroma as two planes, then interleaved V/U pairs.
+        const auto chroma = sty::check::values<uint8_t>(2 * n, Fill::kRandom, seed + 9);
+        for (const bool held : {false, true}) {
+          for (const int32_t stride : {1, 2}) {
+            PaintRow row{};
+            row.w = w;
+            for (int r = 0; r < 2; ++r) {
+              row.labels[r] = labels[r].data();
+              row.frame_luma[r] = bytes[r].data();
+              row.frame_pairs[r] = bytes[2 + r].data();
+              row.luma[r] = bytes[4 + r].data();
+            }
+            row.colours = held ? nullptr : colours.data();
+            row.means = means.data();
+            row.count = kRegions;
+            row.uv_pixel_stride = stride;
+            row.v = chroma.data();
+            row.u = stride == 1 ? chroma.data() + n : chroma.data() + 1;
+            for (const int32_t begin : {0, 1}) {
+              Out<uint8_t> top(2 * n), bottom(2 * n), pairs(2 * n);
+              k.call(row, std::min(begin, w), w, top, bottom, pairs);
+              const std::string where = std::string(sty::check::fill_name(fill)) + " width " +
+                                        std::to_string(w) + " kinds " + std::to_string(kinds) +
+                                        (held ? " held" : " regions") + " stride " +
+                                        std::to_string(stride) + " begin " + std::to_string(begin);
+              ASSERT_EQ(top.difference(), "") << "top, " << where;
+              ASSERT_EQ(bottom.difference(), "") << "bottom, " << where;
+              ASSERT_EQ(pairs.difference(), "") << "pairs, " << where;
             }
           }
         }
