@@ -17,6 +17,7 @@
 #include "resample/reduce.h"
 #include "segment/ball_fill.h"
 #include "segment/frame_load.h"
+#include "segment/label_runs.h"
 #include "steady/hold.h"
 
 namespace {
@@ -224,6 +225,14 @@ void register_all() {
       "BallFillKernels", segment::init_ball_fill_kernels, &segment::BallFillKernels::find_seed,
       "find_seed", +[](segment::FindSeedFn f, int32_t w, Rows& r) {
         benchmark::DoNotOptimize(f(r.clear.data(), r.labels.data(), w));
+      });
+
+  add(
+      "LabelRunKernels", segment::init_label_run_kernels,
+      &segment::LabelRunKernels::record_runs_row, "record_runs_row",
+      +[](segment::RecordRunsRowFn f, int32_t w, Rows& r) {
+        benchmark::DoNotOptimize(
+            f(r.labels.data(), r.a.data(), w, r.sums_out.data(), r.labels_out.data()));
       });
 
   add(

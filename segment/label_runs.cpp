@@ -1,7 +1,45 @@
-// Recording of label runs in bands.
+// Runs of equal labels: the scalar reference of the row kernel, its table, and the band records.
 #include "segment/label_runs.h"
 
+#include "base/cpu.h"
+#include "base/kernel_table.h"
+
 namespace sty::segment {
+
+int32_t record_runs_row_c(const int32_t* labels, const uint8_t* bytes, int32_t count,
+                          uint32_t* heads, int32_t* sums) {
+  int32_t runs = 0;
+  for (int32_t i = 0; i < count; ++runs) {
+    const int32_t label = labels[i];
+    const int32_t start = i;
+    int32_t s0 = 0, s1 = 0, s2 = 0;
+    do {
+      const uint8_t* pixel = bytes + 3 * i;
+      s0 += pixel[0];
+      s1 += pixel[1];
+      s2 += pixel[2];
+      ++i;
+    } while (i < count && labels[i] == label);
+    heads[2 * runs] = static_cast<uint32_t>(label);
+    heads[2 * runs + 1] = static_cast<uint32_t>(i - start);
+    sums[3 * runs] = s0;
+    sums[3 * runs + 1] = s1;
+    sums[3 * runs + 2] = s2;
+  }
+  return runs;
+}
+
+void init_label_run_kernels(LabelRunKernels* k, uint32_t cpu_flags) {
+  k->record_runs_row = record_runs_row_c;
+#if STY_HAVE_NEON
+  if (cpu_flags & kCpuNeon) init_label_run_kernels_neon(k);
+#endif
+  (void)cpu_flags;
+}
+
+const LabelRunKernels& label_run_kernels() {
+  return KernelTable<LabelRunKernels, init_label_run_kernels>::get();
+}
 
 BandRuns band_runs(SegmentationModel* seg, int64_t first_pixel, int64_t end_pixel) {
   return {seg->integral + first_pixel,
@@ -14,34 +52,13 @@ BandRuns band_runs(SegmentationModel* seg, int64_t first_pixel, int64_t end_pixe
 
 bool record_runs(const int32_t* labels, const uint8_t* bytes, int64_t i, int64_t end,
                  BandRuns* runs) {
-  while (i < end) {
-    const int32_t label = labels[i];
-    const int64_t start = i;
-    if (label == 0) {
-      do ++i;
-      while (i < end && labels[i] == 0);
-      continue;
-    }
-    if (runs->count == runs->capacity) {
-      runs->resume = start;
-      return false;
-    }
-    // A run's sums stay below 255 * P, within 32 bits.
-    int32_t s0 = 0, s1 = 0, s2 = 0;
-    do {
-      const uint8_t* pixel = bytes + 3 * i;
-      s0 += pixel[0];
-      s1 += pixel[1];
-      s2 += pixel[2];
-      ++i;
-    } while (i < end && labels[i] == label);
-    const int64_t r = runs->count++;
-    runs->heads[2 * r] = static_cast<uint32_t>(label);
-    runs->heads[2 * r + 1] = static_cast<uint32_t>(i - start);
-    runs->sums[3 * r] = s0;
-    runs->sums[3 * r + 1] = s1;
-    runs->sums[3 * r + 2] = s2;
+  if (runs->capacity - runs->count < end - i) {
+    runs->resume = i;
+    return false;
   }
+  runs->count += label_run_kernels().record_runs_row(
+      labels + i, bytes + 3 * i, static_cast<int32_t>(end - i), runs->heads + 2 * runs->count,
+      runs->sums + 3 * runs->count);
   return true;
 }
 

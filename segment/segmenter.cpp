@@ -49,11 +49,22 @@ void add_lab_runs(SegmentationModel* seg, size_t i, size_t end) {
   }
 }
 
+// Runs part(p) for p = 0 ... bands - 1 on the workers, or on the caller when there are none.
+template <typename Part>
+void for_each_band(sty::Workers* workers, int32_t bands, const Part& part) {
+  if (bands == 1) {
+    part(0);
+  } else {
+    sty::for_each_part(workers, bands, part);
+  }
+}
+
 // Adds up what bands recorded, in band order, each band's pixels past its room scanned here.
 void add_carried_runs(SegmentationModel* seg, const BandRuns* runs, int32_t bands) {
   RegionColorModel* regions = seg->regions;
   for (int32_t p = 0; p < bands; ++p) {
     apply_runs(runs[p], [&](int32_t label, int32_t count, const int32_t* sums) {
+      if (label == 0) return;
       RegionColorModel& region = regions[label];
       region.labSum[0] += sums[0];
       region.labSum[1] += sums[1];
@@ -69,8 +80,9 @@ void add_carried_runs(SegmentationModel* seg, const BandRuns* runs, int32_t band
 // capacity), so that a carried label at or above P starts from clean sums too. Records from
 // clean_from up to P are known to be clear already. Arrays of less reach than P are cleared to
 // their end. Returns whether the records were cleared. Sums do not depend on the order they are
-// added in: the runs the carry-over recorded are added up (carried, when not null), or, on the
-// workers, the bands record their runs and the caller adds them up.
+// added in: the runs the carry-over recorded are added up (carried, when not null), or the bands
+// record the runs of their rows and the caller adds them up; one band scans the labels itself
+// unless recording pays.
 bool rebuild_carried_regions(SegmentationModel* seg, int64_t clean_from, int64_t capacity,
                              const sty::segment::CarriedRuns* carried, sty::Workers* workers) {
   const int32_t w = seg->width;
@@ -91,15 +103,18 @@ bool rebuild_carried_regions(SegmentationModel* seg, int64_t clean_from, int64_t
     return true;
   }
   const int32_t bands = sty::segment::scan_bands(workers, h);
-  if (bands == 1) {
+  if (bands == 1 && !sty::segment::recording_runs_pays()) {
     add_lab_runs(seg, 0, n);
     return true;
   }
   BandRuns runs[sty::segment::kMaxBands];
-  sty::for_each_part(workers, bands, [&](int32_t p) {
+  for_each_band(workers, bands, [&](int32_t p) {
     const sty::Band band = sty::band_of(h, bands, p);
-    runs[p] = band_runs(seg, int64_t{band.first} * w, int64_t{band.last} * w);
-    record_runs(seg->labels, seg->lab, int64_t{band.first} * w, int64_t{band.last} * w, &runs[p]);
+    const int64_t first = int64_t{band.first} * w, end = int64_t{band.last} * w;
+    runs[p] = band_runs(seg, first, end);
+    for (int64_t i = first; i < end; i += w) {
+      if (!record_runs(seg->labels, seg->lab, i, i + w, &runs[p])) break;
+    }
   });
   add_carried_runs(seg, runs, bands);
   return true;
@@ -150,15 +165,16 @@ void renumber_rows(SegmentationModel* seg, int32_t x, int32_t y, int32_t last_ro
   }
 }
 
-// Renumbering on the workers: the bands record the runs of their interior rows, the caller numbers
-// and sums them in raster order (scanning itself what a band had no room for), and, if relabel,
-// the bands then relabel their pixels from the table. Labels 0 keep table[0] = 0.
+// Renumbering in bands: the bands record the runs of their interior rows, the caller numbers and
+// sums them in raster order (scanning itself what a band had no room for), and, if relabel, the
+// bands then give their pixels the new labels, a run at a time where they recorded runs. Labels 0
+// keep table[0] = 0.
 int32_t renumber_in_bands(SegmentationModel* seg, sty::Workers* workers, int32_t bands,
                           bool relabel) {
   const int32_t w = seg->width;
   const int32_t rows = seg->height - 2;
   BandRuns runs[sty::segment::kMaxBands];
-  sty::for_each_part(workers, bands, [&](int32_t p) {
+  for_each_band(workers, bands, [&](int32_t p) {
     const sty::Band band = sty::band_of(rows, bands, p);
     runs[p] = band_runs(seg, int64_t{band.first + 1} * w, int64_t{band.last + 1} * w);
     for (int32_t y = band.first + 1; y < band.last + 1; ++y) {
@@ -171,6 +187,7 @@ int32_t renumber_in_bands(SegmentationModel* seg, sty::Workers* workers, int32_t
   RegionColorModel* regions = seg->regions;
   for (int32_t p = 0; p < bands; ++p) {
     apply_runs(runs[p], [&](int32_t old_label, int32_t pixels, const int32_t* sums) {
+      if (old_label == 0) return;
       int32_t label = table[old_label];
       if (label == 0) {
         label = table[old_label] = ++count;
@@ -189,12 +206,21 @@ int32_t renumber_in_bands(SegmentationModel* seg, sty::Workers* workers, int32_t
     }
   }
   if (!relabel) return count;
-  sty::for_each_part(workers, bands, [&](int32_t p) {
+  for_each_band(workers, bands, [&](int32_t p) {
     const sty::Band band = sty::band_of(rows, bands, p);
-    int32_t* labels = seg->labels;
+    const BandRuns& recorded = runs[p];
+    int64_t r = 0;
     for (int32_t y = band.first + 1; y < band.last + 1; ++y) {
-      int32_t* row = labels + static_cast<size_t>(y) * static_cast<size_t>(w);
-      for (int32_t x = 1; x < w - 1; ++x) row[x] = table[row[x]];
+      int32_t* row = seg->labels + static_cast<size_t>(y) * static_cast<size_t>(w);
+      if (int64_t{y} * w + 1 < recorded.resume) {
+        for (int32_t x = 1; x < w - 1; ++r) {
+          const auto pixels = static_cast<int32_t>(recorded.heads[2 * r + 1]);
+          std::fill_n(row + x, pixels, table[recorded.heads[2 * r]]);
+          x += pixels;
+        }
+      } else {
+        for (int32_t x = 1; x < w - 1; ++x) row[x] = table[row[x]];
+      }
     }
   });
   return count;
@@ -215,7 +241,7 @@ void reindex(SegmentationModel* seg, int64_t table_clear_from, int64_t capacity,
 
   const int32_t bands = w > 2 ? sty::segment::scan_bands(workers, h - 2) : 1;
   int32_t count = 0;
-  if (bands > 1) {
+  if (bands > 1 || (w > 2 && h > 2 && sty::segment::recording_runs_pays())) {
     count = renumber_in_bands(seg, workers, bands, relabel);
   } else if (relabel) {
     renumber_rows<true>(seg, 1, 1, h - 1, &count);

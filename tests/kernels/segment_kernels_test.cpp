@@ -5,6 +5,7 @@
 #include "kernels/kernel_test.h"
 #include "segment/ball_fill.h"
 #include "segment/frame_load.h"
+#include "segment/label_runs.h"
 
 namespace {
 
@@ -13,10 +14,12 @@ using sty::check::Out;
 using sty::check::values;
 using sty::segment::BallFillKernels;
 using sty::segment::FrameLoadKernels;
+using sty::segment::LabelRunKernels;
 
 // A new kernel in a table needs its test here.
 static_assert(sizeof(FrameLoadKernels) == 1 * sizeof(void*));
 static_assert(sizeof(BallFillKernels) == 6 * sizeof(void*));
+static_assert(sizeof(LabelRunKernels) == 1 * sizeof(void*));
 
 // The shared fills and sparse ones, which the ball fill meets on real masks.
 constexpr Fill kFills[] = {Fill::kRandom, Fill::kZero, Fill::kMax, Fill::kChecker, Fill::kSparse};
@@ -151,7 +154,64 @@ TEST_P(BallFillKernelsTest, FindSeed) {
   }
 }
 
+using LabelRunKernelsTest =
+    sty::check::KernelTest<LabelRunKernels, sty::segment::init_label_run_kernels>;
+
+// Labels in runs of random lengths up to longest, each run taking one of labels values (so that
+// neighbouring runs may share a label and merge, and labels of every sign occur).
+std::vector<int32_t> runs_of_labels(size_t n, int32_t longest, uint32_t labels, uint32_t seed) {
+  std::vector<int32_t> out;
+  std::mt19937 rng(seed);
+  while (out.size() < n) {
+    const auto label = static_cast<int32_t>(rng() % labels) - 1;
+    out.insert(out.end(), 1 + rng() % static_cast<uint32_t>(longest), label);
+  }
+  out.resize(n);
+  return out;
+}
+
+// Runs from single pixels to whole rows, ending at every lane of a step, over bytes of every value
+// and of the maximum (the largest sums); inputs at offset 1 from their allocation too.
+TEST_P(LabelRunKernelsTest, RecordRunsRow) {
+  STY_KERNEL_PAIR(k, &LabelRunKernels::record_runs_row);
+  for (const int32_t longest : {1, 3, 17, 40, 2000}) {
+    for (const int32_t count : sty::check::widths({176, 320, 1283})) {
+      for (const Fill fill : {Fill::kRandom, Fill::kMax}) {
+        const auto seed = static_cast<uint32_t>(count * 13 + longest);
+        const auto labels = runs_of_labels(static_cast<size_t>(count) + 1, longest, 4, seed);
+        const auto bytes = values<uint8_t>(3 * static_cast<size_t>(count) + 1, fill, seed + 1);
+        Out<uint32_t> heads(2 * static_cast<size_t>(count));
+        Out<int32_t> sums(3 * static_cast<size_t>(count));
+        const auto [expected, actual] =
+            k.call(labels.data() + 1, bytes.data() + 1, count, heads, sums);
+        ASSERT_EQ(actual, expected) << "count " << count << " runs up to " << longest;
+        // Entries past the runs are left as they were, so the whole outputs compare.
+        ASSERT_EQ(heads.difference(), "") << "count " << count << " runs up to " << longest;
+        ASSERT_EQ(sums.difference(), "") << "count " << count << " runs up to " << longest;
+      }
+    }
+  }
+}
+
+// One run as long as a large frame's row of rows, of the maximum bytes: sums far above any lane's
+// byte range.
+TEST_P(LabelRunKernelsTest, RecordRunsRowOfOneLongRun) {
+  STY_KERNEL_PAIR(k, &LabelRunKernels::record_runs_row);
+  constexpr int32_t kCount = 1 << 17;
+  const std::vector<int32_t> labels(kCount, 7);
+  const std::vector<uint8_t> bytes(3 * kCount, 255);
+  Out<uint32_t> heads(2);
+  Out<int32_t> sums(3);
+  const auto [expected, actual] = k.call(labels.data(), bytes.data(), kCount, heads, sums);
+  ASSERT_EQ(expected, 1);
+  ASSERT_EQ(actual, 1);
+  EXPECT_EQ(sums.ref()[0], 255 * kCount);
+  EXPECT_EQ(sums.difference(), "");
+  EXPECT_EQ(heads.difference(), "");
+}
+
 STY_INSTANTIATE_KERNEL_TESTS(FrameLoadKernelsTest);
 STY_INSTANTIATE_KERNEL_TESTS(BallFillKernelsTest);
+STY_INSTANTIATE_KERNEL_TESTS(LabelRunKernelsTest);
 
 }  // namespace

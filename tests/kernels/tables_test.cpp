@@ -14,6 +14,7 @@
 #include "resample/reduce.h"
 #include "segment/ball_fill.h"
 #include "segment/frame_load.h"
+#include "segment/label_runs.h"
 #include "steady/hold.h"
 
 namespace {
@@ -41,6 +42,8 @@ void expect_every_table_is(uint32_t flags) {
       table_is(sty::segment::frame_load_kernels(), sty::segment::init_frame_load_kernels, flags));
   EXPECT_TRUE(
       table_is(sty::segment::ball_fill_kernels(), sty::segment::init_ball_fill_kernels, flags));
+  EXPECT_TRUE(
+      table_is(sty::segment::label_run_kernels(), sty::segment::init_label_run_kernels, flags));
   EXPECT_TRUE(table_is(sty::steady::steady_kernels(), sty::steady::init_steady_kernels, flags));
   EXPECT_TRUE(table_is(sty::refine::refine_kernels(), sty::refine::init_refine_kernels, flags));
 }

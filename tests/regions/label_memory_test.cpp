@@ -214,6 +214,7 @@ LabSums sums_of_runs(const sty::segment::CarriedRuns& runs, const Memory& m) {
   LabSums sums;
   for (int32_t p = 0; p < runs.bands; ++p) {
     sty::segment::apply_runs(runs.band[p], [&](int32_t label, int32_t count, const int32_t* s) {
+      if (label == 0) return;  // recorded too, but adding nowhere, as the pixels' sums
       std::array<int64_t, 4>& t = sums[label];
       for (int k = 0; k < 3; ++k) t[k] += s[k];
       t[3] += count;
