@@ -30,32 +30,17 @@ inline bool has_colour(int32_t label, int32_t count) {
   return static_cast<uint32_t>(label) - 1 < static_cast<uint32_t>(count);
 }
 
-// Columns the tent takes at a time.
+// Columns the reference tent takes at a time.
 constexpr int32_t kTentChunk = 512;
 
-// [1 2 1] x [1 2 1] / 16, rounded, the border repeated; rows first ... last - 1 of a w x h plane.
-// Each column's [1 2 1] is taken once, into a row of sums padded by the columns beside the chunk,
-// then the sums across: two loops the compiler vectorizes.
+// The tent over rows first ... last - 1 of a w x h plane, the border repeated.
 void tent_rows(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, Band rows) {
-  uint16_t sums[kTentChunk + 2];
+  const TentRowFn tent_row = refine_kernels().tent_row;
   for (int32_t y = rows.first; y < rows.last; ++y) {
     const uint8_t* up = src + static_cast<ptrdiff_t>(y > 0 ? y - 1 : 0) * w;
     const uint8_t* mid = src + static_cast<ptrdiff_t>(y) * w;
     const uint8_t* down = src + static_cast<ptrdiff_t>(y < h - 1 ? y + 1 : h - 1) * w;
-    uint8_t* out = dst + static_cast<ptrdiff_t>(y) * w;
-    const auto column = [=](int32_t x) {
-      return static_cast<uint16_t>(up[x] + 2 * mid[x] + down[x]);
-    };
-    for (int32_t start = 0; start < w; start += kTentChunk) {
-      const int32_t end = std::min(w, start + kTentChunk);
-      const int32_t n = end - start;
-      for (int32_t x = start; x < end; ++x) sums[x - start + 1] = column(x);
-      sums[0] = start > 0 ? column(start - 1) : sums[1];
-      sums[n + 1] = end < w ? column(end) : sums[n];
-      for (int32_t i = 0; i < n; ++i) {
-        out[start + i] = static_cast<uint8_t>((sums[i] + 2 * sums[i + 1] + sums[i + 2] + 8) >> 4);
-      }
-    }
+    tent_row(up, mid, down, w, 0, w, dst + static_cast<ptrdiff_t>(y) * w);
   }
 }
 
@@ -342,9 +327,30 @@ void paint_cells_c(const PaintRow& row, int32_t begin, int32_t end, uint8_t* top
   }
 }
 
+void tent_row_c(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int32_t w,
+                int32_t begin, int32_t end, uint8_t* out) {
+  // Each column's [1 2 1] is taken once, into a row of sums padded by the columns beside the
+  // chunk, then the sums across: two loops the compiler vectorizes.
+  uint16_t sums[kTentChunk + 2];
+  const auto column = [=](int32_t x) {
+    return static_cast<uint16_t>(up[x] + 2 * mid[x] + down[x]);
+  };
+  for (int32_t start = begin; start < end; start += kTentChunk) {
+    const int32_t stop = std::min(end, start + kTentChunk);
+    const int32_t n = stop - start;
+    for (int32_t x = start; x < stop; ++x) sums[x - start + 1] = column(x);
+    sums[0] = start > 0 ? column(start - 1) : sums[1];
+    sums[n + 1] = stop < w ? column(stop) : sums[n];
+    for (int32_t i = 0; i < n; ++i) {
+      out[start + i] = static_cast<uint8_t>((sums[i] + 2 * sums[i + 1] + sums[i + 2] + 8) >> 4);
+    }
+  }
+}
+
 void init_refine_kernels(RefineKernels* k, uint32_t cpu_flags) {
   k->relax_row = relax_row_c;
   k->paint_cells = paint_cells_c;
+  k->tent_row = tent_row_c;
 #if STY_HAVE_AVX2
   if (cpu_flags & kCpuAvx2) init_refine_kernels_avx2(k);
 #endif

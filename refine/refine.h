@@ -87,15 +87,23 @@ struct PaintRow {
 using PaintCellsFn = void (*)(const PaintRow& row, int32_t begin, int32_t end, uint8_t* top,
                               uint8_t* bottom, uint8_t* pairs);
 
+// [1 2 1] x [1 2 1] / 16, rounded, over columns [begin, end) of a row of width w between the rows
+// up and down, the columns past either end being the end ones again.
+using TentRowFn = void (*)(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int32_t w,
+                           int32_t begin, int32_t end, uint8_t* out);
+
 struct RefineKernels {
   RelaxRowFn relax_row;
   PaintCellsFn paint_cells;
+  TentRowFn tent_row;
 };
 
 void relax_row_c(const RelaxRow& row, int32_t begin, int32_t end, int32_t parity, int32_t* out,
                  uint8_t* moved);
 void paint_cells_c(const PaintRow& row, int32_t begin, int32_t end, uint8_t* top, uint8_t* bottom,
                    uint8_t* pairs);
+void tent_row_c(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int32_t w,
+                int32_t begin, int32_t end, uint8_t* out);
 
 // The reference kernels, then the init of every instruction set that cpu_flags allows (0:
 // reference only); each set's init lives in its own file.

@@ -367,11 +367,40 @@ void paint_cells_avx2(const PaintRow& row, int32_t begin, int32_t end, uint8_t* 
   paint_cells_c(row, i0, end, top, bottom, pairs);
 }
 
+// [1 2 1] of the three rows at x, 16 columns as 16-bit lanes (at most 4 * 255).
+inline __m256i column_sums(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int32_t x) {
+  const auto widen = [&](const uint8_t* p) { return _mm256_cvtepu8_epi16(load_bytes(p + x)); };
+  const __m256i middle = widen(mid);
+  return _mm256_add_epi16(_mm256_add_epi16(widen(up), widen(down)),
+                          _mm256_add_epi16(middle, middle));
+}
+
+void tent_row_avx2(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int32_t w,
+                   int32_t begin, int32_t end, uint8_t* out) {
+  int32_t x = begin;
+  if (x == 0 && x < end) {
+    tent_row_c(up, mid, down, w, 0, 1, out);
+    x = 1;
+  }
+  // 16 columns a step while their right neighbours lie within.
+  for (; x + 16 <= end && x + 17 <= w; x += 16) {
+    const __m256i centre = column_sums(up, mid, down, x);
+    const __m256i sum = _mm256_add_epi16(
+        _mm256_add_epi16(column_sums(up, mid, down, x - 1), column_sums(up, mid, down, x + 1)),
+        _mm256_add_epi16(_mm256_add_epi16(centre, centre), _mm256_set1_epi16(8)));
+    const __m256i tent = _mm256_srli_epi16(sum, 4);
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(tent, tent), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(bytes));
+  }
+  tent_row_c(up, mid, down, w, x, end, out);
+}
+
 }  // namespace
 
 void init_refine_kernels_avx2(RefineKernels* k) {
   k->relax_row = relax_row_avx2;
   k->paint_cells = paint_cells_avx2;
+  k->tent_row = tent_row_avx2;
 }
 
 }  // namespace sty::refine

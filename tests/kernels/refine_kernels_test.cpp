@@ -3,6 +3,7 @@
 #include <array>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernels/kernel_test.h"
@@ -17,7 +18,7 @@ using sty::refine::RefineKernels;
 using sty::refine::RelaxRow;
 
 // A new kernel in the table needs its test here.
-static_assert(sizeof(RefineKernels) == 2 * sizeof(void*));
+static_assert(sizeof(RefineKernels) == 3 * sizeof(void*));
 
 using RefineKernelsTest = sty::check::KernelTest<RefineKernels, sty::refine::init_refine_kernels>;
 
@@ -153,6 +154,28 @@ TEST_P(RefineKernelsTest, PaintCells) {
             }
           }
         }
+      }
+    }
+  }
+}
+
+TEST_P(RefineKernelsTest, TentRow) {
+  STY_KERNEL_PAIR(k, &RefineKernels::tent_row);
+  for (const int32_t w : sty::check::widths()) {
+    const auto n = static_cast<size_t>(w);
+    for (const Fill fill : sty::check::kFills) {
+      const auto seed = static_cast<uint32_t>(w * 7 + static_cast<int>(fill));
+      std::array<std::vector<uint8_t>, 3> rows;
+      for (size_t r = 0; r < rows.size(); ++r) {
+        rows[r] = sty::check::values<uint8_t>(n, fill, seed + static_cast<uint32_t>(r), 255, r);
+      }
+      // The whole row, and parts of it that start and end inside.
+      for (const auto& [begin, end] :
+           {std::pair{0, w}, std::pair{std::min(1, w), w}, std::pair{w / 3, w - w / 4}}) {
+        Out<uint8_t> out(n);
+        k.call(rows[0].data(), rows[1].data(), rows[2].data(), w, begin, end, out);
+        ASSERT_EQ(out.difference(), "") << sty::check::fill_name(fill) << " width " << w
+                                        << " columns " << begin << " ... " << end;
       }
     }
   }
