@@ -4,7 +4,6 @@
 #include "base/float_convert.h"
 #include "base/workers.h"
 #include "segment/bands.h"
-#include "segment/plane.h"
 #include "segment/queues.h"
 #include "segment/region_grow.h"
 #include "segment/region_mean.h"
@@ -212,11 +211,22 @@ void seed(SegmentationModel* seg, GrowRules<kFirstPass> rules, Queue& queue) {
             });
 }
 
+// Every word 0x0F0F0F0F = 252645135, above any distance of two Lab pixels (at most 138178), in
+// rows first ... last - 1.
+void clear_best_distances(SegmentationModel* seg, int32_t first, int32_t last) {
+  if (seg->width <= 0 || last <= first) return;
+  const size_t w = static_cast<size_t>(seg->width);
+  std::memset(seg->bestDistance + static_cast<size_t>(first) * w, 0x0F,
+              static_cast<size_t>(last - first) * w * 4);
+}
+
 // The seeding on the workers. Nothing is labelled while seeding, so the bands read the same means
 // and each pixel's best distance is written by its own band alone; a band keeps the payloads of its
 // offers in seg->integral from its first pixel on (no step needs that plane now, and a band has at
 // most one offer a pixel), and the caller pushes them in band order, keyed by the best distance
-// each pixel ended with: the heap takes the offers in the same order as on one thread.
+// each pixel ended with: the heap takes the offers in the same order as on one thread. The first
+// pass starts from cleared best distances, which each band clears for its rows (the first and the
+// last band for the border rows too).
 template <bool kFirstPass>
 void seed_in_bands(SegmentationModel* seg, GrowRules<kFirstPass> rules, PackedQueue& queue,
                    sty::Workers* workers, int32_t bands) {
@@ -225,6 +235,10 @@ void seed_in_bands(SegmentationModel* seg, GrowRules<kFirstPass> rules, PackedQu
   int32_t offers[sty::segment::kMaxBands];
   sty::for_each_part(workers, bands, [&](int32_t p) {
     const sty::Band band = sty::band_of(rows, bands, p);
+    if (kFirstPass) {
+      clear_best_distances(seg, p == 0 ? 0 : band.first + 1,
+                           p == bands - 1 ? seg->height : band.last + 1);
+    }
     uint32_t* staged = seg->integral + static_cast<size_t>(band.first + 1) * static_cast<size_t>(w);
     int32_t count = 0;
     seed_rows(seg, rules, band.first + 1, band.last + 1,
@@ -304,12 +318,16 @@ bool run_pass(SegmentationModel* seg, GrowRules<kFirstPass> rules, Queue queue) 
   return queue.complete();
 }
 
-// run_pass on the pipeline's heap, seeding in bands when there are workers.
+// run_pass on the pipeline's heap, seeding in bands when there are workers; the first pass clears
+// the best distances first.
 template <bool kFirstPass>
 bool run_packed_pass(SegmentationModel* seg, GrowRules<kFirstPass> rules, PackedQueue queue,
                      sty::Workers* workers) {
   const int32_t bands = seg->width > 2 ? sty::segment::scan_bands(workers, seg->height - 2) : 1;
-  if (bands == 1) return run_pass(seg, rules, queue);
+  if (bands == 1) {
+    if (kFirstPass) clear_best_distances(seg, 0, seg->height);
+    return run_pass(seg, rules, queue);
+  }
   queue.clear();
   seed_in_bands(seg, rules, queue, workers, bands);
   grow(seg, rules, queue);
@@ -329,11 +347,6 @@ PackedQueue packed_queue(SegmentationModel* seg, sty::segment::OfferHeap* heap) 
           {dx[0] + dy[0] * w, dx[1] + dy[1] * w, dx[2] + dy[2] * w, dx[3] + dy[3] * w}};
 }
 
-// Every word 0x0F0F0F0F = 252645135, above any distance of two Lab pixels (at most 138178).
-void clear_best_distances(SegmentationModel* seg) {
-  std::memset(seg->bestDistance, 0x0F, sty::segment::plane_size(seg->width, seg->height) * 4);
-}
-
 }  // namespace
 
 int32_t CS_DistanceLab(int32_t L, int32_t a, int32_t b, const uint8_t* pixel) {
@@ -349,10 +362,10 @@ int32_t CS_DistanceLab(int32_t L, int32_t a, int32_t b, const uint8_t* pixel) {
 namespace sty::segment {
 
 bool grow_by_color(SegmentationModel* seg, OfferHeap* heap, int32_t threshold, Workers* workers) {
-  clear_best_distances(seg);
   const GrowRules<true> rules{threshold};
-  return heap ? run_packed_pass(seg, rules, packed_queue(seg, heap), workers)
-              : run_pass(seg, rules, exported_queue(seg));
+  if (heap) return run_packed_pass(seg, rules, packed_queue(seg, heap), workers);
+  clear_best_distances(seg, 0, seg->height);
+  return run_pass(seg, rules, exported_queue(seg));
 }
 
 // bestDistance is left as the first pass ended it: every pixel still unlabelled has not been
