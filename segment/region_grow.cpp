@@ -318,18 +318,30 @@ bool run_pass(SegmentationModel* seg, GrowRules<kFirstPass> rules, Queue queue) 
   return queue.complete();
 }
 
+// Hands aside to a worker, or runs it here without workers.
+void start(const sty::segment::AsideJob& aside, sty::Workers* workers) {
+  if (!aside.job) return;
+  if (workers) {
+    sty::start_aside(workers, aside.job, aside.arg);
+  } else {
+    aside.job(aside.arg);
+  }
+}
+
 // run_pass on the pipeline's heap, seeding in bands when there are workers; the first pass clears
-// the best distances first.
+// the best distances first. The aside job, if any, starts on a worker once the seeds are offered.
 template <bool kFirstPass>
 bool run_packed_pass(SegmentationModel* seg, GrowRules<kFirstPass> rules, PackedQueue queue,
-                     sty::Workers* workers) {
+                     sty::Workers* workers, const sty::segment::AsideJob& aside) {
   const int32_t bands = seg->width > 2 ? sty::segment::scan_bands(workers, seg->height - 2) : 1;
   if (bands == 1) {
+    start(aside, workers);
     if (kFirstPass) clear_best_distances(seg, 0, seg->height);
     return run_pass(seg, rules, queue);
   }
   queue.clear();
   seed_in_bands(seg, rules, queue, workers, bands);
+  start(aside, workers);
   grow(seg, rules, queue);
   return queue.complete();
 }
@@ -363,17 +375,19 @@ namespace sty::segment {
 
 bool grow_by_color(SegmentationModel* seg, OfferHeap* heap, int32_t threshold, Workers* workers) {
   const GrowRules<true> rules{threshold};
-  if (heap) return run_packed_pass(seg, rules, packed_queue(seg, heap), workers);
+  if (heap) return run_packed_pass(seg, rules, packed_queue(seg, heap), workers, {});
   clear_best_distances(seg, 0, seg->height);
   return run_pass(seg, rules, exported_queue(seg));
 }
 
 // bestDistance is left as the first pass ended it: every pixel still unlabelled has not been
 // offered anything yet.
-bool grow_by_color_final(SegmentationModel* seg, OfferHeap* heap, Workers* workers) {
+bool grow_by_color_final(SegmentationModel* seg, OfferHeap* heap, Workers* workers,
+                         const AsideJob& aside) {
   const GrowRules<false> rules{0};
-  return heap ? run_packed_pass(seg, rules, packed_queue(seg, heap), workers)
-              : run_pass(seg, rules, exported_queue(seg));
+  if (heap) return run_packed_pass(seg, rules, packed_queue(seg, heap), workers, aside);
+  start(aside, workers);
+  return run_pass(seg, rules, exported_queue(seg));
 }
 
 }  // namespace sty::segment

@@ -22,13 +22,22 @@ inline int32_t growing_mean_scale(int32_t n) {
   return truncate_to_int32(1048576.0f / static_cast<float>(n));
 }
 
+// A job for a worker of its own (start_aside) while the caller grows regions alone: job null for
+// none. Whoever hands it over waits for it.
+struct AsideJob {
+  JobFn job = nullptr;
+  void* arg = nullptr;
+};
+
 // CS_GrowByColor and CS_GrowByColorFinal on the caller's offer heap, with the same result; with a
 // null heap, on the model's PQ as the exported passes use it. On the heap, the seeding runs in
 // bands on the workers when there are any (null: none), and seg->integral ends as scratch. False
 // when the queue could not grow: offers were lost. A heap's positions must fit 30 bits, as every
-// frame of the pipeline's sizes does (the half-size frame has at most 2^24 pixels).
+// frame of the pipeline's sizes does (the half-size frame has at most 2^24 pixels). The final pass
+// starts aside once its heap work is all that is left, on every path.
 bool grow_by_color(SegmentationModel* seg, OfferHeap* heap, int32_t threshold, Workers* workers);
-bool grow_by_color_final(SegmentationModel* seg, OfferHeap* heap, Workers* workers);
+bool grow_by_color_final(SegmentationModel* seg, OfferHeap* heap, Workers* workers,
+                         const AsideJob& aside = {});
 
 }  // namespace sty::segment
 

@@ -279,7 +279,7 @@ bool trapped_ball_segment(SegmentationModel* seg, OfferHeap* heap, ClearFrom* cl
   bool complete = grow_by_color(seg, heap, kGrowThreshold, workers);
   complete &= fill_balls(seg, RadiusArray[0], room, workers);
   complete &= fill_balls(seg, RadiusArray[1], room, workers);
-  complete &= grow_by_color_final(seg, heap, workers);
+  complete &= grow_by_color_final(seg, heap, workers, handover.aside);
   // The steps write the records of labels up to the region count only, renumbering included (it
   // numbers at most that many regions), and the renumbering the table entries of those labels.
   const int64_t written_to = std::max<int64_t>(seg->regionCount, 0);

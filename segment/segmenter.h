@@ -8,6 +8,7 @@
 #include "segment/label_capacity.h"
 #include "segment/label_runs.h"
 #include "segment/queues.h"
+#include "segment/region_grow.h"
 #include "stylizeTamro/segment.h"
 
 namespace sty::segment {
@@ -33,6 +34,9 @@ struct Handover {
   // The pixels keep their labels from before the renumbering, the border taking them as it would
   // the new ones; the caller gives each pixel reindexTable[label] in its next pass.
   bool relabel_later = false;
+  // Started on a worker when the final growing pass has only its heap work left, the longest time
+  // the workers would wait: a job of the caller's that needs none of the segmentation.
+  AsideJob aside;
 };
 
 // CS_TrappedBallSegment that grows on the caller's offer heap (null: on the model's PQ, as the

@@ -26,8 +26,9 @@ namespace sty::pipeline {
 
 namespace {
 
-// The input's edges are measured on a worker of their own while the segmentation runs: they need
-// only the input luma, which no stage writes before the darkening.
+// The input's edges are measured on a worker of their own while the segmentation's final pass grows
+// its regions on the caller alone: they need only the input luma, which no stage writes before the
+// darkening.
 struct EdgeMeasure {
   const StylizationModel* style;
   const uint8_t* luma;
@@ -53,7 +54,6 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
   const bool steady = context->options.steady != 0;
   EdgeMeasure edges{s, in.y, in.y_stride, 0};
   const bool edges_aside = parts > 1;
-  if (edges_aside) start_aside(workers, measure_edges_aside, &edges);
 
   for_each_part(workers, parts, [&](int32_t p) { resample::reduce_frame(s, in, p, parts); });
   // CS_LoadOneFrame(_Qcif) then CS_PropagationLabel, with the clear of the labels folded into the
@@ -73,7 +73,8 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
   regions::take_carried_region_count(s, g);
   for_each_part(workers, parts,
                 [&](int32_t p) { regions::clear_and_propagate_part(s, g, p, parts, runs); });
-  const segment::Handover handover{runs, banded && !refine};
+  segment::Handover handover{runs, banded && !refine, {}};
+  if (edges_aside) handover.aside = {measure_edges_aside, &edges};
   const bool segmented = segment::trapped_ball_segment(g, &context->offers, &context->clear,
                                                        &context->label_room, workers, handover);
   if (!segmented) {

@@ -4,10 +4,12 @@
 // the workers (the carried labels' runs, the relabelling).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/workers.h"
@@ -62,8 +64,8 @@ struct Driver {
         if (!sty::segment::record_runs(g.labels, g.lab, i, i + g.width, &runs.band[p])) break;
       }
     }
-    const sty::segment::Handover handover{takeover.records_carried_runs ? &runs : nullptr,
-                                          takeover.relabels};
+    const sty::segment::Handover handover{
+        takeover.records_carried_runs ? &runs : nullptr, takeover.relabels, {}};
     const bool complete =
         sty::segment::trapped_ball_segment(&g, &heap, &clear, nullptr, workers, handover);
     if (takeover.relabels) {
@@ -159,6 +161,29 @@ TEST(SegmentationBands, FragmentedLabelsOverflowTheRunLists) {
       m.seg.labels[i] = f == 1 && i % 3 == 0 ? 0 : label;
     }
   });
+}
+
+// The job handed over for the final pass's heap work starts exactly once, whatever path the pass
+// takes: in bands, on one band (frames of few rows), on no workers, and with no interior at all.
+TEST(SegmentationBands, AsideJobStartsOnceOnEveryPath) {
+  for (const int32_t threads : {1, 2, 4}) {
+    sty::Workers workers;
+    ASSERT_TRUE(sty::start_workers(&workers, threads));
+    for (const auto& [w, h] : {std::pair{40, 30}, std::pair{40, 3}, std::pair{4, 2}}) {
+      SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", threads " +
+                   std::to_string(threads));
+      Driver driver(w, h);
+      CS_LoadOneFrame(&driver.m.seg, sty::test::random_bytes(w * h * 3 / 2, 5).data());
+      std::atomic<int> started{0};
+      sty::segment::Handover handover;
+      handover.aside = {[](void* arg) { ++*static_cast<std::atomic<int>*>(arg); }, &started};
+      ASSERT_TRUE(sty::segment::trapped_ball_segment(&driver.m.seg, &driver.heap, &driver.clear,
+                                                     nullptr, &workers, handover));
+      sty::wait_aside(&workers);
+      EXPECT_EQ(started.load(), 1);
+    }
+    sty::stop_workers(&workers);
+  }
 }
 
 }  // namespace
