@@ -23,8 +23,10 @@
 //   in the goals table also the mean absolute V/U difference (C fidelity, no goal);
 // - ms per frame (best of the repeats, the modes taking turns) and the steady mode's cost over the
 //   default one.
-// --refine turns on the refined look in both modes, so that two runs compare each mode with and
-// without it. Without --detail, one line per clip and mode gives the worst style of each column. A
+// --refine turns on the refined look in both modes, and runs each mode without it too: a last
+// table gives, per clip and mode, the refined look's output change over the same mode's without
+// it, luma and chroma, over all styles together and the least and largest of a style. Without
+// --detail, one line per clip and mode gives the worst style of each column. A
 // last table holds the steady mode's worst styles against its goals; there the false flicker of
 // still blocks is the block measure, whose goal holds for dark clips (mean input luma below 90).
 #include <algorithm>
@@ -188,16 +190,16 @@ Metrics measure(const Clip& clip, const std::vector<Frame>& still_frames,
   return m;
 }
 
-// The refined look in both modes (--refine).
+// The refined look in both modes, and each mode without it for comparison (--refine).
 bool refined_look = false;
 
 // One pass of the clip through a fresh context; the output frames and the seconds it took.
 double stylize_clip(const Clip& clip, const std::vector<Frame>& frames, int style, bool steady,
-                    std::vector<Frame>* out) {
+                    bool refine, std::vector<Frame>* out) {
   StyOptions options;
   sty_options_init(&options);
   options.steady = steady ? 1 : 0;
-  options.refine = refined_look ? 1 : 0;
+  options.refine = refine ? 1 : 0;
   int status = STY_OK;
   StyContext* context = sty_create(clip.size.width, clip.size.height, &options, &status);
   if (!context) {
@@ -226,6 +228,9 @@ struct StyleResult {
   int style;
   Metrics standard;
   Metrics steady;
+  // With --refine, both modes without the refined look.
+  Metrics plain_standard;
+  Metrics plain_steady;
 };
 
 StyleResult run_style(const sty::bench::CameraClip& camera, int style, int repeat) {
@@ -233,13 +238,24 @@ StyleResult run_style(const sty::bench::CameraClip& camera, int style, int repea
   std::vector<Frame> standard, steady;
   double best_standard = 1e30, best_steady = 1e30;
   for (int r = 0; r < repeat; ++r) {
-    best_standard = std::min(best_standard, stylize_clip(clip, clip.nv21, style, false, &standard));
-    best_steady = std::min(best_steady, stylize_clip(clip, clip.nv21, style, true, &steady));
+    best_standard = std::min(best_standard,
+                             stylize_clip(clip, clip.nv21, style, false, refined_look, &standard));
+    best_steady =
+        std::min(best_steady, stylize_clip(clip, clip.nv21, style, true, refined_look, &steady));
   }
-  StyleResult result{style, measure(clip, camera.clean_nv21, standard, standard),
-                     measure(clip, camera.clean_nv21, steady, standard)};
+  StyleResult result{style,
+                     measure(clip, camera.clean_nv21, standard, standard),
+                     measure(clip, camera.clean_nv21, steady, standard),
+                     {},
+                     {}};
   result.standard.ms_per_frame = 1000.0 * best_standard / clip.frame_count();
   result.steady.ms_per_frame = 1000.0 * best_steady / clip.frame_count();
+  if (refined_look) {
+    stylize_clip(clip, clip.nv21, style, false, false, &standard);
+    stylize_clip(clip, clip.nv21, style, true, false, &steady);
+    result.plain_standard = measure(clip, camera.clean_nv21, standard, standard);
+    result.plain_steady = measure(clip, camera.clean_nv21, steady, standard);
+  }
   return result;
 }
 
@@ -362,6 +378,53 @@ void print_goals(const std::vector<std::pair<std::string, Worst>>& clips) {
   }
 }
 
+// The refined look's output change over the same mode's without it (--refine), one line per clip:
+// luma and chroma, default and steady mode, over all styles together and the least and largest
+// of a style; and the steady mode's chroma change over the input's, without and with the refined
+// look, where the steady mode holds so much that the ratio says little.
+struct RefinedOverPlain {
+  double all[4] = {0, 0, 0, 0};  // Y, C of the default mode, Y, C of the steady mode
+  double least[4] = {1e30, 1e30, 1e30, 1e30};
+  double largest[4] = {0, 0, 0, 0};
+  double steady_chroma[2] = {0, 0};  // without, with the refined look; over all styles
+};
+
+RefinedOverPlain refined_over_plain(const std::vector<StyleResult>& results) {
+  RefinedOverPlain r;
+  double refined[4] = {0, 0, 0, 0}, plain[4] = {0, 0, 0, 0}, in_chroma = 0;
+  for (const StyleResult& s : results) {
+    const double a[4] = {s.standard.out_luma, s.standard.out_chroma, s.steady.out_luma,
+                         s.steady.out_chroma};
+    const double b[4] = {s.plain_standard.out_luma, s.plain_standard.out_chroma,
+                         s.plain_steady.out_luma, s.plain_steady.out_chroma};
+    for (int k = 0; k < 4; ++k) {
+      refined[k] += a[k];
+      plain[k] += b[k];
+      const double ratio = a[k] / std::max(b[k], 1.0);
+      r.least[k] = std::min(r.least[k], ratio);
+      r.largest[k] = std::max(r.largest[k], ratio);
+    }
+    in_chroma += s.standard.in_chroma;
+  }
+  for (int k = 0; k < 4; ++k) r.all[k] = refined[k] / std::max(plain[k], 1.0);
+  r.steady_chroma[0] = plain[3] / std::max(in_chroma, 1.0);
+  r.steady_chroma[1] = refined[3] / std::max(in_chroma, 1.0);
+  return r;
+}
+
+void print_refined_over_plain(const std::vector<std::pair<std::string, RefinedOverPlain>>& clips) {
+  std::printf(
+      "\n| clip | default Y × | default C × | steady Y × | steady C × | steady C ratio · refined "
+      "|\n|---|---:|---:|---:|---:|---:|\n");
+  for (const auto& [name, r] : clips) {
+    std::printf("| %s", name.c_str());
+    for (int k = 0; k < 4; ++k) {
+      std::printf(" | %.3f (%.3f … %.3f)", r.all[k], r.least[k], r.largest[k]);
+    }
+    std::printf(" | %.4f · %.4f |\n", r.steady_chroma[0], r.steady_chroma[1]);
+  }
+}
+
 // The input frames as a Y4M file, for a look at a camera clip.
 void save_y4m(const Clip& clip, const std::string& path) {
   FILE* file = std::fopen(path.c_str(), "wb");
@@ -418,6 +481,7 @@ int main(int argc, char** argv) {
 
   print_header();
   std::vector<std::pair<std::string, Worst>> goals;
+  std::vector<std::pair<std::string, RefinedOverPlain>> refined;
   for (const std::string& path : paths) {
     const bool file = path.size() > 4 && path.compare(path.size() - 4, 4, ".y4m") == 0;
     sty::bench::CameraClip camera;
@@ -444,8 +508,10 @@ int main(int argc, char** argv) {
       print_summary(name, worst_of(results, true), true);
     }
     goals.emplace_back(name, worst_of(results, true));
+    if (refined_look) refined.emplace_back(name, refined_over_plain(results));
     std::fflush(stdout);
   }
   print_goals(goals);
+  if (refined_look) print_refined_over_plain(refined);
   return 0;
 }
