@@ -95,7 +95,8 @@ constexpr int32_t kPaintChunk = 256;
 // (the steady mode's painted half-size frame) from it: its luma per sample, its chroma per 2 x 2
 // block of samples, steadier than the samples' own.
 void paint_rows(const RefineState& state, const StylizationModel* style, const uint32_t count,
-                const YuvPlanes& in, const uint8_t* held, uint8_t* out, Band half_rows) {
+                const YuvPlanes& in, const uint8_t* held, const uint8_t* calm, uint8_t* out,
+                Band half_rows) {
   const PaintCellsFn paint_cells = refine_kernels().paint_cells;
   const int32_t w = style->smallWidth;
   const int32_t h = style->smallHeight;
@@ -119,6 +120,10 @@ void paint_rows(const RefineState& state, const StylizationModel* style, const u
     }
     row.u = in.u_row(j);
     row.v = in.v_row(j);
+    row.choices = held ? state.choices + static_cast<ptrdiff_t>(j) * w : nullptr;
+    // A last odd row of samples lies in no block.
+    row.calm =
+        held && calm && j < (h & ~1) ? calm + static_cast<ptrdiff_t>(j >> 1) * 2 * w : nullptr;
     uint8_t* top = state.painted + static_cast<ptrdiff_t>(2 * j) * width;
     paint_cells(row, 0, w, top, top + width, chroma + static_cast<ptrdiff_t>(j) * width);
   }
@@ -241,6 +246,8 @@ void paint_cells_c(const PaintRow& row, int32_t begin, int32_t end, uint8_t* top
     const uint32_t entry = mean_entry(row.labels[r][i], count);
     return row.colours && entry < count ? row.colours[entry] : frame_colour(i, r);
   };
+  // Whether cell i takes the samples it took the frame before.
+  const auto keeps = [&](int32_t i) { return row.calm && row.calm[2 * i] != 0; };
   const auto paint = [&](int32_t i, uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3) {
     top[2 * i] = static_cast<uint8_t>(c0);
     top[2 * i + 1] = static_cast<uint8_t>(c1);
@@ -256,7 +263,8 @@ void paint_cells_c(const PaintRow& row, int32_t begin, int32_t end, uint8_t* top
   };
   // A chunk of the row at a time: first which cells have one label, in a loop the compiler
   // vectorizes; then, without a branch per cell, every cell painted in the colour of its first
-  // sample and those with more labels listed; then those painted anew.
+  // sample and those with more labels (or that keep choices of more samples) listed; then those
+  // painted anew.
   int32_t mixed[kPaintChunk];
   uint8_t one_label[kPaintChunk];
   for (int32_t start = begin; start < end; start += kPaintChunk) {
@@ -270,6 +278,13 @@ void paint_cells_c(const PaintRow& row, int32_t begin, int32_t end, uint8_t* top
       one_label[i - start] = next[i] == labels[i];
     }
     int32_t n = 0;
+    if (row.choices) {
+      for (int32_t i = start; i < stop; ++i) {
+        const bool anew = (one_label[i - start] == 0) | (keeps(i) & (row.choices[i] != 0));
+        row.choices[i] = anew ? row.choices[i] : 0;
+        one_label[i - start] = !anew;
+      }
+    }
     for (int32_t i = start; i < stop; ++i) {
       const uint32_t entry = mean_entry(labels[i], count);
       const uint32_t region = row.colours ? row.colours[entry] : 0;
@@ -311,16 +326,25 @@ void paint_cells_c(const PaintRow& row, int32_t begin, int32_t end, uint8_t* top
       // Pixels (2i, 2j), (2i + 1, 2j), (2i, 2j + 1), (2i + 1, 2j + 1): the samples they choose,
       // by selects.
       int32_t chosen[4] = {0, 0, 0, 0};
-      const int32_t right = row.luma[0][2 * i + 1];
-      chosen[1] = distance(1, right) < distance(0, right) ? 1 : 0;
-      const int32_t below = row.luma[1][2 * i];
-      chosen[2] = distance(2, below) < distance(0, below) ? 2 : 0;
-      const int32_t diagonal = row.luma[1][2 * i + 1];
-      int32_t closest = distance(0, diagonal);
-      for (int32_t k = 1; k < 4; ++k) {
-        const int32_t d = distance(k, diagonal);
-        chosen[3] = d < closest ? k : chosen[3];
-        closest = d < closest ? d : closest;
+      if (keeps(i)) {
+        chosen[1] = row.choices[i] & 1;
+        chosen[2] = row.choices[i] & 2;
+        chosen[3] = row.choices[i] >> 2;
+      } else {
+        const int32_t right = row.luma[0][2 * i + 1];
+        chosen[1] = distance(1, right) < distance(0, right) ? 1 : 0;
+        const int32_t below = row.luma[1][2 * i];
+        chosen[2] = distance(2, below) < distance(0, below) ? 2 : 0;
+        const int32_t diagonal = row.luma[1][2 * i + 1];
+        int32_t closest = distance(0, diagonal);
+        for (int32_t k = 1; k < 4; ++k) {
+          const int32_t d = distance(k, diagonal);
+          chosen[3] = d < closest ? k : chosen[3];
+          closest = d < closest ? d : closest;
+        }
+        if (row.choices) {
+          row.choices[i] = static_cast<uint8_t>(chosen[1] | chosen[2] | chosen[3] << 2);
+        }
       }
       paint(i, colour[chosen[0]], colour[chosen[1]], colour[chosen[2]], colour[chosen[3]]);
     }
@@ -375,9 +399,10 @@ bool create(RefineState* state, int32_t width, int32_t height) {
   state->sums = static_cast<uint64_t*>(alloc_zeroed_array(half, 2 * sizeof(uint64_t)));
   state->painted = static_cast<uint8_t*>(alloc_array(n, 1));
   state->speck = static_cast<uint8_t*>(alloc_zeroed_array(n, 1));
+  state->choices = static_cast<uint8_t*>(alloc_zeroed_array(half, 1));
   // The border is never decided, so it never moves.
   bool held = state->labels[0] && state->labels[1] && state->smooth && state->means &&
-              state->colours && state->sums && state->painted && state->speck;
+              state->colours && state->sums && state->painted && state->speck && state->choices;
   for (uint8_t*& moved : state->moved) {
     moved = static_cast<uint8_t*>(alloc_zeroed_array(half, 1));
     held = held && moved;
@@ -398,6 +423,7 @@ void release(RefineState* state) {
   std::free(state->sums);
   std::free(state->painted);
   std::free(state->speck);
+  std::free(state->choices);
   for (uint8_t* moved : state->moved) std::free(moved);
   *state = {};
 }
@@ -496,8 +522,8 @@ void relax(RefineState* state, const StylizationModel* style, const Segmentation
 }
 
 void paint(RefineState* state, const StylizationModel* style, const SegmentationModel* seg,
-           const YuvPlanes& in, const uint8_t* held, uint8_t* out, Workers* workers,
-           int32_t parts) {
+           const YuvPlanes& in, const uint8_t* held, const uint8_t* calm, uint8_t* out,
+           Workers* workers, int32_t parts) {
   const int32_t count = std::max(seg->regionCount, 0);
   // The regions' colours packed, and the entry of the labels without a region.
   for_each_part(workers, parts, [&](int32_t p) {
@@ -509,7 +535,7 @@ void paint(RefineState* state, const StylizationModel* style, const Segmentation
   });
   state->colours[count] = 0;
   for_each_part(workers, parts, [&](int32_t p) {
-    paint_rows(*state, style, static_cast<uint32_t>(count), in, held, out,
+    paint_rows(*state, style, static_cast<uint32_t>(count), in, held, calm, out,
                band_of(style->smallHeight, parts, p));
   });
   for_each_part(workers, parts, [&](int32_t p) {

@@ -75,6 +75,12 @@ struct PaintRow {
   const uint8_t* u;         // input chroma of row j, uv_pixel_stride bytes apart
   const uint8_t* v;
   int32_t uv_pixel_stride;  // 1 or 2
+  // With the steady mode, the samples each cell's pixels took, as RefineState::choices keeps them;
+  // null without it.
+  uint8_t* choices;
+  // With choices, unless null: the steady mode's calm bytes of the row of blocks, nonzero at
+  // column 2i where cell i lies in a calm block.
+  const uint8_t* calm;
 };
 
 // Paints cells [begin, end) of the row: luma into top and bottom (2 bytes a cell), V/U pairs into
@@ -82,8 +88,11 @@ struct PaintRow {
 // no region or colours is null. The pixel at a cell's sample takes it; each other pixel takes, of
 // the samples (i, j), (i + 1, j), (i, j + 1), (i + 1, j + 1) next to it (those past the last
 // column being the last one again), the one whose region's mean lies closest to the pixel's input
-// colour (its luma, the cell's chroma), the first on a tie and when none has a region. The pair is
-// the rounded mean of the four pixels' V and U.
+// colour (its luma, the cell's chroma), the first on a tie and when none has a region; except that
+// a cell of a calm block takes the samples that choices holds for it (a cell of one label whose
+// choices are not 0 is painted as one of more labels). The pair is the rounded mean of the four
+// pixels' V and U. With choices, choices[i] gets the samples cell i took (0 for a cell of one
+// label that did not take its choices).
 using PaintCellsFn = void (*)(const PaintRow& row, int32_t begin, int32_t end, uint8_t* top,
                               uint8_t* bottom, uint8_t* pairs);
 
@@ -124,6 +133,9 @@ struct RefineState {
   uint64_t* sums;      // entry L - 1: sums of Y | count << 32, V | U << 32; zero between frames
   uint8_t* painted;    // full-size luma painted from the labels, before the tent
   uint8_t* speck;      // full-size: what phase 0 of the speck search found, 0 where nothing
+  // Half-size, with the steady mode: the samples the pixels of each cell took, chosen[1] in bit
+  // 0, chosen[2] in bit 1 and chosen[3] in bits 2 and 3 (0 for a cell of one label).
+  uint8_t* choices;
   // Half-size: 1 where half sweep h of the relaxation changed a label, in moved[h % 3] (the last
   // half sweep's record, which nothing reads, takes the first's place).
   uint8_t* moved[3];
@@ -152,9 +164,13 @@ inline int32_t* relaxed_labels(const RefineState& state) { return state.labels[1
 // luma is the tent-filtered colour of each pixel's region, chroma the rounded mean of a block's
 // four pixels. With held (the steady mode's painted half-size frame) the colours of the chosen
 // samples come from it instead of from the regions' colours: its luma per sample, its chroma per
-// 2 x 2 block of samples.
+// 2 x 2 block of samples; and unless calm is null (the first frame, one after a scene cut or a
+// change of style), the cells whose block of samples the steady mode found calm keep the samples
+// they chose the frame before. calm is the steady mode's: per row of 2 x 2 blocks of samples, a
+// byte per full-size column, nonzero over a calm block.
 void paint(RefineState* state, const StylizationModel* style, const SegmentationModel* seg,
-           const YuvPlanes& in, const uint8_t* held, uint8_t* out, Workers* workers, int32_t parts);
+           const YuvPlanes& in, const uint8_t* held, const uint8_t* calm, uint8_t* out,
+           Workers* workers, int32_t parts);
 
 // The specks of the width x height plane strength: the 8-connected blobs of at most kLargestSpeck
 // outline pixels, outline pixels being those whose weight (for the frame's strongest edge) is at

@@ -277,13 +277,28 @@ void paint_8(const PaintRow& row, int32_t i0, uint8_t* top, uint8_t* bottom, uin
       _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(labels[0], labels[1]),
                                         _mm256_cmpeq_epi32(labels[0], labels[2])),
                        _mm256_cmpeq_epi32(labels[0], labels[3]));
-  if (_mm256_movemask_epi8(one_label) == -1) {
+  // With the steady mode, the samples the cells took the frame before, and where they keep them.
+  __m256i kept = _mm256_setzero_si256();
+  __m256i before = _mm256_setzero_si256();
+  if (row.choices) {
+    before =
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row.choices + i0)));
+    if (row.calm) {
+      kept = _mm256_xor_si256(
+          _mm256_cmpeq_epi32(even_bytes(load_bytes(row.calm + 2 * i0)), _mm256_setzero_si256()),
+          _mm256_set1_epi32(-1));
+    }
+  }
+  const __m256i kept_more =
+      _mm256_andnot_si256(_mm256_cmpeq_epi32(before, _mm256_setzero_si256()), kept);
+  if (_mm256_movemask_epi8(_mm256_andnot_si256(kept_more, one_label)) == -1) {
     // Every cell inside one region, or without one: its first sample's colour throughout.
     const __m256i entries =
         _mm256_min_epu32(_mm256_sub_epi32(labels[0], _mm256_set1_epi32(1)), count);
     const __m256i coloured =
         _mm256_xor_si256(_mm256_cmpeq_epi32(entries, count), _mm256_set1_epi32(-1));
     store_cells(i0, sample_colours(row, 0, i0, 0, entries, coloured), top, bottom, pairs);
+    if (row.choices) std::memset(row.choices + i0, 0, 8);
     return;
   }
   __m256i colour[4], mean[4], coloured[4];
@@ -321,18 +336,35 @@ void paint_8(const PaintRow& row, int32_t i0, uint8_t* top, uint8_t* bottom, uin
     return _mm256_or_si256(_mm256_add_epi32(_mm256_madd_epi16(dy, dy), chroma_distance[k]),
                            _mm256_andnot_si256(coloured[k], _mm256_set1_epi32(INT32_MAX)));
   };
-  const __m256i c0 = colour[0];
-  const __m256i c1 =
-      _mm256_blendv_epi8(c0, colour[1], _mm256_cmpgt_epi32(distance(0, right), distance(1, right)));
-  const __m256i c2 =
-      _mm256_blendv_epi8(c0, colour[2], _mm256_cmpgt_epi32(distance(0, below), distance(2, below)));
+  // The samples taken, as RefineState::choices keeps them: those decided, or those kept.
+  const __m256i take1 = _mm256_cmpgt_epi32(distance(0, right), distance(1, right));
+  const __m256i take2 = _mm256_cmpgt_epi32(distance(0, below), distance(2, below));
   __m256i closest = distance(0, diagonal);
-  __m256i c3 = c0;
+  __m256i take3 = _mm256_setzero_si256();
   for (int32_t k = 1; k < 4; ++k) {
     const __m256i d = distance(k, diagonal);
-    c3 = _mm256_blendv_epi8(c3, colour[k], _mm256_cmpgt_epi32(closest, d));
+    take3 = _mm256_blendv_epi8(take3, _mm256_set1_epi32(k << 2), _mm256_cmpgt_epi32(closest, d));
     closest = _mm256_min_epi32(closest, d);
   }
+  const __m256i decided =
+      _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(take1, _mm256_set1_epi32(1)),
+                                      _mm256_and_si256(take2, _mm256_set1_epi32(2))),
+                      take3);
+  const __m256i taken = _mm256_blendv_epi8(decided, before, kept);
+  if (row.choices) {
+    const __m128i words =
+        _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(taken, taken), 0xD8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(row.choices + i0), _mm_packus_epi16(words, words));
+  }
+  const auto takes = [&](int32_t bits, int32_t value) {
+    return _mm256_cmpeq_epi32(_mm256_and_si256(taken, _mm256_set1_epi32(bits)),
+                              _mm256_set1_epi32(value));
+  };
+  const __m256i c0 = colour[0];
+  const __m256i c1 = _mm256_blendv_epi8(c0, colour[1], takes(1, 1));
+  const __m256i c2 = _mm256_blendv_epi8(c0, colour[2], takes(2, 2));
+  __m256i c3 = c0;
+  for (int32_t k = 1; k < 4; ++k) c3 = _mm256_blendv_epi8(c3, colour[k], takes(12, k << 2));
   // Luma bytes two a cell, the upper row's in the low half, the lower's in the high.
   const __m256i byte = _mm256_set1_epi32(0xFF);
   const __m256i upper_pair =

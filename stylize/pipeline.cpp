@@ -103,8 +103,9 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
   }
   const bool afresh = steady && steady::hold_colours(&context->steady, s, style);
   if (refine) {
-    refine::paint(&context->refine, s, g, in, steady ? s->paintedFrame : nullptr, context->result,
-                  workers, parts);
+    refine::paint(&context->refine, s, g, in, steady ? s->paintedFrame : nullptr,
+                  steady && !afresh ? context->steady.calm : nullptr, context->result, workers,
+                  parts);
   }
   if (edges_aside) {
     wait_aside(workers);

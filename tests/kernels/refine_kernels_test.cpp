@@ -125,7 +125,14 @@ TEST_P(RefineKernelsTest, PaintCells) {
         }
         // The input chroma as two planes, then interleaved V/U pairs.
         const auto chroma = sty::check::values<uint8_t>(2 * n, Fill::kRandom, seed + 9);
-        for (const bool held : {false, true}) {
+        // With the steady mode: the samples taken the frame before, a third of the cells' 0, and
+        // calm bytes, half of them 0.
+        auto before = sty::check::values<uint8_t>(n, Fill::kRandom, seed + 10);
+        for (size_t i = 0; i < n; ++i) before[i] = i % 3 ? before[i] & 15 : 0;
+        auto calm = sty::check::values<uint8_t>(2 * n, Fill::kRandom, seed + 11);
+        for (uint8_t& c : calm) c &= 0x80;
+        for (const int memory : {0, 1, 2}) {  // held colours: none, with choices, and calm
+          const bool held = memory > 0;
           for (const int32_t stride : {1, 2}) {
             PaintRow row{};
             row.w = w;
@@ -142,12 +149,24 @@ TEST_P(RefineKernelsTest, PaintCells) {
             row.v = chroma.data();
             row.u = stride == 1 ? chroma.data() + n : chroma.data() + 1;
             for (const int32_t begin : {0, 1}) {
-              Out<uint8_t> top(2 * n), bottom(2 * n), pairs(2 * n);
-              k.call(row, std::min(begin, w), w, top, bottom, pairs);
+              Out<uint8_t> top(2 * n), bottom(2 * n), pairs(2 * n), choices(before);
+              PaintRow ref_row = row, opt_row = row;
+              if (held) {
+                ref_row.choices = choices.ref();
+                opt_row.choices = choices.opt();
+                ref_row.calm = opt_row.calm = memory == 2 ? calm.data() : nullptr;
+              }
+              const int32_t first = std::min(begin, w);
+              k.ref(ref_row, first, w, top.ref(), bottom.ref(), pairs.ref());
+              k.opt(opt_row, first, w, top.opt(), bottom.opt(), pairs.opt());
               const std::string where = std::string(sty::check::fill_name(fill)) + " width " +
                                         std::to_string(w) + " kinds " + std::to_string(kinds) +
-                                        (held ? " held" : " regions") + " stride " +
-                                        std::to_string(stride) + " begin " + std::to_string(begin);
+                                        (memory == 2 ? " held, calm"
+                                         : held      ? " held"
+                                                     : " regions") +
+                                        " stride " + std::to_string(stride) + " begin " +
+                                        std::to_string(begin);
+              ASSERT_EQ(choices.difference(), "") << "choices, " << where;
               ASSERT_EQ(top.difference(), "") << "top, " << where;
               ASSERT_EQ(bottom.difference(), "") << "bottom, " << where;
               ASSERT_EQ(pairs.difference(), "") << "pairs, " << where;

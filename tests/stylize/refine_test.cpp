@@ -109,8 +109,8 @@ TEST(Refine, SameBytesOnEveryTargetKernelSetAndThreadCount) {
   } runs[] = {
       {"walkers_320x240.y4m", 6, 0, false, "af165fc34ae85998"},
       {"city_cut_320x180.y4m", 21, 4, false, "066f5148852aac08"},
-      {"city_cut_320x180.y4m", 21, 2, true, "06f6a1cd0bff2776"},
-      {"walkers_320x240.y4m", 8, 3, true, "939c79719f57ed80"},
+      {"city_cut_320x180.y4m", 21, 2, true, "fbf997ccde8ac58e"},
+      {"walkers_320x240.y4m", 8, 3, true, "3f623798639e1fb7"},
       {"photo", 2, 0, false, "c3a4e678365c7db9"},
   };
   for (const auto& r : runs) {
@@ -131,7 +131,8 @@ TEST(Refine, SameBytesOnEveryTargetKernelSetAndThreadCount) {
 
 // With the steady mode, the first frame has the refined look's luma (its chroma is held per 2 x 2
 // block of half-size samples), every frame after a reset is the same as from a new context, and
-// still areas change far less from frame to frame than without the steady mode.
+// still areas change far less from frame to frame than without the steady mode, in chroma about
+// as little as with the steady mode alone.
 TEST(Refine, SteadyHoldsTheRefinedLook) {
   const Video& v = clip("walkers_320x240.y4m");
   const int n = v.width * v.height;
@@ -172,6 +173,28 @@ TEST(Refine, SteadyHoldsTheRefinedLook) {
   const int64_t refined_flicker = flicker(refined);
   EXPECT_GT(refined_flicker, 1000);
   EXPECT_LE(flicker(fresh) * 2, refined_flicker);
+  // Chroma samples whose input holds still (within 2 in U and V) but whose output moves by more
+  // than 4 in either, with the steady mode: its held V/U pairs keep the refined look's still
+  // boundaries as steady as its own.
+  const auto chroma_flicker = [&](const Frames& out) {
+    int64_t count = 0;
+    const int q = n / 4;
+    for (size_t k = 1; k < out.size(); ++k) {
+      const auto& in = v.frames[first + k];
+      const auto& in_before = v.frames[first + k - 1];
+      for (int i = n; i < n + q; ++i) {
+        const bool still =
+            std::abs(in[i] - in_before[i]) <= 2 && std::abs(in[i + q] - in_before[i + q]) <= 2;
+        count += still && (std::abs(out[k][i] - out[k - 1][i]) > 4 ||
+                           std::abs(out[k][i + q] - out[k - 1][i + q]) > 4);
+      }
+    }
+    return count;
+  };
+  const int64_t refined_chroma_flicker = chroma_flicker(refined);
+  const int64_t steady_alone = chroma_flicker(from({true, false, 1}, first));
+  EXPECT_LE(chroma_flicker(fresh) * 4, refined_chroma_flicker);
+  EXPECT_LE(chroma_flicker(fresh) * 4, steady_alone * 5);
 }
 
 // A colour edge on the chroma grid (rows 0 ... 39 dark red, 40 ... 79 light blue): the refined look
