@@ -129,6 +129,10 @@ void paint_rows(const RefineState& state, const StylizationModel* style, const u
   }
 }
 
+// The 8 neighbours of a pixel: up-left, up, up-right, left, right, down-left, down, down-right.
+constexpr int32_t kAroundX[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+constexpr int32_t kAroundY[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+
 // Speck marks.
 constexpr uint8_t kUnknown = 0;
 constexpr uint8_t kKept = 1;     // in a blob too large to be a speck
@@ -616,17 +620,27 @@ void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weigh
     bool kept = false;
     for (int32_t next = 0; next < found && !kept; ++next) {
       const Found pixel = blob[next];
-      for (int32_t k = 0; k < 9 && !kept; ++k) {
-        const int32_t dx = k % 3 - 1;
-        const int32_t dy = k / 3 - 1;
-        const int32_t nx = pixel.x + dx;
-        const int32_t ny = pixel.y + dy;
-        if (k == 4 || static_cast<uint32_t>(nx) >= static_cast<uint32_t>(width) ||
-            static_cast<uint32_t>(ny) >= static_cast<uint32_t>(height)) {
-          continue;
-        }
-        const ptrdiff_t i = pixel.at + static_cast<ptrdiff_t>(dy) * width + dx;
-        if (!outline(i)) continue;
+      // Its neighbours in the frame that lie on an outline, as bits in the order up-left, up,
+      // up-right, left, right, down-left, down, down-right, found without a branch each (one
+      // outside the frame reads the pixel itself instead).
+      uint32_t within = 0;
+      uint32_t near = 0;
+      for (int32_t k = 0; k < 8; ++k) {
+        const int32_t nx = pixel.x + kAroundX[k];
+        const int32_t ny = pixel.y + kAroundY[k];
+        const bool inside = static_cast<uint32_t>(nx) < static_cast<uint32_t>(width) &&
+                            static_cast<uint32_t>(ny) < static_cast<uint32_t>(height);
+        const ptrdiff_t i =
+            inside ? pixel.at + static_cast<ptrdiff_t>(kAroundY[k]) * width + kAroundX[k]
+                   : pixel.at;
+        within |= static_cast<uint32_t>(inside) << k;
+        near |= static_cast<uint32_t>(outline(i)) << k;
+      }
+      for (near &= within; near != 0 && !kept; near &= near - 1) {
+        const int32_t k = std::countr_zero(near);
+        const int32_t nx = pixel.x + kAroundX[k];
+        const int32_t ny = pixel.y + kAroundY[k];
+        const ptrdiff_t i = pixel.at + static_cast<ptrdiff_t>(kAroundY[k]) * width + kAroundX[k];
         bool seen = false;
         for (int32_t b = 0; b < found; ++b) seen |= blob[b].at == i;
         if (seen) continue;
