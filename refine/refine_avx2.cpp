@@ -302,13 +302,33 @@ void paint_8(const PaintRow& row, int32_t i0, uint8_t* top, uint8_t* bottom, uin
     return;
   }
   __m256i colour[4], mean[4], coloured[4];
+  // The samples of the next column are those of the cells' own column one lane on, and sample
+  // i0 + 8 after them: gathered once, for the cells' own column.
+  const __m256i next_lane = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7);
+  const auto one_on = [&](__m256i lanes, uint32_t last) {
+    return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(lanes, next_lane),
+                              _mm256_set1_epi32(static_cast<int32_t>(last)), 0x80);
+  };
   for (int32_t k = 0; k < 4; ++k) {
-    const __m256i labels_k = labels[k];
     const __m256i entries =
-        _mm256_min_epu32(_mm256_sub_epi32(labels_k, _mm256_set1_epi32(1)), count);
+        _mm256_min_epu32(_mm256_sub_epi32(labels[k], _mm256_set1_epi32(1)), count);
     coloured[k] = _mm256_xor_si256(_mm256_cmpeq_epi32(entries, count), _mm256_set1_epi32(-1));
-    colour[k] = sample_colours(row, k >> 1, i0, k & 1, entries, coloured[k]);
-    mean[k] = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row.means), entries, 4);
+    if (k & 1) {
+      const int32_t r = k >> 1;
+      const int32_t last = i0 + 8;
+      const uint32_t entry = mean_entry(row.labels[r][last], row.count);
+      const uint8_t* pair = row.frame_pairs[r] + last;
+      const uint32_t frame =
+          static_cast<uint32_t>(row.frame_luma[r][last] | pair[0] << 8 | pair[1] << 16);
+      uint32_t last_mean;
+      std::memcpy(&last_mean, row.means + 4 * entry, 4);
+      colour[k] =
+          one_on(colour[k - 1], row.colours && entry < row.count ? row.colours[entry] : frame);
+      mean[k] = one_on(mean[k - 1], last_mean);
+    } else {
+      colour[k] = sample_colours(row, k >> 1, i0, 0, entries, coloured[k]);
+      mean[k] = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row.means), entries, 4);
+    }
   }
   // The input: the luma of the three pixels that choose, and the cell's V | U << 16.
   const __m128i upper = load_bytes(row.luma[0] + 2 * i0);
