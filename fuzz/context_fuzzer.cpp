@@ -49,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t width = kWidths[pick % 4], height = kHeights[(pick / 4) % 4];
   StyOptions options = STY_OPTIONS_INIT;
   options.steady = (pick / 16) % 2;  // the steady mode's state must stay inside its buffers too
+  // Workers: the banded passes write the caller's planes themselves, in any order.
+  options.threads = (pick / 32) % 2 ? 3 : 1;
+  options.refine = (pick / 64) % 2;
   StyContext* ctx = sty_create(width, height, &options, nullptr);
   if (!ctx) abort();
   std::vector<uint8_t> a(kArenaBytes), b(kArenaBytes);
