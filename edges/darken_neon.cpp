@@ -70,29 +70,62 @@ uint8_t strength_row_neon(const uint8_t* upper, const uint8_t* row, const uint8_
   return vget_lane_u8(folded, 0);
 }
 
-// The weight lookup as table lookups of 32 entries: vtbl answers 0 for an index past its table, and
-// strength - 32 j (mod 256) lies inside table j exactly for the strengths that belong to it. Only
-// tables up to strongest are needed.
+// The largest of sixteen bytes.
+inline uint8_t largest(uint8x16_t v) {
+#if defined(__aarch64__)
+  return vmaxvq_u8(v);
+#else
+  uint8x8_t folded = vmax_u8(vget_low_u8(v), vget_high_u8(v));
+  folded = vpmax_u8(folded, folded);
+  folded = vpmax_u8(folded, folded);
+  folded = vpmax_u8(folded, folded);
+  return vget_lane_u8(folded, 0);
+#endif
+}
+
+// The weight lookup as table lookups: a lookup answers 0 for an index past its table, and
+// strength - t j (mod 256) lies inside table j of t entries exactly for the strengths that belong
+// to it. Only the tables up to the strongest of each sixteen are looked in: most of a frame lies
+// far below its strongest edge. AArch64 looks sixteen pixels up in 64 entries at once, ARMv7 eight
+// in 32.
 void darken_row_neon(uint8_t* out, const uint8_t* strength, const uint8_t* weight,
                      uint8_t strongest, int32_t width) {
-  const int32_t tables = (strongest >> 5) + 1;
+#if defined(__aarch64__)
+  constexpr int32_t kShift = 6;
+  uint8x16x4_t table[4];
+  for (int32_t j = 0; j <= strongest >> kShift; ++j) {
+    for (int32_t q = 0; q < 4; ++q) table[j].val[q] = vld1q_u8(weight + 64 * j + 16 * q);
+  }
+  const auto weights = [&](uint8x16_t s) {
+    uint8x16_t w = vqtbl4q_u8(table[0], s);
+    for (int32_t j = 1; j <= largest(s) >> kShift; ++j) {
+      w = vorrq_u8(w, vqtbl4q_u8(table[j], vsubq_u8(s, vdupq_n_u8(static_cast<uint8_t>(64 * j)))));
+    }
+    return w;
+  };
+#else
+  constexpr int32_t kShift = 5;
   uint8x8x4_t table[8];
-  for (int32_t j = 0; j < tables; ++j) {
+  for (int32_t j = 0; j <= strongest >> kShift; ++j) {
     for (int32_t q = 0; q < 4; ++q) table[j].val[q] = vld1_u8(weight + 32 * j + 8 * q);
   }
-  int32_t x = 0;
-  for (; x + 16 <= width; x += 16) {
-    const uint8x16_t s = vld1q_u8(strength + x);
+  const auto weights = [&](uint8x16_t s) {
     uint8x8_t w_lo = vtbl4_u8(table[0], vget_low_u8(s));
     uint8x8_t w_hi = vtbl4_u8(table[0], vget_high_u8(s));
-    for (int32_t j = 1; j < tables; ++j) {
+    for (int32_t j = 1; j <= largest(s) >> kShift; ++j) {
       const uint8x16_t index = vsubq_u8(s, vdupq_n_u8(static_cast<uint8_t>(32 * j)));
       w_lo = vorr_u8(w_lo, vtbl4_u8(table[j], vget_low_u8(index)));
       w_hi = vorr_u8(w_hi, vtbl4_u8(table[j], vget_high_u8(index)));
     }
+    return vcombine_u8(w_lo, w_hi);
+  };
+#endif
+  int32_t x = 0;
+  for (; x + 16 <= width; x += 16) {
+    const uint8x16_t w = weights(vld1q_u8(strength + x));
     const uint8x16_t o = vld1q_u8(out + x);
-    vst1q_u8(out + x, vcombine_u8(vshrn_n_u16(vmull_u8(vget_low_u8(o), w_lo), 8),
-                                  vshrn_n_u16(vmull_u8(vget_high_u8(o), w_hi), 8)));
+    vst1q_u8(out + x, vcombine_u8(vshrn_n_u16(vmull_u8(vget_low_u8(o), vget_low_u8(w)), 8),
+                                  vshrn_n_u16(vmull_u8(vget_high_u8(o), vget_high_u8(w)), 8)));
   }
   darken_row_c(out + x, strength + x, weight, strongest, width - x);
 }

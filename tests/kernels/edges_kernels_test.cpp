@@ -66,16 +66,23 @@ TEST_P(EdgeKernelsTest, DarkenRow) {
   STY_KERNEL_PAIR(k, &EdgeKernels::darken_row);
   const auto weight = sty::check::values<uint8_t>(256, Fill::kRandom, 99);
   for (const int32_t w : sty::check::widths()) {
-    for (const int strongest : {0, 15, 16, 31, 32, 100, 255}) {
-      auto strength = sty::check::values<uint8_t>(static_cast<size_t>(w), Fill::kRandom,
-                                                  static_cast<uint32_t>(w + strongest));
-      for (uint8_t& s : strength) s = static_cast<uint8_t>(s % (strongest + 1));
-      strength[w - 1] = static_cast<uint8_t>(strongest);
-      for (const Fill fill : kFills) {
-        Out<uint8_t> out(row_of(fill, w, w, 3));
-        k.call(out, strength.data(), weight.data(), static_cast<uint8_t>(strongest), w);
-        ASSERT_EQ(out.difference(), "")
-            << sty::check::fill_name(fill) << " width " << w << " strongest " << strongest;
+    for (const int strongest : {0, 15, 16, 31, 32, 63, 64, 100, 128, 191, 192, 255}) {
+      // Strengths up to the strongest, or, every other time, up to a ceiling of their own in each
+      // sixteen, as a frame's are far from its strongest edge in most places.
+      for (const bool ceilings : {false, true}) {
+        auto strength = sty::check::values<uint8_t>(static_cast<size_t>(w), Fill::kRandom,
+                                                    static_cast<uint32_t>(w + strongest));
+        for (int32_t x = 0; x < w; ++x) {
+          const int ceiling = ceilings ? (x / 16 * 53) % (strongest + 1) : strongest;
+          strength[x] = static_cast<uint8_t>(strength[x] % (ceiling + 1));
+        }
+        strength[w - 1] = static_cast<uint8_t>(strongest);
+        for (const Fill fill : kFills) {
+          Out<uint8_t> out(row_of(fill, w, w, 3));
+          k.call(out, strength.data(), weight.data(), static_cast<uint8_t>(strongest), w);
+          ASSERT_EQ(out.difference(), "") << sty::check::fill_name(fill) << " width " << w
+                                          << " strongest " << strongest << " ceilings " << ceilings;
+        }
       }
     }
   }
