@@ -31,26 +31,31 @@ void block_mask_row_neon(const uint8_t* edges, const int32_t* labels, const int3
   if (k < count) step(count - 16);
 }
 
+// Inclusive prefix sums of eight 16-bit lanes in three shifted adds.
+inline uint16x8_t prefix8(uint16x8_t v) {
+  const uint16x8_t zero = vdupq_n_u16(0);
+  v = vaddq_u16(v, vextq_u16(zero, v, 7));
+  v = vaddq_u16(v, vextq_u16(zero, v, 6));
+  return vaddq_u16(v, vextq_u16(zero, v, 4));
+}
+
 void integral_row_neon(const uint8_t* mask, const uint32_t* above, uint32_t* out, int32_t width) {
-  const uint32x4_t zero = vdupq_n_u32(0);
-  uint32x4_t carry = zero;  // the row sum so far in every lane
-  // Inclusive prefix sums of four words in two shifted adds, on top of the row sum so far.
-  const auto step4 = [&](uint32x4_t v, int32_t x) {
-    v = vaddq_u32(v, vextq_u32(zero, v, 3));
-    v = vaddq_u32(v, vextq_u32(zero, v, 2));
-    v = vaddq_u32(v, carry);
-    carry = vdupq_lane_u32(vget_high_u32(v), 1);
-    vst1q_u32(out + x, vaddq_u32(v, vld1q_u32(above + x)));
-  };
+  uint32x4_t carry = vdupq_n_u32(0);  // the row sum so far in every lane
   int32_t x = 0;
   for (; x + 16 <= width; x += 16) {
+    // The prefix sums of sixteen bytes in 16-bit lanes (at most 16 * 255), then widened onto the
+    // row sum so far.
     const uint8x16_t bytes = vld1q_u8(mask + x);
-    const uint16x8_t low = vmovl_u8(vget_low_u8(bytes));
-    const uint16x8_t high = vmovl_u8(vget_high_u8(bytes));
-    step4(vmovl_u16(vget_low_u16(low)), x);
-    step4(vmovl_u16(vget_high_u16(low)), x + 4);
-    step4(vmovl_u16(vget_low_u16(high)), x + 8);
-    step4(vmovl_u16(vget_high_u16(high)), x + 12);
+    const uint16x8_t low = prefix8(vmovl_u8(vget_low_u8(bytes)));
+    const uint16x8_t high =
+        vaddq_u16(prefix8(vmovl_u8(vget_high_u8(bytes))), vdupq_lane_u16(vget_high_u16(low), 3));
+    const uint32x4_t sums[4] = {
+        vaddw_u16(carry, vget_low_u16(low)), vaddw_u16(carry, vget_high_u16(low)),
+        vaddw_u16(carry, vget_low_u16(high)), vaddw_u16(carry, vget_high_u16(high))};
+    for (int32_t q = 0; q < 4; ++q) {
+      vst1q_u32(out + x + 4 * q, vaddq_u32(sums[q], vld1q_u32(above + x + 4 * q)));
+    }
+    carry = vdupq_lane_u32(vget_high_u32(sums[3]), 1);
   }
   uint32_t row_sum = vgetq_lane_u32(carry, 0);
   for (; x < width; ++x) {
