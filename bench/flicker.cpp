@@ -380,18 +380,18 @@ void print_goals(const std::vector<std::pair<std::string, Worst>>& clips) {
 
 // The refined look's output change over the same mode's without it (--refine), one line per clip:
 // luma and chroma, default and steady mode, over all styles together and the least and largest
-// of a style; and the steady mode's chroma change over the input's, without and with the refined
-// look, where the steady mode holds so much that the ratio says little.
+// of a style; and the steady mode's luma and chroma change over the input's, without and with the
+// refined look, where the steady mode holds so much that the ratio says little.
 struct RefinedOverPlain {
   double all[4] = {0, 0, 0, 0};  // Y, C of the default mode, Y, C of the steady mode
   double least[4] = {1e30, 1e30, 1e30, 1e30};
   double largest[4] = {0, 0, 0, 0};
-  double steady_chroma[2] = {0, 0};  // without, with the refined look; over all styles
+  double steady[2][2] = {{0, 0}, {0, 0}};  // Y, C without, with the refined look; all styles
 };
 
 RefinedOverPlain refined_over_plain(const std::vector<StyleResult>& results) {
   RefinedOverPlain r;
-  double refined[4] = {0, 0, 0, 0}, plain[4] = {0, 0, 0, 0}, in_chroma = 0;
+  double refined[4] = {0, 0, 0, 0}, plain[4] = {0, 0, 0, 0}, in[2] = {0, 0};
   for (const StyleResult& s : results) {
     const double a[4] = {s.standard.out_luma, s.standard.out_chroma, s.steady.out_luma,
                          s.steady.out_chroma};
@@ -404,24 +404,28 @@ RefinedOverPlain refined_over_plain(const std::vector<StyleResult>& results) {
       r.least[k] = std::min(r.least[k], ratio);
       r.largest[k] = std::max(r.largest[k], ratio);
     }
-    in_chroma += s.standard.in_chroma;
+    in[0] += s.standard.in_luma;
+    in[1] += s.standard.in_chroma;
   }
   for (int k = 0; k < 4; ++k) r.all[k] = refined[k] / std::max(plain[k], 1.0);
-  r.steady_chroma[0] = plain[3] / std::max(in_chroma, 1.0);
-  r.steady_chroma[1] = refined[3] / std::max(in_chroma, 1.0);
+  for (int k = 0; k < 2; ++k) {
+    r.steady[k][0] = plain[2 + k] / std::max(in[k], 1.0);
+    r.steady[k][1] = refined[2 + k] / std::max(in[k], 1.0);
+  }
   return r;
 }
 
 void print_refined_over_plain(const std::vector<std::pair<std::string, RefinedOverPlain>>& clips) {
   std::printf(
-      "\n| clip | default Y × | default C × | steady Y × | steady C × | steady C ratio · refined "
-      "|\n|---|---:|---:|---:|---:|---:|\n");
+      "\n| clip | default Y × | default C × | steady Y × | steady C × | steady Y ratio · refined | "
+      "steady C ratio · refined |\n|---|---:|---:|---:|---:|---:|---:|\n");
   for (const auto& [name, r] : clips) {
     std::printf("| %s", name.c_str());
     for (int k = 0; k < 4; ++k) {
       std::printf(" | %.3f (%.3f … %.3f)", r.all[k], r.least[k], r.largest[k]);
     }
-    std::printf(" | %.4f · %.4f |\n", r.steady_chroma[0], r.steady_chroma[1]);
+    std::printf(" | %.4f · %.4f | %.4f · %.4f |\n", r.steady[0][0], r.steady[0][1], r.steady[1][0],
+                r.steady[1][1]);
   }
 }
 
