@@ -253,21 +253,40 @@ uint8_t begin_darkening(SteadyState* state, const StylizationModel* style, uint8
   return bound;
 }
 
-uint8_t darken_row(SteadyState* state, const StylizationModel* style, const uint8_t weight[256],
-                   uint8_t bound, bool afresh, int32_t y, uint8_t* row) {
+namespace {
+
+// The strengths of row y held into state->strength; the largest shown (0 when afresh).
+uint8_t hold_strength_row(SteadyState* state, const StylizationModel* style, bool afresh,
+                          int32_t y) {
   const int32_t w = style->width;
   const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * w;
   const uint8_t* strength = style->edgeStrength + offset;
   uint8_t* shown = state->strength + offset;
-  uint8_t shown_max = 0;
   if (afresh) {
     std::memcpy(shown, strength, static_cast<size_t>(w));
-  } else {
-    // Each 2 x 2 block of the half-size frame covers 4 x 4 pixels here.
-    const uint8_t* calm = state->calm + static_cast<ptrdiff_t>(y >> 2) * w;
-    shown_max = steady_kernels().hold_strengths(strength, shown, calm, w, state->outline_noise);
+    return 0;
   }
-  edges::edge_kernels().darken_row(row, shown, weight, bound, w);
+  // Each 2 x 2 block of the half-size frame covers 4 x 4 pixels here.
+  const uint8_t* calm = state->calm + static_cast<ptrdiff_t>(y >> 2) * w;
+  return steady_kernels().hold_strengths(strength, shown, calm, w, state->outline_noise);
+}
+
+}  // namespace
+
+uint8_t darken_row(SteadyState* state, const StylizationModel* style, const uint8_t weight[256],
+                   uint8_t bound, bool afresh, int32_t y, uint8_t* row) {
+  const uint8_t shown_max = hold_strength_row(state, style, afresh, y);
+  const int32_t w = style->width;
+  edges::edge_kernels().darken_row(row, state->strength + static_cast<ptrdiff_t>(y) * w, weight,
+                                   bound, w);
+  return shown_max;
+}
+
+uint8_t hold_row(SteadyState* state, const StylizationModel* style, bool afresh, int32_t y) {
+  const uint8_t shown_max = hold_strength_row(state, style, afresh, y);
+  const int32_t w = style->width;
+  const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * w;
+  std::memcpy(style->edgeStrength + offset, state->strength + offset, static_cast<size_t>(w));
   return shown_max;
 }
 

@@ -130,6 +130,11 @@ uint8_t begin_darkening(SteadyState* state, const StylizationModel* style, uint8
                         bool afresh, uint8_t weight[256]);
 uint8_t darken_row(SteadyState* state, const StylizationModel* style, const uint8_t weight[256],
                    uint8_t bound, bool afresh, int32_t y, uint8_t* row);
+// Or in place of darken_row, where the strengths shown are to be lowered before they are drawn:
+// hold_row holds the strengths of row y as darken_row does and writes those it shows into the
+// model's row y, for edges::darken_row to draw; it returns the largest strength it shows. The
+// strengths held stay as they were shown, whatever is then drawn.
+uint8_t hold_row(SteadyState* state, const StylizationModel* style, bool afresh, int32_t y);
 void end_darkening(SteadyState* state, uint8_t largest, uint8_t shown, bool afresh);
 
 }  // namespace sty::steady

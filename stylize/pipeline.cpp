@@ -119,7 +119,26 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
   } else {
     edges::edge_weights(s->edgeMapArray, edges.strongest, weight);
   }
+  // The refined look leaves specks out of the outlines. With the steady mode it finds them among
+  // the strengths shown, held first, so that a speck that holds still stays out; the strengths
+  // held keep their specks, for the next frame's hold to compare with.
+  std::atomic<int32_t> most_shown{0};  // the steady mode's largest strength shown
+  const auto take_most = [&](int32_t shown) {
+    int32_t most = most_shown.load(std::memory_order_relaxed);
+    while (shown > most && !most_shown.compare_exchange_weak(most, shown)) {
+    }
+  };
   if (refine) {
+    if (steady) {
+      for_each_part(workers, parts, [&](int32_t p) {
+        const Band rows = band_of(s->height, parts, p);
+        int32_t shown = 0;
+        for (int32_t y = rows.first; y < rows.last; ++y) {
+          shown = std::max<int32_t>(shown, steady::hold_row(&context->steady, s, afresh, y));
+        }
+        take_most(shown);
+      });
+    }
     refine::drop_specks({&context->refine, s->width, s->height, workers, parts}, s->edgeStrength,
                         weight);
   }
@@ -135,11 +154,10 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
   const bool chroma_in_place = in_place && out.vu_interleaved();
   uint8_t* chroma = chroma_in_place ? out.v : context->result + ptrdiff_t{w} * s->height;
   const ptrdiff_t chroma_stride = chroma_in_place ? out.uv_stride : w;
-  std::atomic<int32_t> most_shown{0};  // the steady mode's largest strength shown
   for_each_part(workers, parts, [&](int32_t p) {
     int32_t shown = 0;
     const auto finish_luma = [&](int32_t y, uint8_t* row) {
-      if (steady) {
+      if (steady && !refine) {
         shown = std::max<int32_t>(
             shown, steady::darken_row(&context->steady, s, weight, bound, afresh, y, row));
       } else {
@@ -165,9 +183,7 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
       resample::enlarge_band_by_2<2>(s->paintedFrame + s->smallWidth * s->smallHeight, w / 4,
                                      blocks, chroma, chroma_stride, w / 2, finish_chroma);
     }
-    int32_t most = most_shown.load(std::memory_order_relaxed);
-    while (shown > most && !most_shown.compare_exchange_weak(most, shown)) {
-    }
+    take_most(shown);
   });
   if (steady) {
     steady::end_darkening(&context->steady, edges.strongest,

@@ -109,8 +109,8 @@ TEST(Refine, SameBytesOnEveryTargetKernelSetAndThreadCount) {
   } runs[] = {
       {"walkers_320x240.y4m", 6, 0, false, "af165fc34ae85998"},
       {"city_cut_320x180.y4m", 21, 4, false, "066f5148852aac08"},
-      {"city_cut_320x180.y4m", 21, 2, true, "fbf997ccde8ac58e"},
-      {"walkers_320x240.y4m", 8, 3, true, "3f623798639e1fb7"},
+      {"city_cut_320x180.y4m", 21, 2, true, "5211560873e198bd"},
+      {"walkers_320x240.y4m", 8, 3, true, "1d3aedbaa3cbbbcf"},
       {"photo", 2, 0, false, "c3a4e678365c7db9"},
   };
   for (const auto& r : runs) {
@@ -195,6 +195,37 @@ TEST(Refine, SteadyHoldsTheRefinedLook) {
   const int64_t steady_alone = chroma_flicker(from({true, false, 1}, first));
   EXPECT_LE(chroma_flicker(fresh) * 4, refined_chroma_flicker);
   EXPECT_LE(chroma_flicker(fresh) * 4, steady_alone * 5);
+}
+
+// A still photo under a little sensor noise (luma 0 ... 2 levels up, the same on every run): the
+// steady mode holds its outlines with the refined look as without it, specks left out.
+TEST(Refine, SteadyHoldsTheOutlinesOfAStillPicture) {
+  const Video p = photo();
+  const int n = p.width * p.height;
+  Video v{p.width, p.height, {}};
+  uint32_t state = 12345;
+  for (int k = 0; k < 8; ++k) {
+    std::vector<uint8_t> frame = p.frames[0];
+    for (int i = 0; i < n; ++i) {
+      state = state * 1664525u + 1013904223u;
+      frame[i] = static_cast<uint8_t>(std::min(255, frame[i] + static_cast<int>(state >> 30) % 3));
+    }
+    v.frames.push_back(frame);
+  }
+  // Luma samples that move by more than 8 between frames.
+  const auto flicker = [&](const Frames& out) {
+    int64_t count = 0;
+    for (size_t k = 1; k < out.size(); ++k) {
+      for (int i = 0; i < n; ++i) count += std::abs(out[k][i] - out[k - 1][i]) > 8;
+    }
+    return count;
+  };
+  const int64_t refined = flicker(run(v, {false, true, 1}, 0, 8));
+  const int64_t steady = flicker(run(v, {true, false, 1}, 0, 8));
+  const int64_t both = flicker(run(v, {true, true, 1}, 0, 8));
+  EXPECT_GT(refined, 10000);
+  EXPECT_LE(steady * 100, refined);
+  EXPECT_LE(both * 100, refined);
 }
 
 // A colour edge on the chroma grid (rows 0 ... 39 dark red, 40 ... 79 light blue): the refined look
