@@ -7,10 +7,9 @@
 #include "base/cpu.h"
 #include "base/kernel_table.h"
 #include "base/workers.h"
-#include "segment/lab_records.h"
+#include "segment/ball_flood.h"
 #include "segment/label_capacity.h"
 #include "segment/plane.h"
-#include "segment/queues.h"
 #include "stylizeTamro/segment.h"
 
 namespace {
@@ -139,48 +138,6 @@ void mark_balls_in_band(SegmentationModel* seg, int32_t r, int32_t first, int32_
   }
 }
 
-// Labels the 4-connected area of ball pixels around (x, y) with label; a pixel is labelled when it
-// is queued, so none is queued twice. False when the queue could not grow and pixels went
-// unvisited.
-bool flood_region(SegmentationModel* seg, int32_t x, int32_t y, int32_t label) {
-  const int32_t w = seg->width;
-  const int32_t h = seg->height;
-  RegionColorModel& region = seg->regions[label];
-  NQ* fifo = seg->fifo;
-  int32_t* labels = seg->labels;
-  const uint8_t* ball = seg->ballMask;
-  const uint8_t* lab = seg->lab;
-  int32_t sum[3] = {0, 0, 0};
-  int32_t count = 0;
-  bool queued_all = true;
-  const auto take = [&](int32_t px, int32_t py, int32_t i) {
-    queued_all &= sty::segment::push_nq(fifo, px, py);
-    labels[i] = label;
-    sum[0] += lab[3 * i];
-    sum[1] += lab[3 * i + 1];
-    sum[2] += lab[3 * i + 2];
-    ++count;
-  };
-  take(x, y, y * w + x);
-  while (fifo->head != fifo->tail) {
-    const NQItem p = fifo->items[fifo->head++];
-    for (int n = 0; n < 4; ++n) {
-      const int32_t nx = p.x + dx[n];
-      const int32_t ny = p.y + dy[n];
-      if (nx < 0 || nx >= w || ny < 0 || ny >= h) continue;
-      const int32_t i = ny * w + nx;
-      if (ball[i] == 0 || labels[i] != 0) continue;
-      take(nx, ny, i);
-    }
-  }
-  // The record starts from cleared Lab sums; its colour sums stay as they are.
-  region.labSum[0] = sum[0];
-  region.labSum[1] = sum[1];
-  region.labSum[2] = sum[2];
-  region.pixelCount = count;
-  return queued_all;
-}
-
 }  // namespace
 
 namespace sty::segment {
@@ -270,9 +227,6 @@ void CS_ComputeIntegralData(uint32_t* table, const uint8_t* mask, int32_t width,
   }
 }
 
-// Labels run on from regionCount and stop at the capacity of regions: once the next label would
-// pass it (only reachable when a caller brings a regionCount above the pixel count), the scan ends
-// and the ball pixels not yet labelled stay unlabelled for the final growing pass to claim.
 namespace sty::segment {
 
 bool fill_balls(SegmentationModel* seg, int32_t radius, LabelRoom* room, Workers* workers) {
@@ -294,28 +248,7 @@ bool fill_balls(SegmentationModel* seg, int32_t radius, LabelRoom* room, Workers
     build_block_mask_and_table(seg, kernels);
     mark_balls(seg, radius, kernels);
   }
-
-  LabelRoom full = full_label_room(w, h);
-  if (!room) room = &full;
-  Reset_NQ(seg->fifo);
-  if (n == 0) return true;
-  bool complete = true;
-  const FindSeedFn find_seed = kernels.find_seed;
-  for (int32_t y = 0; y < h; ++y) {
-    const int32_t row = y * w;
-    for (int32_t x = 0;; ++x) {
-      x += find_seed(seg->ballMask + row + x, seg->labels + row + x, w - x);
-      if (x >= w) break;
-      // A label must lie in 1 ... capacity; a negative count would give labels 0 and below.
-      bool out_of_memory = false;
-      if (seg->regionCount < 0 ||
-          !room_for_label(seg, room, int64_t{seg->regionCount} + 1, &out_of_memory)) {
-        return complete && !out_of_memory;
-      }
-      complete &= flood_region(seg, x, y, ++seg->regionCount);
-    }
-  }
-  return complete;
+  return flood_balls(seg, room, workers);
 }
 
 }  // namespace sty::segment

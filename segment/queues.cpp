@@ -55,6 +55,13 @@ bool grow_nq(NQ* q) {
   return true;
 }
 
+bool reserve_nq(NQ* q, int64_t count) {
+  while (q->capacity < count) {
+    if (!grow_nq(q)) return false;
+  }
+  return true;
+}
+
 bool reserve_offers(OfferHeap* heap, int64_t count) {
   if (count <= heap->capacity) return true;
   if (count > INT32_MAX) return false;

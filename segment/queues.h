@@ -13,6 +13,9 @@ namespace sty::segment {
 // Doubles the item array; false (queue untouched) when the memory cannot be had.
 bool grow_nq(NQ* q);
 
+// Doubles the item array until it holds count items; false when the memory cannot be had.
+bool reserve_nq(NQ* q, int64_t count);
+
 // False when the queue could not grow: the item is dropped.
 inline bool push_nq(NQ* q, int32_t x, int32_t y) {
   // Slots are not reused before a reset, so growth follows insertions, not waiting items.

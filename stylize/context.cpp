@@ -48,16 +48,14 @@ int read_options(const StyOptions* given, StyOptions* options) {
 }
 
 // Room for what frames need, and every page of every buffer written once now, so that no frame
-// meets its memory one page fault at a time. A fill phase queues each pixel at most once, so the
-// flood-fill queue never needs more than the pixel count; the growing keeps far fewer offers
-// waiting than pixels (an eighth at most on the sample clip and photo), and grows when a frame
-// needs more. False when the memory cannot be had.
+// meets its memory one page fault at a time. The flood fill keeps its runs in the fifo, three items
+// a run and room for a run every third pixel: as many items as pixels (a frame with more runs has
+// it grow); the growing keeps far fewer offers waiting than pixels (an eighth at most on the sample
+// clip and photo), and grows when a frame needs more. False when the memory cannot be had.
 bool prepare_buffers(StyContext* c) {
   SegmentationModel* g = &c->seg;
   const int64_t p = static_cast<int64_t>(g->width) * g->height;
-  while (g->fifo->capacity < p) {
-    if (!sty::segment::grow_nq(g->fifo)) return false;
-  }
+  if (!sty::segment::reserve_nq(g->fifo, p)) return false;
   if (!sty::segment::reserve_offers(&c->offers, std::max<int64_t>(p / 4, 1))) return false;
   const auto touch = [](void* buffer, int64_t bytes) {
     std::memset(buffer, 0, static_cast<size_t>(bytes));

@@ -15,6 +15,7 @@
 #include "stylize/context.h"
 #include "stylizeTamro/context.h"
 #include "stylizeTamro/models.h"
+#include "stylizeTamro/segment.h"
 #include "stylizeTamro/stylize.h"
 #include "stylizeTamro/types.h"
 #include "support/test_support.h"
@@ -131,8 +132,8 @@ TEST(AllocationFailure, FramesAllocateNothingInEitherLayout) {
 
 // A frame whose queues cannot grow is not reported as done: the caller's frame stays as it was,
 // and the next frame comes out as the first frame of a new state does. Contexts reserve their
-// queues when created, so the test hands back the offer heap's store first: the frame's first
-// offer then needs a reallocation.
+// queues when created, so the test hands back the store of one first, the offer heap's or the
+// flood fill's: the frame's first offer, or its first flood, then needs a reallocation.
 TEST(AllocationFailure, QueuesThatCannotGrowFailTheFrameAndLeaveItUntouched) {
   arm(-1);
   const sty::test::Video clip = sty::test::read_y4m(sty::test::data_path("walkers_320x240.y4m"));
@@ -143,24 +144,34 @@ TEST(AllocationFailure, QueuesThatCannotGrowFailTheFrameAndLeaveItUntouched) {
     sty_image_packed(&image, frame->data(), frame->size(), w, h, STY_LAYOUT_I420);
     return sty_process(context, &image, &image, 4);
   };
-  StyContext* context = sty_create(w, h, nullptr, nullptr);
-  ASSERT_NE(context, nullptr);
-  sty::segment::release_offers(&context->offers);
-  g_fail_realloc = true;
-  std::vector<uint8_t> frame = clip.frames[0];
-  EXPECT_EQ(process(context, &frame), STY_ERR_NO_MEMORY);
-  EXPECT_EQ(frame, clip.frames[0]);
-  g_fail_realloc = false;
-  std::vector<uint8_t> after_failure = clip.frames[1];
-  ASSERT_EQ(process(context, &after_failure), STY_OK);
-  sty_destroy(context);
+  const auto hand_back_offers = [](StyContext* context) {
+    sty::segment::release_offers(&context->offers);
+  };
+  const auto hand_back_fifo = [](StyContext* context) {
+    destroy_NQ(context->seg.fifo);
+    context->seg.fifo = create_NQ(1);
+  };
+  for (void (*hand_back)(StyContext*) : {+hand_back_offers, +hand_back_fifo}) {
+    StyContext* context = sty_create(w, h, nullptr, nullptr);
+    ASSERT_NE(context, nullptr);
+    hand_back(context);
+    ASSERT_NE(context->seg.fifo, nullptr);
+    g_fail_realloc = true;
+    std::vector<uint8_t> frame = clip.frames[0];
+    EXPECT_EQ(process(context, &frame), STY_ERR_NO_MEMORY);
+    EXPECT_EQ(frame, clip.frames[0]);
+    g_fail_realloc = false;
+    std::vector<uint8_t> after_failure = clip.frames[1];
+    ASSERT_EQ(process(context, &after_failure), STY_OK);
+    sty_destroy(context);
 
-  context = sty_create(w, h, nullptr, nullptr);
-  ASSERT_NE(context, nullptr);
-  std::vector<uint8_t> fresh = clip.frames[1];
-  ASSERT_EQ(process(context, &fresh), STY_OK);
-  EXPECT_EQ(after_failure, fresh);
-  sty_destroy(context);
+    context = sty_create(w, h, nullptr, nullptr);
+    ASSERT_NE(context, nullptr);
+    std::vector<uint8_t> fresh = clip.frames[1];
+    ASSERT_EQ(process(context, &fresh), STY_OK);
+    EXPECT_EQ(after_failure, fresh);
+    sty_destroy(context);
+  }
 }
 
 // Records that own no buffer (zeroed, as a host declares them) may be cleared: nothing is freed and
