@@ -121,9 +121,7 @@ void paint_rows(const RefineState& state, const StylizationModel* style, const u
     row.u = in.u_row(j);
     row.v = in.v_row(j);
     row.choices = held ? state.choices + static_cast<ptrdiff_t>(j) * w : nullptr;
-    // A last odd row of samples lies in no block.
-    row.calm =
-        held && calm && j < (h & ~1) ? calm + static_cast<ptrdiff_t>(j >> 1) * 2 * w : nullptr;
+    row.calm = held && calm ? calm + static_cast<ptrdiff_t>(j >> 1) * 2 * w : nullptr;
     uint8_t* top = state.painted + static_cast<ptrdiff_t>(2 * j) * width;
     paint_cells(row, 0, w, top, top + width, chroma + static_cast<ptrdiff_t>(j) * width);
   }
