@@ -188,10 +188,6 @@ struct SpeckDrop {
   int32_t parts;
 };
 void drop_specks(const SpeckDrop& drop, uint8_t* strength, const uint8_t weight[256]);
-// drop_specks for a callback: arg is a SpeckDrop.
-inline void drop_specks_of(void* arg, uint8_t* strength, const uint8_t weight[256]) {
-  drop_specks(*static_cast<const SpeckDrop*>(arg), strength, weight);
-}
 
 }  // namespace sty::refine
 
