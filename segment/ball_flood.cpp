@@ -128,16 +128,6 @@ void find_band_runs(const SegmentationModel* seg, const Runs& runs, int32_t firs
   band->complete = true;
 }
 
-// Runs f(p) for the bands p = 0 ... bands - 1, on the workers when there is more than one.
-template <typename F>
-void for_each_band(sty::Workers* workers, int32_t bands, const F& f) {
-  if (bands == 1) {
-    f(0);
-  } else {
-    sty::for_each_part(workers, bands, f);
-  }
-}
-
 // Finds the runs of every band, each band in per_row slots for each of its rows. False when the
 // fifo cannot hold them or a band ran out of slots.
 bool find_runs(SegmentationModel* seg, sty::Workers* workers, int32_t bands, int32_t per_row,
@@ -146,7 +136,7 @@ bool find_runs(SegmentationModel* seg, sty::Workers* workers, int32_t bands, int
   const int64_t slots = int64_t{per_row} * h;
   if (slots > INT32_MAX / 3 || !sty::segment::reserve_nq(seg->fifo, 3 * slots)) return false;
   const Runs runs{seg->fifo->items};
-  for_each_band(workers, bands, [&](int32_t p) {
+  sty::segment::for_each_band(workers, bands, [&](int32_t p) {
     const sty::Band rows = sty::band_of(h, bands, p);
     BandRuns& band = found[p];
     band.begin = rows.first * per_row;
@@ -224,7 +214,7 @@ bool flood_balls(SegmentationModel* seg, LabelRoom* room, Workers* workers) {
   }
   const bool numbered = number_areas(seg, runs, found, bands, room);
   int32_t* labels = seg->labels;
-  for_each_band(workers, bands, [&](int32_t p) {
+  sty::segment::for_each_band(workers, bands, [&](int32_t p) {
     for (int32_t run = found[p].begin; run < found[p].end; ++run) {
       const int32_t label = runs.link(run);
       if (label != 0) std::fill(labels + runs.first(run), labels + runs.end(run), label);

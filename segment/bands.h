@@ -19,6 +19,17 @@ inline int32_t scan_bands(const Workers* workers, int32_t rows) {
   return std::max(1, std::min({band_count(*workers), kMaxBands, rows}));
 }
 
+// Runs part(p) for p = 0 ... bands - 1 on the workers, or on the caller when there is one band
+// (workers may then be null).
+template <typename Part>
+void for_each_band(Workers* workers, int32_t bands, const Part& part) {
+  if (bands == 1) {
+    part(0);
+  } else {
+    for_each_part(workers, bands, part);
+  }
+}
+
 }  // namespace sty::segment
 
 #endif  // STY_SEGMENT_BANDS_H_

@@ -49,16 +49,6 @@ void add_lab_runs(SegmentationModel* seg, size_t i, size_t end) {
   }
 }
 
-// Runs part(p) for p = 0 ... bands - 1 on the workers, or on the caller when there are none.
-template <typename Part>
-void for_each_band(sty::Workers* workers, int32_t bands, const Part& part) {
-  if (bands == 1) {
-    part(0);
-  } else {
-    sty::for_each_part(workers, bands, part);
-  }
-}
-
 // Adds up what bands recorded, in band order, each band's pixels past its room scanned here.
 void add_carried_runs(SegmentationModel* seg, const BandRuns* runs, int32_t bands) {
   RegionColorModel* regions = seg->regions;
@@ -108,7 +98,7 @@ bool rebuild_carried_regions(SegmentationModel* seg, int64_t clean_from, int64_t
     return true;
   }
   BandRuns runs[sty::segment::kMaxBands];
-  for_each_band(workers, bands, [&](int32_t p) {
+  sty::segment::for_each_band(workers, bands, [&](int32_t p) {
     const sty::Band band = sty::band_of(h, bands, p);
     const int64_t first = int64_t{band.first} * w, end = int64_t{band.last} * w;
     runs[p] = band_runs(seg, first, end);
@@ -174,7 +164,7 @@ int32_t renumber_in_bands(SegmentationModel* seg, sty::Workers* workers, int32_t
   const int32_t w = seg->width;
   const int32_t rows = seg->height - 2;
   BandRuns runs[sty::segment::kMaxBands];
-  for_each_band(workers, bands, [&](int32_t p) {
+  sty::segment::for_each_band(workers, bands, [&](int32_t p) {
     const sty::Band band = sty::band_of(rows, bands, p);
     runs[p] = band_runs(seg, int64_t{band.first + 1} * w, int64_t{band.last + 1} * w);
     for (int32_t y = band.first + 1; y < band.last + 1; ++y) {
@@ -206,7 +196,7 @@ int32_t renumber_in_bands(SegmentationModel* seg, sty::Workers* workers, int32_t
     }
   }
   if (!relabel) return count;
-  for_each_band(workers, bands, [&](int32_t p) {
+  sty::segment::for_each_band(workers, bands, [&](int32_t p) {
     const sty::Band band = sty::band_of(rows, bands, p);
     const BandRuns& recorded = runs[p];
     int64_t r = 0;
