@@ -49,6 +49,13 @@ void add_lab_runs(SegmentationModel* seg, size_t i, size_t end) {
   }
 }
 
+// Whether one band records its runs as the bands do, over seg->integral and seg->bestDistance: in
+// the pipeline's passes (workers, one thread or more) when recording pays. The exported passes
+// (no workers) leave those planes as their own steps left them.
+bool records_on_one_thread(const sty::Workers* workers) {
+  return workers && sty::segment::recording_runs_pays();
+}
+
 // Adds up what bands recorded, in band order, each band's pixels past its room scanned here.
 void add_carried_runs(SegmentationModel* seg, const BandRuns* runs, int32_t bands) {
   RegionColorModel* regions = seg->regions;
@@ -71,8 +78,8 @@ void add_carried_runs(SegmentationModel* seg, const BandRuns* runs, int32_t band
 // clean_from up to P are known to be clear already. Arrays of less reach than P are cleared to
 // their end. Returns whether the records were cleared. Sums do not depend on the order they are
 // added in: the runs the carry-over recorded are added up (carried, when not null), or the bands
-// record the runs of their rows and the caller adds them up; one band scans the labels itself
-// unless recording pays.
+// record the runs of their rows and the caller adds them up. One band records them too when it
+// runs in the pipeline (workers) and recording pays; otherwise it scans the labels itself.
 bool rebuild_carried_regions(SegmentationModel* seg, int64_t clean_from, int64_t capacity,
                              const sty::segment::CarriedRuns* carried, sty::Workers* workers) {
   const int32_t w = seg->width;
@@ -93,7 +100,7 @@ bool rebuild_carried_regions(SegmentationModel* seg, int64_t clean_from, int64_t
     return true;
   }
   const int32_t bands = sty::segment::scan_bands(workers, h);
-  if (bands == 1 && !sty::segment::recording_runs_pays()) {
+  if (bands == 1 && !records_on_one_thread(workers)) {
     add_lab_runs(seg, 0, n);
     return true;
   }
@@ -231,7 +238,7 @@ void reindex(SegmentationModel* seg, int64_t table_clear_from, int64_t capacity,
 
   const int32_t bands = w > 2 ? sty::segment::scan_bands(workers, h - 2) : 1;
   int32_t count = 0;
-  if (bands > 1 || (w > 2 && h > 2 && sty::segment::recording_runs_pays())) {
+  if (bands > 1 || (w > 2 && h > 2 && records_on_one_thread(workers))) {
     count = renumber_in_bands(seg, workers, bands, relabel);
   } else if (relabel) {
     renumber_rows<true>(seg, 1, 1, h - 1, &count);

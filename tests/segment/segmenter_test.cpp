@@ -140,11 +140,17 @@ TEST_P(SegmentReIndex, RenumbersInRasterOrderAndCopiesTheBorder) {
       m.label(x, y) = ch == '.' ? 0 : ch - '0';
     }
   std::memset(m.seg.reindexTable, 0x7F, sizeof(int32_t) * (2 * c.w * c.h + 1));
+  // The planes the pipeline's renumbering may record runs over stay as the other steps left them.
+  const std::vector<uint8_t> before(sizeof(int32_t) * static_cast<size_t>(c.w * c.h), 0x5A);
+  std::memcpy(m.seg.integral, before.data(), before.size());
+  std::memcpy(m.seg.bestDistance, before.data(), before.size());
   CS_SegmentReIndex(&m.seg);
   EXPECT_EQ(m.label_picture(), c.after);
   ASSERT_EQ(m.seg.regionCount, c.count);
   for (int32_t l = 1; l <= c.count; ++l)
     EXPECT_EQ(m.seg.regions[l].pixelCount, c.interior_sizes[l - 1]) << l;
+  EXPECT_EQ(std::memcmp(m.seg.integral, before.data(), before.size()), 0);
+  EXPECT_EQ(std::memcmp(m.seg.bestDistance, before.data(), before.size()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
