@@ -132,7 +132,8 @@ struct RefineState {
   uint32_t* colours;   // by mean_entry: the regions' colours packed, for the painting
   uint64_t* sums;      // entry L - 1: sums of Y | count << 32, V | U << 32; zero between frames
   uint8_t* painted;    // full-size luma painted from the labels, before the tent
-  uint8_t* speck;      // full-size: what phase 0 of the speck search found, 0 where nothing
+  uint8_t* speck;      // full-size: what phase 1 of the speck search found, 0 where nothing
+  uint64_t* outlines;  // full-size: phase 0's outline pixels, a bit a column, a word per 64
   // Half-size, with the steady mode: the samples the pixels of each cell took, chosen[1] in bit
   // 0, chosen[2] in bit 1 and chosen[3] in bits 2 and 3 (0 for a cell of one label).
   uint8_t* choices;
@@ -174,9 +175,10 @@ void paint(RefineState* state, const StylizationModel* style, const Segmentation
 
 // The specks of the width x height plane strength: the 8-connected blobs of at most kLargestSpeck
 // outline pixels, outline pixels being those whose weight (for the frame's strongest edge) is at
-// most kOutlineWeight. Phase 0 finds them, phase 1 zeroes their strengths; within a phase, part p
-// of parts takes its band of rows, and the parts may run in any order or at once (a blob is judged
-// alike from every band it touches).
+// most kOutlineWeight. Phase 0 finds the outline pixels, phase 1 the specks among them, phase 2
+// zeroes their strengths; within a phase, part p of parts takes its band of rows, and the parts
+// may run in any order or at once (a blob is judged alike from every band it touches).
+constexpr int32_t kSpeckPhases = 3;
 void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weight[256],
                       int32_t width, int32_t height, int32_t phase, int32_t part, int32_t parts);
 

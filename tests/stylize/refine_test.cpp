@@ -268,7 +268,7 @@ TEST(Refine, PaintsAnEdgeWhereTheInputHasIt) {
 // Blobs of outline pixels (strength 200 on a plane of 0) and whether each is a speck; whichever
 // bands the plane is searched in.
 TEST(Refine, SpecksAreBlobsOfAtMostTwelveConnectedOutlinePixels) {
-  const int w = 40, h = 24;
+  const int w = 100, h = 24;  // rows of one word of 64 columns and part of another
   const struct {
     const char* name;
     std::vector<std::pair<int, int>> pixels;  // (x, y)
@@ -334,6 +334,48 @@ TEST(Refine, SpecksAreBlobsOfAtMostTwelveConnectedOutlinePixels) {
         {0, 21},
         {4, 23}},
        true},
+      {"twelve zigzagging across the words' seam",
+       {{58, 14},
+        {59, 15},
+        {60, 14},
+        {61, 15},
+        {62, 14},
+        {63, 15},
+        {64, 14},
+        {65, 15},
+        {66, 14},
+        {67, 15},
+        {68, 14},
+        {69, 15}},
+       true},
+      {"thirteen hooked at the right border",
+       {{99, 2},
+        {99, 3},
+        {99, 4},
+        {99, 5},
+        {99, 6},
+        {99, 7},
+        {99, 8},
+        {98, 8},
+        {97, 8},
+        {96, 8},
+        {95, 8},
+        {94, 8},
+        {93, 8}},
+       false},
+      {"eleven in the bottom right corner",
+       {{89, 23},
+        {90, 23},
+        {91, 23},
+        {92, 23},
+        {93, 23},
+        {94, 23},
+        {95, 23},
+        {96, 23},
+        {97, 23},
+        {98, 23},
+        {99, 23}},
+       true},
   };
   std::vector<uint8_t> plane(static_cast<size_t>(w) * h, 0);
   for (const auto& b : blobs) {
@@ -346,7 +388,7 @@ TEST(Refine, SpecksAreBlobsOfAtMostTwelveConnectedOutlinePixels) {
   ASSERT_TRUE(sty::refine::create(&state, w, h));
   for (int parts : {1, 2, 3, 7}) {
     std::vector<uint8_t> strength = plane;
-    for (int phase = 0; phase < 2; ++phase) {
+    for (int phase = 0; phase < sty::refine::kSpeckPhases; ++phase) {
       // Bands in reverse order: no band may depend on another having gone first.
       for (int p = parts - 1; p >= 0; --p) {
         sty::refine::drop_specks_part(&state, strength.data(), weight, w, h, phase, p, parts);
