@@ -44,6 +44,18 @@ void tent_rows(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, Band rows
   }
 }
 
+// The nudge over rows first ... last - 1 of a plane of V/U pairs, bytes bytes a row and h rows.
+void nudge_rows(const uint8_t* src, uint8_t* dst, int32_t bytes, int32_t h, Band rows) {
+  const NudgePairsRowFn nudge_pairs_row = refine_kernels().nudge_pairs_row;
+  for (int32_t y = rows.first; y < rows.last; ++y) {
+    const uint8_t* around[5];
+    for (int32_t k = 0; k < 5; ++k) {
+      around[k] = src + static_cast<ptrdiff_t>(std::clamp(y + k - 2, 0, h - 1)) * bytes;
+    }
+    nudge_pairs_row(around, bytes, 0, bytes, dst + static_cast<ptrdiff_t>(y) * bytes);
+  }
+}
+
 // Pixels of one colour the reference relaxation takes from a row at a time.
 constexpr int32_t kRelaxChunk = 256;
 
@@ -90,20 +102,18 @@ void relax_rows(const RefineState& state, const StylizationModel* style, const i
 // Cells the reference painting takes from a row at a time.
 constexpr int32_t kPaintChunk = 256;
 
-// Cells of half rows first ... last - 1 of the frame out (width x height of style): luma into
-// state->painted, chroma into out. The colours of the samples come from the regions, or with held
-// (the steady mode's painted half-size frame) from it: its luma per sample, its chroma per 2 x 2
-// block of samples, steadier than the samples' own.
+// Cells of half rows first ... last - 1 of a frame of width x height of style: luma into
+// state->painted, chroma into state->pairs. The colours of the samples come from the regions, or
+// with held (the steady mode's painted half-size frame) from it: its luma per sample, its chroma
+// per 2 x 2 block of samples, steadier than the samples' own.
 void paint_rows(const RefineState& state, const StylizationModel* style, const uint32_t count,
-                const YuvPlanes& in, const uint8_t* held, const uint8_t* calm, uint8_t* out,
-                Band half_rows) {
+                const YuvPlanes& in, const uint8_t* held, const uint8_t* calm, Band half_rows) {
   const PaintCellsFn paint_cells = refine_kernels().paint_cells;
   const int32_t w = style->smallWidth;
   const int32_t h = style->smallHeight;
   const int32_t width = style->width;
   const uint8_t* frame = held ? held : style->smallFrame;
   const uint8_t* frame_chroma = frame + static_cast<ptrdiff_t>(w) * h;
-  uint8_t* chroma = out + static_cast<ptrdiff_t>(width) * style->height;
   PaintRow row{};
   row.w = w;
   row.colours = held ? nullptr : state.colours;
@@ -123,7 +133,7 @@ void paint_rows(const RefineState& state, const StylizationModel* style, const u
     row.choices = held ? state.choices + static_cast<ptrdiff_t>(j) * w : nullptr;
     row.calm = held && calm ? calm + static_cast<ptrdiff_t>(j >> 1) * 2 * w : nullptr;
     uint8_t* top = state.painted + static_cast<ptrdiff_t>(2 * j) * width;
-    paint_cells(row, 0, w, top, top + width, chroma + static_cast<ptrdiff_t>(j) * width);
+    paint_cells(row, 0, w, top, top + width, state.pairs + static_cast<ptrdiff_t>(j) * width);
   }
 }
 
@@ -434,10 +444,41 @@ void tent_row_c(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int3
   }
 }
 
+void nudge_pairs_row_c(const uint8_t* const rows[5], int32_t bytes, int32_t begin, int32_t end,
+                       uint8_t* out) {
+  // As the tent: each column's [1 4 6 4 1] once, into a row of sums padded by the two pairs on
+  // either side of the chunk, then the sums across.
+  uint16_t sums[kTentChunk + 8];
+  const auto column = [=](int32_t x) {
+    return static_cast<uint16_t>(rows[0][x] + 4 * rows[1][x] + 6 * rows[2][x] + 4 * rows[3][x] +
+                                 rows[4][x]);
+  };
+  // Byte x of a pair past either end: the same byte of the end pair.
+  const auto within = [=](int32_t x) {
+    return x < 0 ? x & 1 : x < bytes ? x : bytes - 2 + (x & 1);
+  };
+  for (int32_t start = begin; start < end; start += kTentChunk) {
+    const int32_t stop = std::min(end, start + kTentChunk);
+    const int32_t n = stop - start;
+    for (int32_t x = start; x < stop; ++x) sums[x - start + 4] = column(x);
+    for (int32_t k = 0; k < 4; ++k) {
+      sums[k] = column(within(start - 4 + k));
+      sums[n + 4 + k] = column(within(stop + k));
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t blend =
+          (sums[i] + 4 * sums[i + 2] + 6 * sums[i + 4] + 4 * sums[i + 6] + sums[i + 8] + 128) >> 8;
+      const int32_t own = rows[2][start + i];
+      out[start + i] = static_cast<uint8_t>(std::min(std::max(blend, own - 1), own + 1));
+    }
+  }
+}
+
 void init_refine_kernels(RefineKernels* k, uint32_t cpu_flags) {
   k->relax_row = relax_row_c;
   k->paint_cells = paint_cells_c;
   k->tent_row = tent_row_c;
+  k->nudge_pairs_row = nudge_pairs_row_c;
 #if STY_HAVE_AVX2
   if (cpu_flags & kCpuAvx2) init_refine_kernels_avx2(k);
 #endif
@@ -461,14 +502,15 @@ bool create(RefineState* state, int32_t width, int32_t height) {
   state->colours = static_cast<uint32_t*>(alloc_array(half + 1, sizeof(uint32_t)));
   state->sums = static_cast<uint64_t*>(alloc_zeroed_array(half, 2 * sizeof(uint64_t)));
   state->painted = static_cast<uint8_t*>(alloc_array(n, 1));
+  state->pairs = static_cast<uint8_t*>(alloc_array(n / 2, 1));
   state->speck = static_cast<uint8_t*>(alloc_zeroed_array(n, 1));
   state->outlines = static_cast<uint64_t*>(
       alloc_array(static_cast<int64_t>(outline_words(width)) * height, sizeof(uint64_t)));
   state->choices = static_cast<uint8_t*>(alloc_zeroed_array(half, 1));
   // The border is never decided, so it never moves.
   bool held = state->labels[0] && state->labels[1] && state->smooth && state->means &&
-              state->colours && state->sums && state->painted && state->speck && state->outlines &&
-              state->choices;
+              state->colours && state->sums && state->painted && state->pairs && state->speck &&
+              state->outlines && state->choices;
   for (uint8_t*& moved : state->moved) {
     moved = static_cast<uint8_t*>(alloc_zeroed_array(half, 1));
     held = held && moved;
@@ -488,6 +530,7 @@ void release(RefineState* state) {
   std::free(state->colours);
   std::free(state->sums);
   std::free(state->painted);
+  std::free(state->pairs);
   std::free(state->speck);
   std::free(state->outlines);
   std::free(state->choices);
@@ -602,11 +645,14 @@ void paint(RefineState* state, const StylizationModel* style, const Segmentation
   });
   state->colours[count] = 0;
   for_each_part(workers, parts, [&](int32_t p) {
-    paint_rows(*state, style, static_cast<uint32_t>(count), in, held, calm, out,
+    paint_rows(*state, style, static_cast<uint32_t>(count), in, held, calm,
                band_of(style->smallHeight, parts, p));
   });
+  uint8_t* chroma = out + static_cast<ptrdiff_t>(style->width) * style->height;
   for_each_part(workers, parts, [&](int32_t p) {
     tent_rows(state->painted, out, style->width, style->height, band_of(style->height, parts, p));
+    nudge_rows(state->pairs, chroma, style->width, style->smallHeight,
+               band_of(style->smallHeight, parts, p));
   });
 }
 

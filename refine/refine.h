@@ -1,8 +1,8 @@
 // The refined look: region boundaries relaxed towards the picture at half size, labels carried to
 // full size by the input itself, and every full-size pixel painted from its own label, luma
-// softened across boundaries and chroma from each 2 x 2 block's four pixels. Outlines lose their
-// specks. Every step is integer arithmetic decided from the state before it, so bands of rows give
-// the same bytes in any order and on any number of threads.
+// softened across boundaries and chroma from each 2 x 2 block's four pixels, nudged towards its
+// neighbourhood. Outlines lose their specks. Every step is integer arithmetic decided from the
+// state before it, so bands of rows give the same bytes in any order and on any number of threads.
 #ifndef STY_REFINE_REFINE_H_
 #define STY_REFINE_REFINE_H_
 
@@ -101,10 +101,21 @@ using PaintCellsFn = void (*)(const PaintRow& row, int32_t begin, int32_t end, u
 using TentRowFn = void (*)(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int32_t w,
                            int32_t begin, int32_t end, uint8_t* out);
 
+// Row y of a plane of V/U pairs, bytes bytes a row (pairs interleaved), from rows[0] ... rows[4]
+// (rows y - 2 ... y + 2, those past the plane's ends being the end ones again): each byte of
+// columns [begin, end) of rows[2] moved by at most one level towards its [1 4 6 4 1] x [1 4 6 4 1]
+// / 256 blend, rounded, V with V and U with U, the pairs past either end being the end ones again.
+// A boundary pixel that changes its label with the noise changes its cell's chroma by a quarter of
+// the step; the nudge lets such changes in nearby cells partly cancel, and is too small to draw a
+// boundary of its own.
+using NudgePairsRowFn = void (*)(const uint8_t* const rows[5], int32_t bytes, int32_t begin,
+                                 int32_t end, uint8_t* out);
+
 struct RefineKernels {
   RelaxRowFn relax_row;
   PaintCellsFn paint_cells;
   TentRowFn tent_row;
+  NudgePairsRowFn nudge_pairs_row;
 };
 
 void relax_row_c(const RelaxRow& row, int32_t begin, int32_t end, int32_t parity, int32_t* out,
@@ -113,6 +124,8 @@ void paint_cells_c(const PaintRow& row, int32_t begin, int32_t end, uint8_t* top
                    uint8_t* pairs);
 void tent_row_c(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int32_t w,
                 int32_t begin, int32_t end, uint8_t* out);
+void nudge_pairs_row_c(const uint8_t* const rows[5], int32_t bytes, int32_t begin, int32_t end,
+                       uint8_t* out);
 
 // The reference kernels, then the init of every instruction set that cpu_flags allows (0:
 // reference only); each set's init lives in its own file.
@@ -132,6 +145,7 @@ struct RefineState {
   uint32_t* colours;   // by mean_entry: the regions' colours packed, for the painting
   uint64_t* sums;      // entry L - 1: sums of Y | count << 32, V | U << 32; zero between frames
   uint8_t* painted;    // full-size luma painted from the labels, before the tent
+  uint8_t* pairs;      // full-size V/U pairs painted from the labels, before the nudge
   uint8_t* speck;      // full-size: what phase 1 of the speck search found, 0 where nothing
   uint64_t* outlines;  // full-size: phase 0's outline pixels, a bit a column, a word per 64
   // Half-size, with the steady mode: the samples the pixels of each cell took, chosen[1] in bit
@@ -163,12 +177,12 @@ inline int32_t* relaxed_labels(const RefineState& state) { return state.labels[1
 // Paints the full-size NV21 frame out (width x height of style) from the relaxed labels: each pixel
 // between samples takes the neighbouring sample whose region mean lies closer to the input pixel;
 // luma is the tent-filtered colour of each pixel's region, chroma the rounded mean of a block's
-// four pixels. With held (the steady mode's painted half-size frame) the colours of the chosen
-// samples come from it instead of from the regions' colours: its luma per sample, its chroma per
-// 2 x 2 block of samples; and unless calm is null (the first frame, one after a scene cut or a
-// change of style), the cells whose block of samples the steady mode found calm keep the samples
-// they chose the frame before. calm is the steady mode's: per row of 2 x 2 blocks of samples, a
-// byte per full-size column, nonzero over a calm block.
+// four pixels, nudged as nudge_pairs_row does. With held (the steady mode's painted half-size
+// frame) the colours of the chosen samples come from it instead of from the regions' colours: its
+// luma per sample, its chroma per 2 x 2 block of samples; and unless calm is null (the first frame,
+// one after a scene cut or a change of style), the cells whose block of samples the steady mode
+// found calm keep the samples they chose the frame before. calm is the steady mode's: a byte per
+// full-size column for each row of 2 x 2 blocks of samples, nonzero over a calm block.
 void paint(RefineState* state, const StylizationModel* style, const SegmentationModel* seg,
            const YuvPlanes& in, const uint8_t* held, const uint8_t* calm, uint8_t* out,
            Workers* workers, int32_t parts);

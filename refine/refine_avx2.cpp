@@ -4,6 +4,7 @@
 // reference.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -447,12 +448,55 @@ void tent_row_avx2(const uint8_t* up, const uint8_t* mid, const uint8_t* down, i
   tent_row_c(up, mid, down, w, x, end, out);
 }
 
+// [1 4 6 4 1] of the five rows at x, 16 bytes as 16-bit lanes (at most 16 * 255).
+inline __m256i nudge_columns(const uint8_t* const rows[5], int32_t x) {
+  const auto widen = [&](int32_t r) { return _mm256_cvtepu8_epi16(load_bytes(rows[r] + x)); };
+  const __m256i middle = widen(2);
+  const __m256i four = _mm256_slli_epi16(_mm256_add_epi16(widen(1), widen(3)), 2);
+  const __m256i six = _mm256_add_epi16(_mm256_slli_epi16(middle, 2), _mm256_slli_epi16(middle, 1));
+  return _mm256_add_epi16(_mm256_add_epi16(widen(0), widen(4)), _mm256_add_epi16(four, six));
+}
+
+void nudge_pairs_row_avx2(const uint8_t* const rows[5], int32_t bytes, int32_t begin, int32_t end,
+                          uint8_t* out) {
+  int32_t x = begin;
+  if (x < 4) {
+    const int32_t edge = std::min(end, 4);
+    if (x < edge) nudge_pairs_row_c(rows, bytes, x, edge, out);
+    x = std::max(x, edge);
+  }
+  // 16 bytes a step while the two pairs to their right lie within. The blend's sum stays below
+  // 2^16 (at most 256 * 255 + 128), so it fits unsigned 16-bit lanes.
+  for (; x + 16 <= end && x + 20 <= bytes; x += 16) {
+    const __m256i centre = nudge_columns(rows, x);
+    const __m256i near = _mm256_add_epi16(nudge_columns(rows, x - 2), nudge_columns(rows, x + 2));
+    const __m256i far = _mm256_add_epi16(nudge_columns(rows, x - 4), nudge_columns(rows, x + 4));
+    const __m256i sum = _mm256_add_epi16(
+        _mm256_add_epi16(far, _mm256_slli_epi16(near, 2)),
+        _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_slli_epi16(centre, 2), _mm256_slli_epi16(centre, 1)),
+            _mm256_set1_epi16(128)));
+    const __m256i blend = _mm256_srli_epi16(sum, 8);
+    const __m128i packed =
+        _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(blend, blend), 0x08));
+    // Within one level of the byte itself; saturating at 0 and 255 changes nothing, since the
+    // blend never leaves them.
+    const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2] + x));
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i nudged =
+        _mm_min_epu8(_mm_max_epu8(packed, _mm_subs_epu8(own, one)), _mm_adds_epu8(own, one));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), nudged);
+  }
+  if (x < end) nudge_pairs_row_c(rows, bytes, x, end, out);
+}
+
 }  // namespace
 
 void init_refine_kernels_avx2(RefineKernels* k) {
   k->relax_row = relax_row_avx2;
   k->paint_cells = paint_cells_avx2;
   k->tent_row = tent_row_avx2;
+  k->nudge_pairs_row = nudge_pairs_row_avx2;
 }
 
 }  // namespace sty::refine

@@ -18,7 +18,7 @@ using sty::refine::RefineKernels;
 using sty::refine::RelaxRow;
 
 // A new kernel in the table needs its test here.
-static_assert(sizeof(RefineKernels) == 3 * sizeof(void*));
+static_assert(sizeof(RefineKernels) == 4 * sizeof(void*));
 
 using RefineKernelsTest = sty::check::KernelTest<RefineKernels, sty::refine::init_refine_kernels>;
 
@@ -198,6 +198,50 @@ TEST_P(RefineKernelsTest, TentRow) {
       }
     }
   }
+}
+
+// Rows of whole V/U pairs; a row of 2 or 4 bytes has no pair inside its two pairs of margin. Near
+// 0 and 255 the nudge saturates, and noise far from its blend shows the step bounded.
+TEST_P(RefineKernelsTest, NudgePairsRow) {
+  STY_KERNEL_PAIR(k, &RefineKernels::nudge_pairs_row);
+  for (const int32_t w : sty::check::widths()) {
+    const int32_t bytes = 2 * w;
+    const auto n = static_cast<size_t>(bytes);
+    for (const Fill fill : sty::check::kFills) {
+      const auto seed = static_cast<uint32_t>(w * 5 + static_cast<int>(fill));
+      std::array<std::vector<uint8_t>, 5> rows;
+      const uint8_t* around[5];
+      for (size_t r = 0; r < rows.size(); ++r) {
+        rows[r] = sty::check::values<uint8_t>(n, fill, seed + static_cast<uint32_t>(r), 255, r);
+        around[r] = rows[r].data();
+      }
+      for (const auto& [begin, end] : {std::pair{0, bytes}, std::pair{std::min(2, bytes), bytes},
+                                       std::pair{bytes / 3 & ~1, bytes - (bytes / 4 & ~1)}}) {
+        Out<uint8_t> out(n);
+        k.call(around, bytes, begin, end, out);
+        ASSERT_EQ(out.difference(), "") << sty::check::fill_name(fill) << " width " << w
+                                        << " bytes " << begin << " ... " << end;
+      }
+    }
+  }
+}
+
+// Each byte moves by at most one level, towards its blend, V with V and U with U: a lone V of 200
+// among V of 100 is nudged down to 199, the Vs of the two pairs on either side up to 101, the Us
+// (50) stay.
+TEST(RefineNudge, MovesAByteOneLevelTowardsItsNeighbourhood) {
+  constexpr int32_t kBytes = 16;
+  std::array<uint8_t, kBytes> flat{};
+  for (int32_t x = 0; x < kBytes; ++x) flat[x] = x & 1 ? 50 : 100;
+  std::array<uint8_t, kBytes> centre = flat;
+  centre[8] = 200;
+  const uint8_t* rows[5] = {flat.data(), flat.data(), centre.data(), flat.data(), flat.data()};
+  std::array<uint8_t, kBytes> out{};
+  sty::refine::nudge_pairs_row_c(rows, kBytes, 0, kBytes, out.data());
+  std::array<uint8_t, kBytes> expected = flat;
+  expected[8] = 199;
+  expected[4] = expected[6] = expected[10] = expected[12] = 101;
+  EXPECT_EQ(out, expected);
 }
 
 STY_INSTANTIATE_KERNEL_TESTS(RefineKernelsTest);

@@ -107,11 +107,11 @@ TEST(Refine, SameBytesOnEveryTargetKernelSetAndThreadCount) {
     bool steady;
     const char* digest;
   } runs[] = {
-      {"walkers_320x240.y4m", 6, 0, false, "af165fc34ae85998"},
-      {"city_cut_320x180.y4m", 21, 4, false, "066f5148852aac08"},
-      {"city_cut_320x180.y4m", 21, 2, true, "5211560873e198bd"},
-      {"walkers_320x240.y4m", 8, 3, true, "1d3aedbaa3cbbbcf"},
-      {"photo", 2, 0, false, "c3a4e678365c7db9"},
+      {"walkers_320x240.y4m", 6, 0, false, "7f166a0dd772c213"},
+      {"city_cut_320x180.y4m", 21, 4, false, "3bea09a3b8120d77"},
+      {"city_cut_320x180.y4m", 21, 2, true, "247e7ec91b0e0154"},
+      {"walkers_320x240.y4m", 8, 3, true, "f9aa2888d4182dd6"},
+      {"photo", 2, 0, false, "64ec07a250da6311"},
   };
   for (const auto& r : runs) {
     const Video v = std::string(r.source) == "photo" ? photo() : clip(r.source);
@@ -229,8 +229,9 @@ TEST(Refine, SteadyHoldsTheOutlinesOfAStillPicture) {
 }
 
 // A colour edge on the chroma grid (rows 0 ... 39 dark red, 40 ... 79 light blue): the refined look
-// paints it where it is, chroma row 19 red and row 20 blue; the default enlargement puts the
-// half-size picture a row lower and blends the chroma row across the edge.
+// paints it where it is, chroma row 19 red and row 20 blue (within the level by which its chroma
+// is nudged towards the rows around); the default enlargement puts the half-size picture a row
+// lower and blends the chroma row across the edge.
 TEST(Refine, PaintsAnEdgeWhereTheInputHasIt) {
   const int w = 64, h = 80, n = w * h;
   std::vector<uint8_t> frame(n * 3 / 2, 128);
@@ -247,19 +248,29 @@ TEST(Refine, PaintsAnEdgeWhereTheInputHasIt) {
     const auto* first = out.data() + n + plane * (n / 4) + r * (w / 2);
     return std::vector<uint8_t>(first + 2, first + w / 2 - 2);  // the border columns aside
   };
+  // The largest difference between two rows.
+  const auto apart = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int most = 0;
+    for (size_t i = 0; i < a.size(); ++i) most = std::max(most, std::abs(a[i] - b[i]));
+    return most;
+  };
   for (const bool refine : {false, true}) {
     ContextPtr c = create(w, h, {false, refine, 1});
     const std::vector<uint8_t> out = process_i420(c.get(), frame, w, h, 0);
     for (int plane = 0; plane < 2; ++plane) {
       const auto red = chroma_row(out, plane, 5);
       const auto blue = chroma_row(out, plane, 35);
-      ASSERT_NE(red, blue);
-      EXPECT_EQ(chroma_row(out, plane, 19), red) << refine;
+      ASSERT_GT(apart(red, blue), 50);
+      const auto above = chroma_row(out, plane, 19);
+      const auto below = chroma_row(out, plane, 20);
+      SCOPED_TRACE(std::string(refine ? "refine" : "default") + ", plane " + std::to_string(plane));
       if (refine) {
-        EXPECT_EQ(chroma_row(out, plane, 20), blue) << "plane " << plane;
+        EXPECT_LE(apart(above, red), 1);
+        EXPECT_LE(apart(below, blue), 1);
       } else {
-        EXPECT_NE(chroma_row(out, plane, 20), blue) << "plane " << plane;
-        EXPECT_NE(chroma_row(out, plane, 20), red) << "plane " << plane;
+        EXPECT_EQ(above, red);
+        EXPECT_GT(apart(below, blue), 1);
+        EXPECT_GT(apart(below, red), 1);
       }
     }
   }
