@@ -99,6 +99,9 @@ void relax_rows(const RefineState& state, const StylizationModel* style, const i
   }
 }
 
+// Entries of a band's table of the sums of the regions it met last; a power of 2.
+constexpr int32_t kPendingRegions = 256;
+
 // Cells the reference painting takes from a row at a time.
 constexpr int32_t kPaintChunk = 256;
 
@@ -552,6 +555,21 @@ void measure_regions(RefineState* state, const StylizationModel* style,
   const uint8_t* chroma = style->smallFrame + static_cast<ptrdiff_t>(w) * h;
   for_each_part(workers, parts, [&](int32_t p) {
     const Band rows = band_of(h, parts, p);
+    // With several bands at once, a band adds into its own table of the sums of the regions it
+    // met last, one entry a label modulo its size, and into the shared sums only when a label
+    // takes another's entry and at its end: a region that goes on down the rows adds once a
+    // band rather than once a run, each time an atomic add.
+    struct Pending {
+      int32_t label;  // 0: none
+      uint64_t y_and_pixels, v_and_u;
+    };
+    Pending pending[kPendingRegions];
+    for (Pending& entry : pending) entry.label = 0;
+    const auto add_shared = [&](const Pending& entry) {
+      uint64_t* sum = sums + 2 * (entry.label - 1);
+      __atomic_fetch_add(&sum[0], entry.y_and_pixels, __ATOMIC_RELAXED);
+      __atomic_fetch_add(&sum[1], entry.v_and_u, __ATOMIC_RELAXED);
+    };
     for (int32_t y = rows.first; y < rows.last; ++y) {
       const int32_t* labels = seg->labels + static_cast<ptrdiff_t>(y) * w;
       const uint8_t* luma = style->smallFrame + static_cast<ptrdiff_t>(y) * w;
@@ -570,17 +588,26 @@ void measure_regions(RefineState* state, const StylizationModel* style,
           v_sum += pairs[i & ~1];
           u_sum += pairs[i | 1];
         }
-        uint64_t* sum = sums + 2 * (label - 1);
         const uint64_t y_and_pixels = y_sum | static_cast<uint64_t>(end - x) << 32;
         const uint64_t v_and_u = v_sum | static_cast<uint64_t>(u_sum) << 32;
         if (parts > 1) {
-          __atomic_fetch_add(&sum[0], y_and_pixels, __ATOMIC_RELAXED);
-          __atomic_fetch_add(&sum[1], v_and_u, __ATOMIC_RELAXED);
+          Pending& entry = pending[label & (kPendingRegions - 1)];
+          if (entry.label == label) {
+            entry.y_and_pixels += y_and_pixels;
+            entry.v_and_u += v_and_u;
+          } else {
+            if (entry.label != 0) add_shared(entry);
+            entry = {label, y_and_pixels, v_and_u};
+          }
         } else {
+          uint64_t* sum = sums + 2 * (label - 1);
           sum[0] += y_and_pixels;
           sum[1] += v_and_u;
         }
       }
+    }
+    for (const Pending& entry : pending) {
+      if (entry.label != 0) add_shared(entry);
     }
   });
   // Every sum stays below 2^32, so that the low halves never carry into the high ones: at most
