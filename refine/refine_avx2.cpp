@@ -465,28 +465,46 @@ void nudge_pairs_row_avx2(const uint8_t* const rows[5], int32_t bytes, int32_t b
     if (x < edge) nudge_pairs_row_c(rows, bytes, x, edge, out);
     x = std::max(x, edge);
   }
-  // 16 bytes a step while the two pairs to their right lie within. The blend's sum stays below
-  // 2^16 (at most 256 * 255 + 128), so it fits unsigned 16-bit lanes.
-  for (; x + 16 <= end && x + 20 <= bytes; x += 16) {
-    const __m256i centre = nudge_columns(rows, x);
-    const __m256i near = _mm256_add_epi16(nudge_columns(rows, x - 2), nudge_columns(rows, x + 2));
-    const __m256i far = _mm256_add_epi16(nudge_columns(rows, x - 4), nudge_columns(rows, x + 4));
-    const __m256i sum = _mm256_add_epi16(
-        _mm256_add_epi16(far, _mm256_slli_epi16(near, 2)),
-        _mm256_add_epi16(
-            _mm256_add_epi16(_mm256_slli_epi16(centre, 2), _mm256_slli_epi16(centre, 1)),
-            _mm256_set1_epi16(128)));
-    const __m256i blend = _mm256_srli_epi16(sum, 8);
-    const __m128i packed =
-        _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(blend, blend), 0x08));
-    // Within one level of the byte itself; saturating at 0 and 255 changes nothing, since the
-    // blend never leaves them.
-    const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2] + x));
-    const __m128i one = _mm_set1_epi8(1);
-    const __m128i nudged =
-        _mm_min_epu8(_mm_max_epu8(packed, _mm_subs_epu8(own, one)), _mm_adds_epu8(own, one));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), nudged);
+  // 16 bytes a step while the two pairs to their right lie within, a chunk at a time: the columns
+  // of the chunk and two pairs either side summed down once, then blended across. The blend's sum
+  // stays below 2^16 (at most 256 * 255 + 128), so it fits unsigned 16-bit lanes.
+  constexpr int32_t kChunk = 256;
+  uint16_t sums[kChunk + 8];
+  const int32_t vector_end = x + std::max(0, std::min(end, bytes - 4) - x) / 16 * 16;
+  const __m128i one = _mm_set1_epi8(1);
+  for (; x < vector_end; x += kChunk) {
+    const int32_t n = std::min(kChunk, vector_end - x);
+    // Columns x - 4 ... x + n + 3 (sums[0] ... sums[n + 7]): n / 16 steps, then one ending at the
+    // last.
+    const auto sum_down = [&](int32_t column) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + column - (x - 4)),
+                          nudge_columns(rows, column));
+    };
+    for (int32_t c = x - 4; c < x + n - 4; c += 16) sum_down(c);
+    sum_down(x + n - 12);
+    const auto at = [&](int32_t i) {
+      return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i));
+    };
+    for (int32_t i = 0; i < n; i += 16) {
+      const __m256i centre = at(i + 4);
+      const __m256i sum = _mm256_add_epi16(
+          _mm256_add_epi16(_mm256_add_epi16(at(i), at(i + 8)),
+                           _mm256_slli_epi16(_mm256_add_epi16(at(i + 2), at(i + 6)), 2)),
+          _mm256_add_epi16(
+              _mm256_add_epi16(_mm256_slli_epi16(centre, 2), _mm256_slli_epi16(centre, 1)),
+              _mm256_set1_epi16(128)));
+      const __m256i blend = _mm256_srli_epi16(sum, 8);
+      const __m128i packed =
+          _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(blend, blend), 0x08));
+      // Within one level of the byte itself; saturating at 0 and 255 changes nothing, since the
+      // blend never leaves them.
+      const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2] + x + i));
+      const __m128i nudged =
+          _mm_min_epu8(_mm_max_epu8(packed, _mm_subs_epu8(own, one)), _mm_adds_epu8(own, one));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + i), nudged);
+    }
   }
+  x = vector_end;
   if (x < end) nudge_pairs_row_c(rows, bytes, x, end, out);
 }
 
