@@ -548,13 +548,15 @@ void measure_regions(RefineState* state, const StylizationModel* style,
   const int32_t count = seg->regionCount;
   // The entry of every label without a region, never movable.
   std::memset(state->means + 4 * static_cast<ptrdiff_t>(std::max(count, 0)), 0, 4);
-  if (count <= 0) return;
   uint64_t* sums = state->sums;  // all zero between frames
   // Bands of rows add into the same sums, atomically when several may run at once; sums of
-  // integers come out the same in any order.
+  // integers come out the same in any order. Each band smooths its rows first, while they are
+  // read anyway.
   const uint8_t* chroma = style->smallFrame + static_cast<ptrdiff_t>(w) * h;
   for_each_part(workers, parts, [&](int32_t p) {
     const Band rows = band_of(h, parts, p);
+    tent_rows(style->smallFrame, state->smooth, w, h, rows);
+    if (count <= 0) return;
     // With several bands at once, a band adds into its own table of the sums of the regions it
     // met last, one entry a label modulo its size, and into the shared sums only when a label
     // takes another's entry and at its end: a region that goes on down the rows adds once a
@@ -610,6 +612,7 @@ void measure_regions(RefineState* state, const StylizationModel* style,
       if (entry.label != 0) add_shared(entry);
     }
   });
+  if (count <= 0) return;
   // Every sum stays below 2^32, so that the low halves never carry into the high ones: at most
   // 255 per pixel of a reduced frame of at most 2^23 pixels.
   for_each_part(workers, parts, [&](int32_t p) {
@@ -632,9 +635,6 @@ void relax(RefineState* state, const StylizationModel* style, const Segmentation
            Workers* workers, int32_t parts) {
   const int32_t w = style->smallWidth;
   const int32_t h = style->smallHeight;
-  for_each_part(workers, parts, [&](int32_t p) {
-    tent_rows(style->smallFrame, state->smooth, w, h, band_of(h, parts, p));
-  });
   const uint32_t count = static_cast<uint32_t>(std::max(seg->regionCount, 0));
   // Sources and destinations of the four half sweeps: seg -> 0 -> 1 -> 0 -> 1.
   const int32_t* src = seg->labels;

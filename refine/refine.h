@@ -162,14 +162,15 @@ bool create(RefineState* state, int32_t width, int32_t height);
 // Releases the buffers; a state never created, or already released, is fine.
 void release(RefineState* state);
 
-// Mean input colour of every region of the segmentation, before colour transfer.
+// Mean input colour of every region of the segmentation, before colour transfer, and the
+// smoothed half-size luma that relax weighs the pixels by.
 void measure_regions(RefineState* state, const StylizationModel* style,
                      const SegmentationModel* seg, Workers* workers, int32_t parts);
 
-// Two checkerboard sweeps over the boundary pixels of seg's labels into relaxed_labels: each pixel
-// may take a label of its 3 x 3 neighbourhood, the one whose mean lies closest to its smoothed
-// colour, plus a penalty per neighbour of another label; the frame border then copies the pixels
-// inside it, as the segmentation does. seg's labels are not changed.
+// Two checkerboard sweeps over the boundary pixels of seg's labels into relaxed_labels, after
+// measure_regions: each pixel may take a label of its 3 x 3 neighbourhood, the one whose mean lies
+// closest to its smoothed colour, plus a penalty per neighbour of another label; the frame border
+// then copies the pixels inside it, as the segmentation does. seg's labels are not changed.
 void relax(RefineState* state, const StylizationModel* style, const SegmentationModel* seg,
            Workers* workers, int32_t parts);
 inline int32_t* relaxed_labels(const RefineState& state) { return state.labels[1]; }
