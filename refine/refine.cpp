@@ -689,12 +689,10 @@ void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weigh
   uint8_t* marks = state->speck;
   const int32_t words = outline_words(width);
   const ptrdiff_t first = static_cast<ptrdiff_t>(rows.first) * width;
-  const ptrdiff_t last = static_cast<ptrdiff_t>(rows.last) * width;
   if (phase == 2) {
-    for (ptrdiff_t i = first; i < last; ++i) {
-      strength[i] = static_cast<uint8_t>(strength[i] & -static_cast<int32_t>(marks[i] != kDropped));
+    for (int32_t y = rows.first; y < rows.last; ++y) {
+      drop_specks_row(state, strength + static_cast<ptrdiff_t>(y) * width, width, y);
     }
-    std::memset(marks + first, kUnknown, static_cast<size_t>(last - first));
     return;
   }
   if (phase == 0) {
@@ -815,8 +813,16 @@ void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weigh
   }
 }
 
-void drop_specks(const SpeckDrop& drop, uint8_t* strength, const uint8_t weight[256]) {
-  for (int32_t phase = 0; phase < kSpeckPhases; ++phase) {
+void drop_specks_row(RefineState* state, uint8_t* strength, int32_t width, int32_t y) {
+  uint8_t* marks = state->speck + static_cast<ptrdiff_t>(y) * width;
+  for (int32_t x = 0; x < width; ++x) {
+    strength[x] = static_cast<uint8_t>(strength[x] & -static_cast<int32_t>(marks[x] != kDropped));
+  }
+  std::memset(marks, kUnknown, static_cast<size_t>(width));
+}
+
+void find_specks(const SpeckDrop& drop, uint8_t* strength, const uint8_t weight[256]) {
+  for (int32_t phase = 0; phase < 2; ++phase) {
     for_each_part(drop.workers, drop.parts, [&](int32_t p) {
       drop_specks_part(drop.state, strength, weight, drop.width, drop.height, phase, p, drop.parts);
     });

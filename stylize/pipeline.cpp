@@ -139,14 +139,15 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
         take_most(shown);
       });
     }
-    refine::drop_specks({&context->refine, s->width, s->height, workers, parts}, s->edgeStrength,
+    refine::find_specks({&context->refine, s->width, s->height, workers, parts}, s->edgeStrength,
                         weight);
   }
 
   // The last pass, one job: each band enlarges its rows (the refined look has painted them at full
-  // size already), darkens them and stores them while they are in cache. The rows are finished in
-  // the caller's planes themselves, except where the frame API shows them in result (outImg), the
-  // refined look painted them there, or the caller's chroma is not in NV21's pairs.
+  // size already and drops the specks from their strengths here), darkens them and stores them
+  // while they are in cache. The rows are finished in the caller's planes themselves, except where
+  // the frame API shows them in result (outImg), the refined look painted them there, or the
+  // caller's chroma is not in NV21's pairs.
   const int32_t w = s->width;
   const bool in_place = !context->result_shown && !refine;
   uint8_t* luma = in_place ? out.y : context->result;
@@ -157,6 +158,9 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
   for_each_part(workers, parts, [&](int32_t p) {
     int32_t shown = 0;
     const auto finish_luma = [&](int32_t y, uint8_t* row) {
+      if (refine) {
+        refine::drop_specks_row(&context->refine, s->edgeStrength + ptrdiff_t{y} * w, w, y);
+      }
       if (steady && !refine) {
         shown = std::max<int32_t>(
             shown, steady::darken_row(&context->steady, s, weight, bound, afresh, y, row));
