@@ -577,19 +577,20 @@ void measure_regions(RefineState* state, const StylizationModel* style,
       const uint8_t* luma = style->smallFrame + static_cast<ptrdiff_t>(y) * w;
       const uint8_t* pairs = chroma + static_cast<ptrdiff_t>(y >> 1) * w;
       // Run by run of one label, summed in registers: adding into the region's sums pixel by
-      // pixel would wait on the store of the pixel before.
-      for (int32_t x = 0, end = 1; x < w; x = end++) {
+      // pixel would wait on the store of the pixel before. A run is summed as it is found, so
+      // that only its end goes against the branch predictor.
+      for (int32_t x = 0, end = 0; x < w; x = end) {
         const int32_t label = labels[x];
-        while (end < w && labels[end] == label) ++end;
-        if (!has_colour(label, count)) continue;
         uint32_t y_sum = 0;
         uint32_t v_sum = 0;
         uint32_t u_sum = 0;
-        for (int32_t i = x; i < end; ++i) {
-          y_sum += luma[i];
-          v_sum += pairs[i & ~1];
-          u_sum += pairs[i | 1];
-        }
+        do {
+          y_sum += luma[end];
+          v_sum += pairs[end & ~1];
+          u_sum += pairs[end | 1];
+          ++end;
+        } while (end < w && labels[end] == label);
+        if (!has_colour(label, count)) continue;
         const uint64_t y_and_pixels = y_sum | static_cast<uint64_t>(end - x) << 32;
         const uint64_t v_and_u = v_sum | static_cast<uint64_t>(u_sum) << 32;
         if (parts > 1) {
