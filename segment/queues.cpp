@@ -106,7 +106,12 @@ void destroy_NQ(NQ* q) {
   std::free(q);
 }
 
-void insert_NQ(NQ* q, const NQItem* item) { sty::segment::push_nq(q, item->x, item->y); }
+void insert_NQ(NQ* q, const NQItem* item) {
+  // Slots are not reused before a reset, so growth follows insertions, not waiting items. An item
+  // that finds the queue full when it cannot grow is dropped.
+  if (q->tail == q->capacity && !sty::segment::grow_nq(q)) return;
+  q->items[q->tail++] = *item;
+}
 
 NQItem* extract_NQ(NQ* q) {
   if (q->head == q->tail) return nullptr;

@@ -1,6 +1,6 @@
-// Inline queue operations for the segmentation's inner loops: the NQ insertion that the exported
-// insert_NQ runs, and the offer heap of the pipeline's region growing, which keeps the exported
-// heap's order in a lighter store of its own.
+// Queue operations of the segmentation: the NQ item array's growth, and the offer heap of the
+// pipeline's region growing (inline, for its inner loops), which keeps the exported heap's order in
+// a lighter store of its own.
 #ifndef STY_SEGMENT_QUEUES_H_
 #define STY_SEGMENT_QUEUES_H_
 
@@ -15,14 +15,6 @@ bool grow_nq(NQ* q);
 
 // Doubles the item array until it holds count items; false when the memory cannot be had.
 bool reserve_nq(NQ* q, int64_t count);
-
-// False when the queue could not grow: the item is dropped.
-inline bool push_nq(NQ* q, int32_t x, int32_t y) {
-  // Slots are not reused before a reset, so growth follows insertions, not waiting items.
-  if (q->tail == q->capacity && !grow_nq(q)) return false;
-  q->items[q->tail++] = NQItem{x, y};
-  return true;
-}
 
 // The offer heap of region growing: one 64-bit word per offer, the key (a distance, 0 ... 138178)
 // in the high half and what the grower needs to find the pixel and the offering region in the low
