@@ -127,6 +127,9 @@ void tent_row_c(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int3
 void nudge_pairs_row_c(const uint8_t* const rows[5], int32_t bytes, int32_t begin, int32_t end,
                        uint8_t* out);
 
+// The tent over rows first ... last - 1 of a w x h plane, the border repeated.
+void tent_rows(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, Band rows);
+
 // The reference kernels, then the init of every instruction set that cpu_flags allows (0:
 // reference only); each set's init lives in its own file.
 void init_refine_kernels(RefineKernels* k, uint32_t cpu_flags);
@@ -136,6 +139,9 @@ void init_refine_kernels_avx2(RefineKernels* k);
 
 // The table the refined look uses, filled once for cpu_flags() (base/kernel_table.h).
 const RefineKernels& refine_kernels();
+
+// Words of outline bits in a row of width pixels.
+inline int32_t outline_words(int32_t width) { return (width + 63) / 64; }
 
 struct RefineState {
   int32_t* labels[2];  // half-size labels the relaxation alternates between; it ends in labels[1]

@@ -1,0 +1,227 @@
+// The speck search: outline pixels as bits, and the blobs of at most kLargestSpeck of them.
+#include "refine/refine.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace sty::refine {
+
+namespace {
+
+// Speck marks.
+constexpr uint8_t kUnknown = 0;
+constexpr uint8_t kKept = 1;     // in a blob too large to be a speck
+constexpr uint8_t kDropped = 2;  // in a speck
+
+// The outline pixels of rows first ... last - 1 of the width-wide plane strength as bits, a word
+// for 64 columns, bit x of word q standing for column 64q + x; bits past the row's end are 0.
+void find_outlines(const uint8_t* strength, const uint8_t weight[256], int32_t width, Band rows,
+                   uint64_t* bits) {
+  const int32_t words = outline_words(width);
+  bool outline_of[256];
+  int32_t weakest = 256;  // the weakest strength of an outline pixel
+  for (int32_t i = 255; i >= 0; --i) {
+    outline_of[i] = weight[i] <= kOutlineWeight;
+    if (outline_of[i]) weakest = i;
+  }
+  if (weakest > 255) {  // no strength draws an outline
+    std::memset(bits, 0, static_cast<size_t>(rows.last - rows.first) * words * sizeof(uint64_t));
+    return;
+  }
+  const auto outline = [&](ptrdiff_t i) { return outline_of[strength[i]]; };
+  // Eight strengths at a time, where the weakest outline strength allows: a byte b >= 128 sets
+  // its top bit itself, and b + 128 - weakest reaches 128 exactly when b >= weakest without
+  // carrying into the next byte. Where every strength from the weakest on draws an outline, those
+  // top bits are the outline pixels, gathered into the low byte by one multiplication (bit 7 of
+  // byte k lands in bit k of the top byte).
+  const bool by_words = weakest >= 1 && weakest <= 128;
+  bool from_weakest_on = by_words;
+  for (int32_t i = weakest; i < 256; ++i) from_weakest_on &= outline_of[i];
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t lift = kOnes * static_cast<uint64_t>(128 - weakest);
+  const auto top_bits = [&](ptrdiff_t i) {
+    uint64_t word;
+    std::memcpy(&word, strength + i, sizeof word);
+    return ((word + lift) | word) & (kOnes * 0x80);
+  };
+  const auto bits_of = [](uint64_t top) { return ((top >> 7) * 0x0102040810204080ull) >> 56; };
+  for (int32_t y = rows.first; y < rows.last; ++y) {
+    const ptrdiff_t row = static_cast<ptrdiff_t>(y) * width;
+    for (int32_t q = 0; q < words; ++q) {
+      const int32_t x0 = 64 * q;
+      const int32_t columns = std::min(64, width - x0);
+      uint64_t outlines = 0;
+      // Where the top bits are the outline pixels, all 64 without a branch per word.
+      const bool whole = from_weakest_on && columns == 64;
+      if (whole) {
+        for (int32_t i = 0; i < 64; i += 8) outlines |= bits_of(top_bits(row + x0 + i)) << i;
+      }
+      for (int32_t i = whole ? 64 : 0; i < columns; i += 8) {
+        const int32_t end = std::min(i + 8, columns);
+        if (by_words && end - i == 8) {
+          const uint64_t top = top_bits(row + x0 + i);
+          if (top == 0) continue;
+          if (from_weakest_on) {
+            outlines |= bits_of(top) << i;
+            continue;
+          }
+        }
+        for (int32_t j = i; j < end; ++j) {
+          outlines |= static_cast<uint64_t>(outline(row + x0 + j)) << j;
+        }
+      }
+      bits[static_cast<ptrdiff_t>(y - rows.first) * words + q] = outlines;
+    }
+  }
+}
+
+}  // namespace
+
+void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weight[256],
+                      int32_t width, int32_t height, int32_t phase, int32_t part, int32_t parts) {
+  const Band rows = band_of(height, parts, part);
+  uint8_t* marks = state->speck;
+  const int32_t words = outline_words(width);
+  const ptrdiff_t first = static_cast<ptrdiff_t>(rows.first) * width;
+  if (phase == 2) {
+    for (int32_t y = rows.first; y < rows.last; ++y) {
+      drop_specks_row(state, strength + static_cast<ptrdiff_t>(y) * width, width, y);
+    }
+    return;
+  }
+  if (phase == 0) {
+    find_outlines(strength, weight, width, rows,
+                  state->outlines + static_cast<ptrdiff_t>(rows.first) * words);
+    return;
+  }
+  const uint64_t* outlines = state->outlines;
+  // The outline bits of the 64 columns from column c0 (which may lie outside) of row y, 0 for
+  // the columns outside the frame.
+  const auto bits_from = [&](int32_t y, int32_t c0) {
+    const uint64_t* row = outlines + static_cast<ptrdiff_t>(y) * words;
+    const int32_t q = c0 >> 6;  // floor
+    const int32_t shift = c0 & 63;
+    const uint64_t low = q >= 0 && q < words ? row[q] : 0;
+    const uint64_t high = q + 1 >= 0 && q + 1 < words ? row[q + 1] : 0;
+    return shift != 0 ? low >> shift | high << (64 - shift) : low;
+  };
+  // Marks outline pixel start (column sx, row sy), the first of a run of run, with the verdict on
+  // its blob.
+  const auto settle = [&](ptrdiff_t start, int32_t sx, int32_t sy, int32_t run) {
+    if (marks[start] != kUnknown) return;
+    // Every outline pixel of this band before start is marked by now; one that touches start
+    // lies in its blob. A neighbour outside the band or the frame reads start's own mark instead,
+    // still unknown.
+    const bool above = start - width >= first;
+    const ptrdiff_t left = sx > 0 ? start - 1 : start;
+    const ptrdiff_t up = above ? start - width : start;
+    const ptrdiff_t up_left = above && sx > 0 ? up - 1 : start;
+    const ptrdiff_t up_right = above && sx + 1 < width ? up + 1 : start;
+    uint8_t joined = marks[left];
+    joined = joined != kUnknown ? joined : marks[up_left];
+    joined = joined != kUnknown ? joined : marks[up];
+    joined = joined != kUnknown ? joined : marks[up_right];
+    // A run longer than a speck lies in a blob that is kept.
+    if (joined == kUnknown && run > kLargestSpeck) joined = kKept;
+    if (joined != kUnknown) {
+      marks[start] = joined;
+      return;
+    }
+    // The blob of start, grown by a step in every direction at a time over the outline bits until
+    // it stops growing or has more pixels than a speck. Each step that grows adds a pixel at
+    // least, so the steps stop within kLargestSpeck of start: the rows and columns within that
+    // distance (bit b being column c0 + b) hold all of a speck, and more than a speck's pixels
+    // of any other blob.
+    const int32_t c0 = sx - kLargestSpeck;
+    const int32_t top = std::max(0, sy - kLargestSpeck);
+    const int32_t bottom = std::min(height - 1, sy + kLargestSpeck);
+    uint64_t outline[2 * kLargestSpeck + 1];
+    uint64_t blob[2 * kLargestSpeck + 1];
+    int32_t loaded_from = sy - top, loaded_to = sy - top;  // rows of the window read so far
+    outline[sy - top] = bits_from(sy, c0);
+    blob[sy - top] = uint64_t{1} << kLargestSpeck;
+    int32_t from = sy - top, to = sy - top;  // rows of the window the blob reaches
+    bool kept = false;
+    for (;;) {
+      const int32_t grown_from = std::max(from - 1, 0);
+      const int32_t grown_to = std::min(to + 1, bottom - top);
+      for (; loaded_from > grown_from; --loaded_from) {
+        outline[loaded_from - 1] = bits_from(top + loaded_from - 1, c0);
+      }
+      for (; loaded_to < grown_to; ++loaded_to) {
+        outline[loaded_to + 1] = bits_from(top + loaded_to + 1, c0);
+      }
+      uint64_t grown[2 * kLargestSpeck + 1];
+      uint64_t spread_above = 0;  // the row above spread sideways
+      int32_t pixels = 0;
+      bool changed = false;
+      for (int32_t r = grown_from; r <= grown_to; ++r) {
+        const uint64_t here = r >= from && r <= to ? blob[r] : 0;
+        const uint64_t below = r + 1 >= from && r + 1 <= to ? blob[r + 1] : 0;
+        const uint64_t spread = here | here << 1 | here >> 1;
+        const uint64_t spread_below = below | below << 1 | below >> 1;
+        grown[r] = (spread_above | spread | spread_below) & outline[r];
+        spread_above = spread;
+        pixels += std::popcount(grown[r]);
+        changed |= grown[r] != here;
+      }
+      int32_t new_from = grown_to, new_to = grown_from;
+      for (int32_t r = grown_from; r <= grown_to; ++r) {
+        blob[r] = grown[r];
+        new_from = grown[r] != 0 ? std::min(new_from, r) : new_from;
+        new_to = grown[r] != 0 ? std::max(new_to, r) : new_to;
+      }
+      from = new_from;
+      to = new_to;
+      if (pixels > kLargestSpeck) {
+        kept = true;
+        break;
+      }
+      if (!changed) break;
+    }
+    const uint8_t verdict = kept ? kKept : kDropped;
+    for (int32_t r = std::max(from, rows.first - top); r <= std::min(to, rows.last - 1 - top);
+         ++r) {
+      const ptrdiff_t row_at = static_cast<ptrdiff_t>(top + r) * width + c0;
+      for (uint64_t bits = blob[r]; bits != 0; bits &= bits - 1) {
+        marks[row_at + std::countr_zero(bits)] = verdict;
+      }
+    }
+  };
+  for (int32_t y = rows.first; y < rows.last; ++y) {
+    const ptrdiff_t row = static_cast<ptrdiff_t>(y) * width;
+    for (int32_t q = 0; q < words; ++q) {
+      uint64_t bits = outlines[static_cast<ptrdiff_t>(y) * words + q];
+      // A run of outline pixels lies in one blob: its first pixel is settled, the others take
+      // its mark.
+      while (bits != 0) {
+        const int32_t bit = std::countr_zero(bits);
+        const int32_t run = std::countr_one(bits >> bit);
+        bits &= bits + (bits & (~bits + 1));  // the run cleared
+        const int32_t x = 64 * q + bit;
+        settle(row + x, x, y, run);
+        const uint8_t mark = marks[row + x];
+        for (int32_t i = 1; i < run; ++i) marks[row + x + i] = mark;
+      }
+    }
+  }
+}
+
+void drop_specks_row(RefineState* state, uint8_t* strength, int32_t width, int32_t y) {
+  uint8_t* marks = state->speck + static_cast<ptrdiff_t>(y) * width;
+  for (int32_t x = 0; x < width; ++x) {
+    strength[x] = static_cast<uint8_t>(strength[x] & -static_cast<int32_t>(marks[x] != kDropped));
+  }
+  std::memset(marks, kUnknown, static_cast<size_t>(width));
+}
+
+void find_specks(const SpeckDrop& drop, uint8_t* strength, const uint8_t weight[256]) {
+  for (int32_t phase = 0; phase < 2; ++phase) {
+    for_each_part(drop.workers, drop.parts, [&](int32_t p) {
+      drop_specks_part(drop.state, strength, weight, drop.width, drop.height, phase, p, drop.parts);
+    });
+  }
+}
+
+}  // namespace sty::refine
