@@ -2,10 +2,7 @@
 
 #include <pthread.h>
 
-#include <atomic>
 #include <cstdlib>
-
-#include "base/kernel_table.h"
 
 namespace sty {
 namespace {
@@ -35,7 +32,6 @@ uint32_t environment_mask() {
 pthread_once_t g_detect_once = PTHREAD_ONCE_INIT;
 uint32_t g_available = 0;  // detected, built and allowed by the environment
 uint32_t g_test_mask = ~0u;
-std::atomic<KernelTableLink*> g_tables{nullptr};
 
 void detect() { g_available = detect_cpu_flags() & kCpuBuilt & environment_mask(); }
 
@@ -46,19 +42,6 @@ uint32_t cpu_flags() {
   return g_available & g_test_mask;
 }
 
-void set_cpu_mask_for_testing(uint32_t mask) {
-  g_test_mask = mask;
-  const uint32_t flags = cpu_flags();
-  for (KernelTableLink* t = g_tables.load(std::memory_order_acquire); t; t = t->next) {
-    t->refill(flags);
-  }
-}
-
-void link_kernel_table(KernelTableLink* link) {
-  link->next = g_tables.load(std::memory_order_relaxed);
-  while (!g_tables.compare_exchange_weak(link->next, link, std::memory_order_release,
-                                         std::memory_order_relaxed)) {
-  }
-}
+void mask_cpu_flags_for_testing(uint32_t mask) { g_test_mask = mask; }
 
 }  // namespace sty

@@ -25,9 +25,9 @@ inline constexpr uint32_t kCpuBuilt =
 // the flags it has, for bug reports and comparisons.
 uint32_t cpu_flags();
 
-// Tests only, while no other thread runs the library: keeps the flags that are in mask as well and
-// refills every kernel table filled so far (~0u restores the full set).
-void set_cpu_mask_for_testing(uint32_t mask);
+// Tests only: from now on cpu_flags() keeps only the flags that are in mask as well (~0u restores
+// the full set). set_cpu_mask_for_testing (base/kernel_table.h) also refills the kernel tables.
+void mask_cpu_flags_for_testing(uint32_t mask);
 
 }  // namespace sty
 

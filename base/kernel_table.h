@@ -21,6 +21,10 @@ struct KernelTableLink {
 };
 void link_kernel_table(KernelTableLink* link);
 
+// Tests only, while no other thread runs the library: keeps the CPU flags that are in mask as well
+// and refills every kernel table filled so far (~0u restores the full set).
+void set_cpu_mask_for_testing(uint32_t mask);
+
 template <typename Table, void (*kInit)(Table*, uint32_t)>
 class KernelTable {
  public:

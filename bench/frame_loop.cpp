@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "base/cpu.h"
+#include "base/kernel_table.h"
 #include "stylizeTamro/context.h"
 
 namespace {

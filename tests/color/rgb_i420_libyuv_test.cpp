@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/cpu.h"
+#include "base/kernel_table.h"
 #include "color/libyuv_oracle.h"
 #include "color/rgb_i420.h"
 #include "color/rgb_pictures.h"

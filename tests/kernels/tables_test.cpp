@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/kernel_table.h"
 #include "color/rgb_i420.h"
 #include "color/yuv_lab.h"
 #include "edges/darken.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/cpu.h"
+#include "base/kernel_table.h"
 #include "pipeline/scenarios.h"
 #include "pipeline/stage_replay.h"
 #include "stylizeTamro/stages.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/cpu.h"
+#include "base/kernel_table.h"
 #include "pictures.h"
 #include "stylizeTamro/context.h"
 #include "support/test_support.h"
