@@ -30,7 +30,7 @@
 
 #include "libyuv.h"
 #include "look_measures.h"
-#include "stylize/context.h"
+#include "stylize/context_state.h"
 #include "stylizeTamro/context.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "base/planes.h"
 #include "base/workers.h"
-#include "stylize/context.h"
+#include "stylize/context_state.h"
 
 namespace sty::pipeline {
 

@@ -7,7 +7,7 @@
 #include "base/planes.h"
 #include "base/workers.h"
 #include "color/rgb_i420.h"
-#include "stylize/context.h"
+#include "stylize/context_state.h"
 #include "stylize/pipeline.h"
 #include "stylizeTamro/context.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "segment/queues.h"
-#include "stylize/context.h"
+#include "stylize/context_state.h"
 #include "stylizeTamro/context.h"
 #include "stylizeTamro/models.h"
 #include "stylizeTamro/segment.h"

@@ -11,7 +11,7 @@
 
 #include "pictures.h"
 #include "segment/label_capacity.h"
-#include "stylize/context.h"
+#include "stylize/context_state.h"
 #include "stylizeTamro/context.h"
 #include "stylizeTamro/stylize.h"
 #include "support/test_support.h"
