@@ -7,8 +7,6 @@
 #include "base/cpu.h"
 #include "base/kernel_table.h"
 #include "base/workers.h"
-#include "segment/ball_flood.h"
-#include "segment/label_capacity.h"
 #include "segment/plane.h"
 #include "stylizeTamro/segment.h"
 
@@ -229,10 +227,8 @@ void CS_ComputeIntegralData(uint32_t* table, const uint8_t* mask, int32_t width,
 
 namespace sty::segment {
 
-bool fill_balls(SegmentationModel* seg, int32_t radius, LabelRoom* room, Workers* workers) {
-  const int32_t w = seg->width;
+void mark_ball_mask(SegmentationModel* seg, int32_t radius, Workers* workers) {
   const int32_t h = seg->height;
-  const size_t n = plane_size(w, h);
   const BallFillKernels& kernels = ball_fill_kernels();
   // Bands of a few ball heights at least: each makes 4r table rows more than it keeps.
   const int32_t min_band = 4 * (2 * radius + 1);
@@ -244,15 +240,10 @@ bool fill_balls(SegmentationModel* seg, int32_t radius, LabelRoom* room, Workers
       const Band band = band_of(h, bands, p);
       mark_balls_in_band(seg, radius, band.first, band.last, kernels);
     });
-  } else if (n > 0) {
+  } else if (plane_size(seg->width, h) > 0) {
     build_block_mask_and_table(seg, kernels);
     mark_balls(seg, radius, kernels);
   }
-  return flood_balls(seg, room, workers);
 }
 
 }  // namespace sty::segment
-
-void CS_SegmentFillball(SegmentationModel* seg, int32_t radius) {
-  sty::segment::fill_balls(seg, radius, nullptr, nullptr);
-}

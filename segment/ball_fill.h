@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "base/workers.h"
-#include "segment/label_capacity.h"
 #include "stylizeTamro/types.h"
 
 namespace sty::segment {
@@ -81,12 +80,11 @@ void init_ball_fill_kernels_simd128(BallFillKernels* k);
 // The table the library uses, filled once for cpu_flags() (base/kernel_table.h).
 const BallFillKernels& ball_fill_kernels();
 
-// CS_SegmentFillball with the labels' room (null: the model's full arrays), making the ball mask
-// and flooding it in bands on the workers (null: on the caller, through the whole-frame blockMask
-// and integral); false when the fifo or the label-indexed arrays could not grow and ball pixels
-// stayed unlabelled (flood_balls). The labels come out the same either way; in bands, blockMask
-// and integral end as scratch.
-bool fill_balls(SegmentationModel* seg, int32_t radius, LabelRoom* room, Workers* workers);
+// The ball mask of CS_SegmentFillball: ballMask set where a ball of the radius fits between edges
+// and labelled pixels, made in bands on the workers (null: on the caller, through the whole-frame
+// blockMask and integral). The mask comes out the same either way; in bands, blockMask and
+// integral end as scratch.
+void mark_ball_mask(SegmentationModel* seg, int32_t radius, Workers* workers);
 
 }  // namespace sty::segment
 

@@ -223,4 +223,13 @@ bool flood_balls(SegmentationModel* seg, LabelRoom* room, Workers* workers) {
   return numbered;
 }
 
+bool fill_balls(SegmentationModel* seg, int32_t radius, LabelRoom* room, Workers* workers) {
+  mark_ball_mask(seg, radius, workers);
+  return flood_balls(seg, room, workers);
+}
+
 }  // namespace sty::segment
+
+void CS_SegmentFillball(SegmentationModel* seg, int32_t radius) {
+  sty::segment::fill_balls(seg, radius, nullptr, nullptr);
+}

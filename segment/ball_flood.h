@@ -1,5 +1,5 @@
-// The flood fill of the trapped-ball fill: every 4-connected area of ball pixels not yet labelled
-// becomes a new region.
+// The trapped-ball fill: the ball mask made (ball_fill.h), then every 4-connected area of ball
+// pixels not yet labelled becomes a new region.
 #ifndef STY_SEGMENT_BALL_FLOOD_H_
 #define STY_SEGMENT_BALL_FLOOD_H_
 
@@ -18,6 +18,11 @@ namespace sty::segment {
 // grows when they need more. False when the fifo or the label room could not grow: then no area,
 // or only the areas before the one that found no room, are labelled.
 bool flood_balls(SegmentationModel* seg, LabelRoom* room, Workers* workers);
+
+// CS_SegmentFillball with the labels' room (null: the model's full arrays) and workers (null: all
+// on the caller): the ball mask (mark_ball_mask), then its areas flooded (flood_balls); false when
+// the fifo or the label-indexed arrays could not grow and ball pixels stayed unlabelled.
+bool fill_balls(SegmentationModel* seg, int32_t radius, LabelRoom* room, Workers* workers);
 
 }  // namespace sty::segment
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "segment/ball_fill.h"
+#include "segment/ball_flood.h"
 #include "segment/bands.h"
 #include "segment/lab_records.h"
 #include "segment/label_capacity.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "base/workers.h"
-#include "segment/ball_fill.h"
+#include "segment/ball_flood.h"
 #include "segment/lab_records.h"
 #include "segment/queues.h"
 #include "segment/region_grow.h"
