@@ -225,8 +225,15 @@ void relax_row_avx2(const RelaxRow& row, int32_t begin, int32_t end, int32_t par
     moved[x0] = 0;
     ++x0;
   }
-  // 16 pixels a step while the last one's right neighbour (x0 + 16) lies within.
+  // 16 pixels a step while the last one's right neighbour (x0 + 16) lies within, then one step
+  // more that ends there, over pixels decided already (decided again alike, from the same labels);
+  // a last pixel of the colour past that step goes through the reference.
   for (; x0 + 16 <= end; x0 += 16) relax_16(row, x0, out, moved);
+  const int32_t last = end - 16 - ((end ^ parity) & 1);
+  if (x0 < end && last >= begin) {
+    relax_16(row, last, out, moved);
+    x0 = last + 16;
+  }
   relax_row_c(row, x0, end, parity, out, moved);
 }
 
@@ -435,15 +442,22 @@ void tent_row_avx2(const uint8_t* up, const uint8_t* mid, const uint8_t* down, i
     tent_row_c(up, mid, down, w, 0, 1, out);
     x = 1;
   }
-  // 16 columns a step while their right neighbours lie within.
-  for (; x + 16 <= end && x + 17 <= w; x += 16) {
-    const __m256i centre = column_sums(up, mid, down, x);
+  const auto tent_16 = [&](int32_t x0) {
+    const __m256i centre = column_sums(up, mid, down, x0);
     const __m256i sum = _mm256_add_epi16(
-        _mm256_add_epi16(column_sums(up, mid, down, x - 1), column_sums(up, mid, down, x + 1)),
+        _mm256_add_epi16(column_sums(up, mid, down, x0 - 1), column_sums(up, mid, down, x0 + 1)),
         _mm256_add_epi16(_mm256_add_epi16(centre, centre), _mm256_set1_epi16(8)));
     const __m256i tent = _mm256_srli_epi16(sum, 4);
     const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(tent, tent), 0x08);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(bytes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x0), _mm256_castsi256_si128(bytes));
+  };
+  // 16 columns a step while their right neighbours lie within, then one step more that ends there,
+  // over columns written already; the last column of the row goes through the reference.
+  const int32_t vector_end = std::min(end, w - 1);
+  for (; x + 16 <= vector_end; x += 16) tent_16(x);
+  if (x < vector_end && vector_end - 16 >= std::max(begin, 1)) {
+    tent_16(vector_end - 16);
+    x = vector_end;
   }
   tent_row_c(up, mid, down, w, x, end, out);
 }
