@@ -51,14 +51,15 @@ bool create(RefineState* state, int32_t width, int32_t height) {
   state->sums = static_cast<uint64_t*>(alloc_zeroed_array(half, 2 * sizeof(uint64_t)));
   state->painted = static_cast<uint8_t*>(alloc_array(n, 1));
   state->pairs = static_cast<uint8_t*>(alloc_array(n / 2, 1));
-  state->speck = static_cast<uint8_t*>(alloc_zeroed_array(n, 1));
-  state->outlines = static_cast<uint64_t*>(
-      alloc_array(static_cast<int64_t>(outline_words(width)) * height, sizeof(uint64_t)));
+  const int64_t outline_plane_words = static_cast<int64_t>(outline_words(width)) * height;
+  state->outlines = static_cast<uint64_t*>(alloc_array(outline_plane_words, sizeof(uint64_t)));
+  state->dropped =
+      static_cast<uint64_t*>(alloc_zeroed_array(outline_plane_words, sizeof(uint64_t)));
   state->choices = static_cast<uint8_t*>(alloc_zeroed_array(half, 1));
   // The border is never decided, so it never moves.
   bool held = state->labels[0] && state->labels[1] && state->smooth && state->means &&
-              state->colours && state->sums && state->painted && state->pairs && state->speck &&
-              state->outlines && state->choices;
+              state->colours && state->sums && state->painted && state->pairs && state->outlines &&
+              state->dropped && state->choices;
   for (uint8_t*& moved : state->moved) {
     moved = static_cast<uint8_t*>(alloc_zeroed_array(half, 1));
     held = held && moved;
@@ -79,8 +80,8 @@ void release(RefineState* state) {
   std::free(state->sums);
   std::free(state->painted);
   std::free(state->pairs);
-  std::free(state->speck);
   std::free(state->outlines);
+  std::free(state->dropped);
   std::free(state->choices);
   for (uint8_t* moved : state->moved) std::free(moved);
   *state = {};

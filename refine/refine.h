@@ -152,8 +152,8 @@ struct RefineState {
   uint64_t* sums;      // entry L - 1: sums of Y | count << 32, V | U << 32; zero between frames
   uint8_t* painted;    // full-size luma painted from the labels, before the tent
   uint8_t* pairs;      // full-size V/U pairs painted from the labels, before the nudge
-  uint8_t* speck;      // full-size: what phase 1 of the speck search found, 0 where nothing
   uint64_t* outlines;  // full-size: phase 0's outline pixels, a bit a column, a word per 64
+  uint64_t* dropped;   // full-size, as outlines: the specks phase 1 found; 0 between frames
   // Half-size, with the steady mode: the samples the pixels of each cell took, chosen[1] in bit
   // 0, chosen[2] in bit 1 and chosen[3] in bits 2 and 3 (0 for a cell of one label).
   uint8_t* choices;

@@ -9,11 +9,6 @@ namespace sty::refine {
 
 namespace {
 
-// Speck marks.
-constexpr uint8_t kUnknown = 0;
-constexpr uint8_t kKept = 1;     // in a blob too large to be a speck
-constexpr uint8_t kDropped = 2;  // in a speck
-
 // The outline pixels of rows first ... last - 1 of the width-wide plane strength as bits, a word
 // for 64 columns, bit x of word q standing for column 64q + x; bits past the row's end are 0.
 void find_outlines(const uint8_t* strength, const uint8_t weight[256], int32_t width, Band rows,
@@ -81,9 +76,7 @@ void find_outlines(const uint8_t* strength, const uint8_t weight[256], int32_t w
 void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weight[256],
                       int32_t width, int32_t height, int32_t phase, int32_t part, int32_t parts) {
   const Band rows = band_of(height, parts, part);
-  uint8_t* marks = state->speck;
   const int32_t words = outline_words(width);
-  const ptrdiff_t first = static_cast<ptrdiff_t>(rows.first) * width;
   if (phase == 2) {
     for (int32_t y = rows.first; y < rows.last; ++y) {
       drop_specks_row(state, strength + static_cast<ptrdiff_t>(y) * width, width, y);
@@ -96,61 +89,41 @@ void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weigh
     return;
   }
   const uint64_t* outlines = state->outlines;
-  // The outline bits of the 64 columns from column c0 (which may lie outside) of row y, 0 for
-  // the columns outside the frame.
-  const auto bits_from = [&](int32_t y, int32_t c0) {
-    const uint64_t* row = outlines + static_cast<ptrdiff_t>(y) * words;
+  uint64_t* dropped = state->dropped;
+  // The bits of the 64 columns from column c0 (which may lie outside) of row y of a plane of
+  // bits, 0 for the columns outside the frame.
+  const auto bits_from = [&](const uint64_t* plane, int32_t y, int32_t c0) {
+    const uint64_t* row = plane + static_cast<ptrdiff_t>(y) * words;
     const int32_t q = c0 >> 6;  // floor
     const int32_t shift = c0 & 63;
     const uint64_t low = q >= 0 && q < words ? row[q] : 0;
     const uint64_t high = q + 1 >= 0 && q + 1 < words ? row[q + 1] : 0;
     return shift != 0 ? low >> shift | high << (64 - shift) : low;
   };
-  // Marks outline pixel start (column sx, row sy), the first of a run of run, with the verdict on
-  // its blob.
-  const auto settle = [&](ptrdiff_t start, int32_t sx, int32_t sy, int32_t run) {
-    if (marks[start] != kUnknown) return;
-    // Every outline pixel of this band before start is marked by now; one that touches start
-    // lies in its blob. A neighbour outside the band or the frame reads start's own mark instead,
-    // still unknown.
-    const bool above = start - width >= first;
-    const ptrdiff_t left = sx > 0 ? start - 1 : start;
-    const ptrdiff_t up = above ? start - width : start;
-    const ptrdiff_t up_left = above && sx > 0 ? up - 1 : start;
-    const ptrdiff_t up_right = above && sx + 1 < width ? up + 1 : start;
-    uint8_t joined = marks[left];
-    joined = joined != kUnknown ? joined : marks[up_left];
-    joined = joined != kUnknown ? joined : marks[up];
-    joined = joined != kUnknown ? joined : marks[up_right];
-    // A run longer than a speck lies in a blob that is kept.
-    if (joined == kUnknown && run > kLargestSpeck) joined = kKept;
-    if (joined != kUnknown) {
-      marks[start] = joined;
-      return;
-    }
-    // The blob of start, grown by a step in every direction at a time over the outline bits until
-    // it stops growing or has more pixels than a speck. Each step that grows adds a pixel at
-    // least, so the steps stop within kLargestSpeck of start: the rows and columns within that
-    // distance (bit b being column c0 + b) hold all of a speck, and more than a speck's pixels
-    // of any other blob.
+  // Whether the blob of outline pixel (sx, sy) has at most kLargestSpeck pixels; if so, its
+  // pixels in the band are marked dropped. The blob is grown by a step in every direction at a
+  // time over the outline bits until it stops growing or has more pixels than a speck. Each step
+  // that grows adds a pixel at least, so the steps stop within kLargestSpeck of the start: the
+  // rows and columns within that distance (bit b being column c0 + b) hold all of a speck, and
+  // more than a speck's pixels of any other blob.
+  const auto judge = [&](int32_t sx, int32_t sy) {
     const int32_t c0 = sx - kLargestSpeck;
     const int32_t top = std::max(0, sy - kLargestSpeck);
     const int32_t bottom = std::min(height - 1, sy + kLargestSpeck);
     uint64_t outline[2 * kLargestSpeck + 1];
     uint64_t blob[2 * kLargestSpeck + 1];
     int32_t loaded_from = sy - top, loaded_to = sy - top;  // rows of the window read so far
-    outline[sy - top] = bits_from(sy, c0);
+    outline[sy - top] = bits_from(outlines, sy, c0);
     blob[sy - top] = uint64_t{1} << kLargestSpeck;
     int32_t from = sy - top, to = sy - top;  // rows of the window the blob reaches
-    bool kept = false;
     for (;;) {
       const int32_t grown_from = std::max(from - 1, 0);
       const int32_t grown_to = std::min(to + 1, bottom - top);
       for (; loaded_from > grown_from; --loaded_from) {
-        outline[loaded_from - 1] = bits_from(top + loaded_from - 1, c0);
+        outline[loaded_from - 1] = bits_from(outlines, top + loaded_from - 1, c0);
       }
       for (; loaded_to < grown_to; ++loaded_to) {
-        outline[loaded_to + 1] = bits_from(top + loaded_to + 1, c0);
+        outline[loaded_to + 1] = bits_from(outlines, top + loaded_to + 1, c0);
       }
       uint64_t grown[2 * kLargestSpeck + 1];
       uint64_t spread_above = 0;  // the row above spread sideways
@@ -174,46 +147,66 @@ void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weigh
       }
       from = new_from;
       to = new_to;
-      if (pixels > kLargestSpeck) {
-        kept = true;
-        break;
-      }
+      if (pixels > kLargestSpeck) return false;
       if (!changed) break;
     }
-    const uint8_t verdict = kept ? kKept : kDropped;
+    const int32_t q = c0 >> 6;  // floor
+    const int32_t shift = c0 & 63;
     for (int32_t r = std::max(from, rows.first - top); r <= std::min(to, rows.last - 1 - top);
          ++r) {
-      const ptrdiff_t row_at = static_cast<ptrdiff_t>(top + r) * width + c0;
-      for (uint64_t bits = blob[r]; bits != 0; bits &= bits - 1) {
-        marks[row_at + std::countr_zero(bits)] = verdict;
-      }
+      uint64_t* row = dropped + static_cast<ptrdiff_t>(top + r) * words;
+      if (q >= 0) row[q] |= blob[r] << shift;
+      if (shift != 0 && q + 1 < words) row[q + 1] |= blob[r] >> (64 - shift);
     }
+    return true;
   };
+  // The runs of outline pixels, row by row: a run lies in one blob, and so does every outline
+  // pixel of the row above that touches it. Every such pixel within the band has been judged by
+  // then, the blobs being judged alike from every band: a run that touches one takes its verdict,
+  // one longer than a speck is kept, the others are judged. Only the dropped are marked.
   for (int32_t y = rows.first; y < rows.last; ++y) {
-    const ptrdiff_t row = static_cast<ptrdiff_t>(y) * width;
-    for (int32_t q = 0; q < words; ++q) {
-      uint64_t bits = outlines[static_cast<ptrdiff_t>(y) * words + q];
-      // A run of outline pixels lies in one blob: its first pixel is settled, the others take
-      // its mark.
-      while (bits != 0) {
-        const int32_t bit = std::countr_zero(bits);
-        const int32_t run = std::countr_one(bits >> bit);
-        bits &= bits + (bits & (~bits + 1));  // the run cleared
-        const int32_t x = 64 * q + bit;
-        settle(row + x, x, y, run);
-        const uint8_t mark = marks[row + x];
-        for (int32_t i = 1; i < run; ++i) marks[row + x + i] = mark;
+    const uint64_t* line = outlines + static_cast<ptrdiff_t>(y) * words;
+    uint64_t* line_dropped = dropped + static_cast<ptrdiff_t>(y) * words;
+    const bool above = y > rows.first;
+    // The first column from x on whose bit is set, or (set false) clear; bits past the row's end
+    // are 0, so a run ends at the row's end at the latest.
+    const auto next = [&](int32_t x, bool set) {
+      int32_t q = x >> 6;
+      uint64_t bits = (set ? line[q] : ~line[q]) & (~uint64_t{0} << (x & 63));
+      while (bits == 0 && ++q < words) bits = set ? line[q] : ~line[q];
+      return q < words ? 64 * q + std::countr_zero(bits) : 64 * words;
+    };
+    for (int32_t x = next(0, true); x < width; x = next(x, true)) {
+      const int32_t end = next(x, false);
+      // Dropped already where a speck judged from a row above reaches down into this one.
+      const bool marked = line_dropped[x >> 6] >> (x & 63) & 1;
+      bool drop = false;
+      bool touches = false;
+      if (!marked && above) {
+        for (int32_t c = std::max(x - 1, 0); c <= std::min(end, width - 1); c += 64) {
+          const int32_t columns = std::min(64, std::min(end, width - 1) + 1 - c);
+          const uint64_t span = columns == 64 ? ~uint64_t{0} : (uint64_t{1} << columns) - 1;
+          touches |= (bits_from(outlines, y - 1, c) & span) != 0;
+          drop |= (bits_from(dropped, y - 1, c) & span) != 0;
+        }
       }
+      if (!marked && !touches && end - x <= kLargestSpeck) drop = judge(x, y);
+      if (drop && !marked) {
+        for (int32_t c = x; c < end; ++c) line_dropped[c >> 6] |= uint64_t{1} << (c & 63);
+      }
+      x = end;
     }
   }
 }
 
 void drop_specks_row(RefineState* state, uint8_t* strength, int32_t width, int32_t y) {
-  uint8_t* marks = state->speck + static_cast<ptrdiff_t>(y) * width;
-  for (int32_t x = 0; x < width; ++x) {
-    strength[x] = static_cast<uint8_t>(strength[x] & -static_cast<int32_t>(marks[x] != kDropped));
+  uint64_t* line = state->dropped + static_cast<ptrdiff_t>(y) * outline_words(width);
+  for (int32_t q = 0; q < outline_words(width); ++q) {
+    for (uint64_t bits = line[q]; bits != 0; bits &= bits - 1) {
+      strength[64 * q + std::countr_zero(bits)] = 0;
+    }
+    line[q] = 0;
   }
-  std::memset(marks, kUnknown, static_cast<size_t>(width));
 }
 
 void find_specks(const SpeckDrop& drop, uint8_t* strength, const uint8_t weight[256]) {

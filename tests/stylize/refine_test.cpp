@@ -374,6 +374,20 @@ TEST(Refine, SpecksAreBlobsOfAtMostTwelveConnectedOutlinePixels) {
         {94, 8},
         {93, 8}},
        false},
+      {"a cup of eleven, its arms joined at the bottom",
+       {{40, 16},
+        {40, 17},
+        {40, 18},
+        {44, 16},
+        {44, 17},
+        {44, 18},
+        {40, 19},
+        {41, 19},
+        {42, 19},
+        {43, 19},
+        {44, 19}},
+       true},
+      {"one pixel on a run of seventy across the words' seam", {{55, 20}}, false},
       {"eleven in the bottom right corner",
        {{89, 23},
         {90, 23},
@@ -392,6 +406,7 @@ TEST(Refine, SpecksAreBlobsOfAtMostTwelveConnectedOutlinePixels) {
   for (const auto& b : blobs) {
     for (const auto& [x, y] : b.pixels) plane[static_cast<size_t>(y) * w + x] = 200;
   }
+  for (int x = 10; x < 80; ++x) plane[static_cast<size_t>(21) * w + x] = 200;  // the run of seventy
   // The curve at the strength: 200 darkens to 64, a pixel without strength keeps 254.
   uint8_t weight[256];
   for (int i = 0; i < 256; ++i) weight[i] = i >= 100 ? 64 : 254;
@@ -412,7 +427,8 @@ TEST(Refine, SpecksAreBlobsOfAtMostTwelveConnectedOutlinePixels) {
       }
     }
     // The marks are clear again for the next frame.
-    EXPECT_EQ(std::count(state.speck, state.speck + w * h, 0), w * h);
+    const int marks = sty::refine::outline_words(w) * h;
+    EXPECT_EQ(std::count(state.dropped, state.dropped + marks, 0), marks);
   }
   sty::refine::release(&state);
 }
