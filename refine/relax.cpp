@@ -20,6 +20,11 @@ int32_t squared_distance(const Yvu& a, const uint8_t* mean) {
   return dy * dy + dv * dv + du * du;
 }
 
+// Rows a band needs at least for the relaxation's four half sweeps to run down it together: the
+// rows left around its two seams, three on either side of each, lie apart, with a row between
+// that both read.
+constexpr int32_t kRelaxBandRows = 7;
+
 // Pixels of one colour the reference relaxation takes from a row at a time.
 constexpr int32_t kRelaxChunk = 256;
 
@@ -166,13 +171,38 @@ void relax(RefineState* state, const StylizationModel* style, const Segmentation
   const int32_t h = style->smallHeight;
   const uint32_t count = static_cast<uint32_t>(std::max(seg->regionCount, 0));
   // Sources and destinations of the four half sweeps: seg -> 0 -> 1 -> 0 -> 1.
-  const int32_t* src = seg->labels;
-  for (int32_t half = 0; half < 4; ++half) {
-    int32_t* dst = state->labels[half & 1];
+  const int32_t* sources[4] = {seg->labels, state->labels[0], state->labels[1], state->labels[0]};
+  const auto sweep = [&](int32_t half, Band rows) {
+    relax_rows(*state, style, sources[half], state->labels[half & 1], count, half, rows);
+  };
+  if (h < kRelaxBandRows * parts) {
+    for (int32_t half = 0; half < 4; ++half) {
+      for_each_part(workers, parts, [&](int32_t p) { sweep(half, band_of(h, parts, p)); });
+    }
+  } else {
+    // A row of a half sweep needs the rows around it of the half sweep before. Each band runs
+    // the four down its rows together, half sweep k k rows behind the first, as far as its own
+    // rows of the half sweep before reach; the rows left around the seams between bands follow.
+    // Each row of each half sweep is decided once, from the same labels as one half sweep after
+    // another would; a half sweep's rows overwrite those two half sweeps before only once the
+    // half sweep between has read them, and stay in cache while they are read.
     for_each_part(workers, parts, [&](int32_t p) {
-      relax_rows(*state, style, src, dst, count, half, band_of(h, parts, p));
+      const Band rows = band_of(h, parts, p);
+      const int32_t above = p > 0 ? 1 : 0;  // rows lost to the seam above, a half sweep
+      const int32_t below = p + 1 < parts ? 1 : 0;
+      for (int32_t y = rows.first; y < rows.last + 3; ++y) {
+        for (int32_t half = 0; half < 4; ++half) {
+          const int32_t row = y - half;
+          if (row >= rows.first + above * half && row < rows.last - below * half) {
+            sweep(half, {row, row + 1});
+          }
+        }
+      }
     });
-    src = dst;
+    for_each_part(workers, parts - 1, [&](int32_t p) {
+      const int32_t seam = band_of(h, parts, p + 1).first;
+      for (int32_t half = 1; half < 4; ++half) sweep(half, {seam - half, seam + half});
+    });
   }
   // The border takes the labels just inside it, columns first, then rows.
   int32_t* labels = relaxed_labels(*state);
