@@ -253,7 +253,7 @@ void register_all() {
   add(
       "SteadyKernels", steady::init_steady_kernels, &steady::SteadyKernels::hold_strengths,
       "hold_strengths", +[](steady::HoldStrengthsFn f, int32_t w, Rows& r) {
-        benchmark::DoNotOptimize(f(r.a.data(), r.out.data(), r.b.data(), w, 2));
+        benchmark::DoNotOptimize(f(r.a.data(), r.out.data(), r.b.data(), w, 2, false));
       });
 }
 

@@ -42,6 +42,10 @@ constexpr int32_t kNoiseUnknown = -1;
 constexpr int32_t kLeastOutlineNoise = 2;
 constexpr int32_t kMostOutlineNoise = 5;
 constexpr int64_t kNoisePerOutlineLevel = 30;
+// From this outline noise on, the camera is noisy against the frame's contrast: a strength that
+// leaves the noise band is mostly noise itself, and jumping to it would show that noise, so a
+// calm edge's strength trails the new one by the outline noise instead.
+constexpr int32_t kTrailingOutlineNoise = 4;
 
 inline int32_t distance(int32_t a, int32_t b) { return a > b ? a - b : b - a; }
 inline int32_t larger(int32_t a, int32_t b) { return a > b ? a : b; }
@@ -129,11 +133,16 @@ void hold_block_row_c(const BlockRow& in, const BlockRow& anchor, const BlockRow
 }
 
 uint8_t hold_strengths_c(const uint8_t* strength, uint8_t* shown, const uint8_t* calm,
-                         int32_t width, int32_t noise) {
+                         int32_t width, int32_t noise, bool trail) {
   uint8_t largest = 0;
   for (int32_t x = 0; x < width; ++x) {
-    const uint8_t hold = distance(strength[x], shown[x]) <= noise ? calm[x] : 0;
-    const uint8_t kept = static_cast<uint8_t>((shown[x] & hold) | (strength[x] & ~hold));
+    const int32_t now = strength[x];
+    const int32_t before = shown[x];
+    const int32_t held = !trail                 ? (distance(now, before) <= noise ? before : now)
+                         : before < now - noise ? now - noise
+                         : before > now + noise ? now + noise
+                                                : before;
+    const uint8_t kept = static_cast<uint8_t>((held & calm[x]) | (now & ~calm[x]));
     shown[x] = kept;
     if (kept > largest) largest = kept;
   }
@@ -268,7 +277,8 @@ uint8_t hold_strength_row(SteadyState* state, const StylizationModel* style, boo
   }
   // Each 2 x 2 block of the half-size frame covers 4 x 4 pixels here.
   const uint8_t* calm = state->calm + static_cast<ptrdiff_t>(y >> 2) * w;
-  return steady_kernels().hold_strengths(strength, shown, calm, w, state->outline_noise);
+  return steady_kernels().hold_strengths(strength, shown, calm, w, state->outline_noise,
+                                         state->outline_noise >= kTrailingOutlineNoise);
 }
 
 }  // namespace

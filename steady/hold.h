@@ -51,9 +51,11 @@ using HoldBlockRowFn = void (*)(const BlockRow& in, const BlockRow& anchor, cons
                                 const HoldLimits& limits);
 // One row of edge strengths against the shown ones: where calm is set and the strength moved by
 // noise (0 ... 255) or less, the shown value stays; elsewhere the new one is shown (bitwise, by
-// the calm byte). Returns the largest strength shown.
+// the calm byte). With trail set, a calm shown value that the strength left by more than noise
+// moves only as far as needed to come within noise of it again. Returns the largest strength
+// shown.
 using HoldStrengthsFn = uint8_t (*)(const uint8_t* strength, uint8_t* shown, const uint8_t* calm,
-                                    int32_t width, int32_t noise);
+                                    int32_t width, int32_t noise, bool trail);
 
 struct SteadyKernels {
   MovedInRowFn moved_in_row;
@@ -66,7 +68,7 @@ void hold_block_row_c(const BlockRow& in, const BlockRow& anchor, const BlockRow
                       const BlockRow& shown, uint8_t* calm, int32_t width,
                       const HoldLimits& limits);
 uint8_t hold_strengths_c(const uint8_t* strength, uint8_t* shown, const uint8_t* calm,
-                         int32_t width, int32_t noise);
+                         int32_t width, int32_t noise, bool trail);
 
 // The reference kernels, then the init of every instruction set that cpu_flags allows (0:
 // reference only); each set's init lives in its own file.
@@ -120,12 +122,14 @@ bool hold_colours(SteadyState* state, StylizationModel* style, int32_t style_ind
 
 // The edge darkening of sty::edges::darken_luma with the outline scale held while the strongest
 // edge wanders a little, and edge strengths held where the input is calm and they move by sensor
-// noise only. afresh (as hold_colours returned) takes this frame's scale and strengths exactly. In
-// three steps, after the model's edgeStrength holds this frame's strengths, largest the largest:
-// begin_darkening chooses the scale, fills weight and returns the largest strength a row may show
-// (the strengths may then be lowered, never raised, before the rows); darken_row holds the
-// strengths of luma row y and darkens row, the output's row y, returning the largest strength it
-// shows, for any rows in any order or at once; end_darkening takes the largest of those.
+// noise only (on a camera whose noise is large against the frame's contrast, trailing a strength
+// that leaves the noise band by that noise). afresh (as hold_colours returned) takes this frame's
+// scale and strengths exactly. In three steps, after the model's edgeStrength holds this frame's
+// strengths, largest the largest: begin_darkening chooses the scale, fills weight and returns the
+// largest strength a row may show (the strengths may then be lowered, never raised, before the
+// rows); darken_row holds the strengths of luma row y and darkens row, the output's row y,
+// returning the largest strength it shows, for any rows in any order or at once; end_darkening
+// takes the largest of those.
 uint8_t begin_darkening(SteadyState* state, const StylizationModel* style, uint8_t largest,
                         bool afresh, uint8_t weight[256]);
 uint8_t darken_row(SteadyState* state, const StylizationModel* style, const uint8_t weight[256],

@@ -92,19 +92,26 @@ void hold_block_row_avx2(const BlockRow& in, const BlockRow& anchor, const Block
 }
 
 uint8_t hold_strengths_avx2(const uint8_t* strength, uint8_t* shown, const uint8_t* calm,
-                            int32_t width, int32_t noise) {
+                            int32_t width, int32_t noise, bool trail) {
   const __m256i limit = _mm256_set1_epi8(static_cast<char>(noise < 255 ? noise : 255));
   __m256i largest = _mm256_setzero_si256();
   int32_t x = 0;
   for (; x + 32 <= width; x += 32) {
     const __m256i now = load(strength + x);
     const __m256i before = load(shown + x);
-    const __m256i noisy =
-        _mm256_cmpeq_epi8(_mm256_subs_epu8(distance(now, before), limit), _mm256_setzero_si256());
+    __m256i held;
+    if (trail) {
+      held = _mm256_min_epu8(_mm256_max_epu8(before, _mm256_subs_epu8(now, limit)),
+                             _mm256_adds_epu8(now, limit));
+    } else {
+      const __m256i noisy =
+          _mm256_cmpeq_epi8(_mm256_subs_epu8(distance(now, before), limit), _mm256_setzero_si256());
+      held = select(noisy, before, now);
+    }
     // Bitwise, as the reference: the calm byte is not known to be 0 or 0xFF.
-    const __m256i hold = _mm256_and_si256(noisy, load(calm + x));
+    const __m256i hold = load(calm + x);
     const __m256i kept =
-        _mm256_or_si256(_mm256_and_si256(hold, before), _mm256_andnot_si256(hold, now));
+        _mm256_or_si256(_mm256_and_si256(hold, held), _mm256_andnot_si256(hold, now));
     store(shown + x, kept);
     largest = _mm256_max_epu8(largest, kept);
   }
@@ -115,7 +122,7 @@ uint8_t hold_strengths_avx2(const uint8_t* strength, uint8_t* shown, const uint8
   most = _mm_max_epu8(most, _mm_srli_si128(most, 2));
   most = _mm_max_epu8(most, _mm_srli_si128(most, 1));
   const uint8_t vector = static_cast<uint8_t>(_mm_cvtsi128_si32(most));
-  const uint8_t rest = hold_strengths_c(strength + x, shown + x, calm + x, width - x, noise);
+  const uint8_t rest = hold_strengths_c(strength + x, shown + x, calm + x, width - x, noise, trail);
   return vector > rest ? vector : rest;
 }
 

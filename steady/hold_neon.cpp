@@ -80,20 +80,22 @@ void hold_block_row_neon(const BlockRow& in, const BlockRow& anchor, const Block
 }
 
 uint8_t hold_strengths_neon(const uint8_t* strength, uint8_t* shown, const uint8_t* calm,
-                            int32_t width, int32_t noise) {
+                            int32_t width, int32_t noise, bool trail) {
   const uint8x16_t limit = vdupq_n_u8(static_cast<uint8_t>(noise < 255 ? noise : 255));
   uint8x16_t largest = vdupq_n_u8(0);
   int32_t x = 0;
   for (; x + 16 <= width; x += 16) {
     const uint8x16_t now = vld1q_u8(strength + x);
     const uint8x16_t before = vld1q_u8(shown + x);
-    const uint8x16_t noisy = vcleq_u8(vabdq_u8(now, before), limit);
-    const uint8x16_t kept = vbslq_u8(vandq_u8(noisy, vld1q_u8(calm + x)), before, now);
+    const uint8x16_t held =
+        trail ? vminq_u8(vmaxq_u8(before, vqsubq_u8(now, limit)), vqaddq_u8(now, limit))
+              : vbslq_u8(vcleq_u8(vabdq_u8(now, before), limit), before, now);
+    const uint8x16_t kept = vbslq_u8(vld1q_u8(calm + x), held, now);
     vst1q_u8(shown + x, kept);
     largest = vmaxq_u8(largest, kept);
   }
   const uint8_t vector = largest_lane(largest);
-  const uint8_t rest = hold_strengths_c(strength + x, shown + x, calm + x, width - x, noise);
+  const uint8_t rest = hold_strengths_c(strength + x, shown + x, calm + x, width - x, noise, trail);
   return vector > rest ? vector : rest;
 }
 

@@ -85,21 +85,23 @@ void hold_block_row_simd128(const BlockRow& in, const BlockRow& anchor, const Bl
 }
 
 uint8_t hold_strengths_simd128(const uint8_t* strength, uint8_t* shown, const uint8_t* calm,
-                               int32_t width, int32_t noise) {
+                               int32_t width, int32_t noise, bool trail) {
   const v128_t limit = wasm_u8x16_splat(static_cast<uint8_t>(noise < 255 ? noise : 255));
   v128_t largest = wasm_i8x16_splat(0);
   int32_t x = 0;
   for (; x + 16 <= width; x += 16) {
     const v128_t now = wasm_v128_load(strength + x);
     const v128_t before = wasm_v128_load(shown + x);
-    const v128_t noisy = wasm_u8x16_le(distance(now, before), limit);
-    const v128_t kept =
-        wasm_v128_bitselect(before, now, wasm_v128_and(noisy, wasm_v128_load(calm + x)));
+    const v128_t held =
+        trail ? wasm_u8x16_min(wasm_u8x16_max(before, wasm_u8x16_sub_sat(now, limit)),
+                               wasm_u8x16_add_sat(now, limit))
+              : wasm_v128_bitselect(before, now, wasm_u8x16_le(distance(now, before), limit));
+    const v128_t kept = wasm_v128_bitselect(held, now, wasm_v128_load(calm + x));
     wasm_v128_store(shown + x, kept);
     largest = wasm_u8x16_max(largest, kept);
   }
   const uint8_t vector = largest_lane(largest);
-  const uint8_t rest = hold_strengths_c(strength + x, shown + x, calm + x, width - x, noise);
+  const uint8_t rest = hold_strengths_c(strength + x, shown + x, calm + x, width - x, noise, trail);
   return vector > rest ? vector : rest;
 }
 

@@ -86,16 +86,23 @@ void hold_block_row_sse2(const BlockRow& in, const BlockRow& anchor, const Block
 }
 
 uint8_t hold_strengths_sse2(const uint8_t* strength, uint8_t* shown, const uint8_t* calm,
-                            int32_t width, int32_t noise) {
+                            int32_t width, int32_t noise, bool trail) {
   const __m128i limit = _mm_set1_epi8(static_cast<char>(noise < 255 ? noise : 255));
   __m128i largest = _mm_setzero_si128();
   int32_t x = 0;
   for (; x + 16 <= width; x += 16) {
     const __m128i now = load(strength + x);
     const __m128i before = load(shown + x);
-    const __m128i noisy =
-        _mm_cmpeq_epi8(_mm_subs_epu8(distance(now, before), limit), _mm_setzero_si128());
-    const __m128i kept = select(_mm_and_si128(noisy, load(calm + x)), before, now);
+    __m128i held;
+    if (trail) {
+      held =
+          _mm_min_epu8(_mm_max_epu8(before, _mm_subs_epu8(now, limit)), _mm_adds_epu8(now, limit));
+    } else {
+      const __m128i noisy =
+          _mm_cmpeq_epi8(_mm_subs_epu8(distance(now, before), limit), _mm_setzero_si128());
+      held = select(noisy, before, now);
+    }
+    const __m128i kept = select(load(calm + x), held, now);
     store(shown + x, kept);
     largest = _mm_max_epu8(largest, kept);
   }
@@ -104,7 +111,7 @@ uint8_t hold_strengths_sse2(const uint8_t* strength, uint8_t* shown, const uint8
   largest = _mm_max_epu8(largest, _mm_srli_si128(largest, 2));
   largest = _mm_max_epu8(largest, _mm_srli_si128(largest, 1));
   const uint8_t vector = static_cast<uint8_t>(_mm_cvtsi128_si32(largest));
-  const uint8_t rest = hold_strengths_c(strength + x, shown + x, calm + x, width - x, noise);
+  const uint8_t rest = hold_strengths_c(strength + x, shown + x, calm + x, width - x, noise, trail);
   return vector > rest ? vector : rest;
 }
 

@@ -197,14 +197,51 @@ TEST_P(SteadyKernelsTest, HoldStrengths) {
         // Calm bytes as the block rows give them (0 or 0xFF), and arbitrary ones (bitwise).
         const auto calm = sty::check::values<uint8_t>(static_cast<size_t>(w), fill, seed + 1);
         for (const int32_t noise : {0, 2, 5, 255}) {
-          Out<uint8_t> shown(near(strength, spread, seed + 2));
-          const auto [expected, actual] = k.call(strength.data(), shown, calm.data(), w, noise);
-          const std::string where = std::string(sty::check::fill_name(fill)) + " width " +
-                                    std::to_string(w) + " spread " + std::to_string(spread) +
-                                    " noise " + std::to_string(noise);
-          ASSERT_EQ(actual, expected) << where;
-          ASSERT_EQ(shown.difference(), "") << where;
+          for (const bool trail : {false, true}) {
+            Out<uint8_t> shown(near(strength, spread, seed + 2));
+            const auto [expected, actual] =
+                k.call(strength.data(), shown, calm.data(), w, noise, trail);
+            const std::string where = std::string(sty::check::fill_name(fill)) + " width " +
+                                      std::to_string(w) + " spread " + std::to_string(spread) +
+                                      " noise " + std::to_string(noise) +
+                                      (trail ? " trailing" : "");
+            ASSERT_EQ(actual, expected) << where;
+            ASSERT_EQ(shown.difference(), "") << where;
+          }
         }
+      }
+    }
+  }
+}
+
+// What a calm pixel shows, held or trailing, on both sides of the noise band and at the ends of
+// the range, in every lane of a vector and in the row's tail; a pixel that is not calm shows the
+// new strength.
+TEST_P(SteadyKernelsTest, HoldStrengthsJumpOrTrail) {
+  constexpr int32_t kWidth = 64 + 3;
+  const struct {
+    uint8_t before, now;
+    int32_t noise;
+    uint8_t jumped, trailed;
+  } cases[] = {
+      {10, 12, 4, 10, 10}, {10, 14, 4, 10, 10},   {10, 15, 4, 15, 11},   {10, 20, 4, 20, 16},
+      {20, 10, 4, 10, 14}, {250, 2, 4, 2, 6},     {0, 255, 4, 255, 251}, {3, 1, 0, 1, 1},
+      {0, 255, 255, 0, 0}, {255, 0, 254, 0, 254},
+  };
+  for (const auto& c : cases) {
+    for (const bool trail : {false, true}) {
+      for (const uint8_t calm_byte : {uint8_t{0xFF}, uint8_t{0}}) {
+        const std::vector<uint8_t> strength(kWidth, c.now);
+        const std::vector<uint8_t> calm(kWidth, calm_byte);
+        std::vector<uint8_t> shown(kWidth, c.before);
+        const uint8_t largest = opt().hold_strengths(strength.data(), shown.data(), calm.data(),
+                                                     kWidth, c.noise, trail);
+        const uint8_t expected = !calm_byte ? c.now : trail ? c.trailed : c.jumped;
+        const std::string where = "before " + std::to_string(c.before) + " now " +
+                                  std::to_string(c.now) + " noise " + std::to_string(c.noise) +
+                                  (trail ? " trailing" : "") + (calm_byte ? "" : " not calm");
+        EXPECT_EQ(shown, std::vector<uint8_t>(kWidth, expected)) << where;
+        EXPECT_EQ(largest, expected) << where;
       }
     }
   }

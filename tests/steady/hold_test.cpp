@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -119,6 +120,46 @@ TEST(SteadyHold, TheNoiseIsFollowedAtAQuarterAFrame) {
     outline_noise.push_back(hold.state.outline_noise);
   }
   EXPECT_EQ(outline_noise, (std::vector<int32_t>{5, 5, 4, 3, 2}));
+}
+
+// Where the outline noise is 4 or more, a calm edge whose strength leaves the noise band trails it
+// by the outline noise instead of jumping to it: the new strength is then mostly noise too. Below
+// that, the strength is followed at once.
+TEST(SteadyHold, ANoisyCameraTrailsTheStrengthsOfCalmEdges) {
+  const struct {
+    int wave;
+    uint8_t strongest;
+    int32_t outline_noise;
+    int now;  // the new strength, from 20
+    int shown;
+  } cases[] = {
+      {1, 10, 3, 27, 27}, {1, 10, 3, 23, 20}, {2, 10, 5, 27, 22},
+      {2, 10, 5, 12, 17}, {2, 10, 5, 25, 20}, {6, 10, 5, 250, 245},
+  };
+  constexpr int32_t kFullWidth = 2 * kWidth;
+  constexpr size_t kFullSize = static_cast<size_t>(kFullWidth) * 2 * kHeight;
+  for (const auto& c : cases) {
+    Hold hold;
+    std::vector<uint8_t> strength(kFullSize, 20);
+    hold.model.width = kFullWidth;
+    hold.model.edgeStrength = strength.data();
+    Hold::fill(hold.input, 100, 128, 128);
+    Hold::fill(hold.painted, 120, 140, 110);
+    ASSERT_TRUE(hold.next());
+    for (int32_t y = 0; y < 2 * kHeight; ++y)
+      sty::steady::hold_row(&hold.state, &hold.model, true, y);
+    hold.state.strongest = c.strongest;
+    Hold::fill(hold.input, 100, 128, 128, c.wave);
+    ASSERT_FALSE(hold.next());
+    ASSERT_EQ(hold.state.outline_noise, c.outline_noise);
+    std::fill(strength.begin(), strength.end(), static_cast<uint8_t>(c.now));
+    const std::string where =
+        "outline noise " + std::to_string(c.outline_noise) + " strength " + std::to_string(c.now);
+    for (int32_t y = 0; y < 2 * kHeight; ++y) {
+      EXPECT_EQ(sty::steady::hold_row(&hold.state, &hold.model, false, y), c.shown) << where;
+    }
+    EXPECT_EQ(strength, std::vector<uint8_t>(kFullSize, static_cast<uint8_t>(c.shown))) << where;
+  }
 }
 
 }  // namespace

@@ -247,7 +247,7 @@ TEST(Steady, SameBytesWithEveryKernelSet) {
       {&city_cut(),
        {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 6},
        "0194dc6f56767bcf"},
-      {&dim_walkers(), {0}, "8123e6545f2a3b0c"},
+      {&dim_walkers(), {0}, "567d06ee4158edd3"},
   };
   for (const auto& c : cases) {
     const Frames simd = run(*c.video, true, c.styles);
