@@ -20,6 +20,34 @@ inline bool has_colour(int32_t label, int32_t count) {
 // Entries of a band's table of the sums of the regions it met last; a power of 2.
 constexpr int32_t kPendingRegions = 256;
 
+// Rows first ... last - 1 of the labels relax ended in the frame before, renumbered as this
+// frame's: the label memory carried labels 1 ... prevRegionCount under their old numbers, and the
+// segmentation gave each that kept a pixel its new number in reindexTable (0 for the others).
+// A first frame carried nothing.
+void renumber_previous(RefineState* state, const StylizationModel* style,
+                       const SegmentationModel* seg, Band rows) {
+  const ptrdiff_t first = static_cast<ptrdiff_t>(rows.first) * style->smallWidth;
+  const ptrdiff_t last = static_cast<ptrdiff_t>(rows.last) * style->smallWidth;
+  int32_t* previous = state->previous;
+  if (style->frameCount == 0) {
+    std::fill(previous + first, previous + last, 0);
+    return;
+  }
+  const int32_t* ended = relaxed_labels(*state);
+  const auto carried = static_cast<uint32_t>(std::max(style->prevRegionCount, 0));
+  // Labels come in runs: each run's number looked up once.
+  int32_t label = 0;
+  int32_t renumbered = 0;
+  for (ptrdiff_t i = first; i < last; ++i) {
+    if (ended[i] != label) {
+      label = ended[i];
+      const uint32_t entry = static_cast<uint32_t>(label) - 1;
+      renumbered = entry < carried ? seg->reindexTable[label] : 0;
+    }
+    previous[i] = renumbered;
+  }
+}
+
 }  // namespace
 
 void init_refine_kernels(RefineKernels* k, uint32_t cpu_flags) {
@@ -43,6 +71,7 @@ bool create(RefineState* state, int32_t width, int32_t height) {
   const int64_t half = static_cast<int64_t>(width >> 1) * (height >> 1);
   state->labels[0] = static_cast<int32_t*>(alloc_array(half, sizeof(int32_t)));
   state->labels[1] = static_cast<int32_t*>(alloc_array(half, sizeof(int32_t)));
+  state->previous = static_cast<int32_t*>(alloc_array(half, sizeof(int32_t)));
   state->smooth = static_cast<uint8_t*>(alloc_array(half, 1));
   // Zeroed, so that the first entry reads as a colour before any frame has been measured; one
   // entry more than a frame can have regions.
@@ -57,9 +86,9 @@ bool create(RefineState* state, int32_t width, int32_t height) {
       static_cast<uint64_t*>(alloc_zeroed_array(outline_plane_words, sizeof(uint64_t)));
   state->choices = static_cast<uint8_t*>(alloc_zeroed_array(half, 1));
   // The border is never decided, so it never moves.
-  bool held = state->labels[0] && state->labels[1] && state->smooth && state->means &&
-              state->colours && state->sums && state->painted && state->pairs && state->outlines &&
-              state->dropped && state->choices;
+  bool held = state->labels[0] && state->labels[1] && state->previous && state->smooth &&
+              state->means && state->colours && state->sums && state->painted && state->pairs &&
+              state->outlines && state->dropped && state->choices;
   for (uint8_t*& moved : state->moved) {
     moved = static_cast<uint8_t*>(alloc_zeroed_array(half, 1));
     held = held && moved;
@@ -74,6 +103,7 @@ bool create(RefineState* state, int32_t width, int32_t height) {
 void release(RefineState* state) {
   std::free(state->labels[0]);
   std::free(state->labels[1]);
+  std::free(state->previous);
   std::free(state->smooth);
   std::free(state->means);
   std::free(state->colours);
@@ -97,11 +127,12 @@ void measure_regions(RefineState* state, const StylizationModel* style,
   uint64_t* sums = state->sums;  // all zero between frames
   // Bands of rows add into the same sums, atomically when several may run at once; sums of
   // integers come out the same in any order. Each band smooths its rows first, while they are
-  // read anyway.
+  // read anyway, and renumbers the labels of the frame before.
   const uint8_t* chroma = style->smallFrame + static_cast<ptrdiff_t>(w) * h;
   for_each_part(workers, parts, [&](int32_t p) {
     const Band rows = band_of(h, parts, p);
     tent_rows(style->smallFrame, state->smooth, w, h, rows);
+    renumber_previous(state, style, seg, rows);
     if (count <= 0) return;
     // With several bands at once, a band adds into its own table of the sums of the regions it
     // met last, one entry a label modulo its size, and into the shared sums only when a label

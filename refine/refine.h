@@ -17,6 +17,9 @@ namespace sty::refine {
 
 // Penalty of a candidate label per 3 x 3 neighbour of another label, against squared YUV distances.
 constexpr int32_t kNeighbourPenalty = 200;
+// Penalty of every candidate label but the one the pixel ended in the frame before: a boundary
+// stays where it was unless the picture moves it by more than its noise.
+constexpr int32_t kChangePenalty = 400;
 // Regions of fewer pixels keep their shape: the relaxation neither moves nor grows them.
 constexpr int32_t kSmallRegion = 16;
 // Outline blobs of at most this many 8-connected pixels are specks, and are not drawn.
@@ -39,6 +42,7 @@ inline uint32_t mean_entry(int32_t label, uint32_t count) {
 struct RelaxRow {
   const int32_t* labels[3];  // rows y - 1, y, y + 1 of the labels it decides from
   const uint8_t* luma;       // row y of the smoothed half-size luma
+  const int32_t* previous;   // row y of the labels of the frame before (RefineState::previous)
   const uint8_t* pairs;      // the V/U pairs under row y
   const uint8_t* means;      // (Y, V, U, movable) per region, by mean_entry
   uint32_t count;            // regions
@@ -51,12 +55,12 @@ struct RelaxRow {
 // Decides the pixels x of [begin, end) with x & 1 == parity, 1 <= begin, end < w (the row's width):
 // a pixel on a boundary whose label is movable takes, of itself and the labels around it, the one
 // of least score: the squared distance from its colour to the region's mean plus kNeighbourPenalty
-// for each of its 8 neighbours of another label, its own label on a tie, else the first met in the
-// order up-left, up, up-right, left, right, down-left, down, down-right. From the second sweep on,
-// a pixel none of whose neighbours moved since it was last decided keeps its label (so would a
-// new decision). For every x of [begin, end), out[x] gets the label decided, or labels[1][x] for
-// the pixels not decided, and moved[x] 1 where a decided pixel changed, 0 elsewhere. Reads label
-// and change columns begin - 1 ... end.
+// for each of its 8 neighbours of another label, plus kChangePenalty unless it is previous[x]; its
+// own label on a tie, else the first met in the order up-left, up, up-right, left, right,
+// down-left, down, down-right. From the second sweep on, a pixel none of whose neighbours moved
+// since it was last decided keeps its label (so would a new decision). For every x of [begin, end),
+// out[x] gets the label decided, or labels[1][x] for the pixels not decided, and moved[x] 1 where a
+// decided pixel changed, 0 elsewhere. Reads label and change columns begin - 1 ... end.
 using RelaxRowFn = void (*)(const RelaxRow& row, int32_t begin, int32_t end, int32_t parity,
                             int32_t* out, uint8_t* moved);
 
@@ -157,6 +161,9 @@ struct RefineState {
   // Half-size, with the steady mode: the samples the pixels of each cell took, chosen[1] in bit
   // 0, chosen[2] in bit 1 and chosen[3] in bits 2 and 3 (0 for a cell of one label).
   uint8_t* choices;
+  // Half-size: the labels the relaxation ended in the frame before, in this frame's numbering; 0
+  // where that region was not carried over, and everywhere on a frame that carried nothing.
+  int32_t* previous;
   // Half-size: 1 where half sweep h of the relaxation changed a label, in moved[h % 3] (the last
   // half sweep's record, which nothing reads, takes the first's place).
   uint8_t* moved[3];
@@ -168,15 +175,17 @@ bool create(RefineState* state, int32_t width, int32_t height);
 // Releases the buffers; a state never created, or already released, is fine.
 void release(RefineState* state);
 
-// Mean input colour of every region of the segmentation, before colour transfer, and the
-// smoothed half-size luma that relax weighs the pixels by.
+// Mean input colour of every region of the segmentation, before colour transfer, the smoothed
+// half-size luma that relax weighs the pixels by, and the labels relax ended in the frame before
+// renumbered as the label memory carried them (seg->reindexTable, style's previous region count).
 void measure_regions(RefineState* state, const StylizationModel* style,
                      const SegmentationModel* seg, Workers* workers, int32_t parts);
 
 // Two checkerboard sweeps over the boundary pixels of seg's labels into relaxed_labels, after
 // measure_regions: each pixel may take a label of its 3 x 3 neighbourhood, the one whose mean lies
-// closest to its smoothed colour, plus a penalty per neighbour of another label; the frame border
-// then copies the pixels inside it, as the segmentation does. seg's labels are not changed.
+// closest to its smoothed colour, plus a penalty per neighbour of another label and one for
+// leaving the label it had the frame before; the frame border then copies the pixels inside it,
+// as the segmentation does. seg's labels are not changed.
 void relax(RefineState* state, const StylizationModel* style, const SegmentationModel* seg,
            Workers* workers, int32_t parts);
 inline int32_t* relaxed_labels(const RefineState& state) { return state.labels[1]; }

@@ -69,9 +69,9 @@ inline __m256i penalty(__m256i same) {
 
 // The label pixel x of label own takes, own's entry own_entry being movable. Each neighbour's lane
 // scores its label, the score being the squared distance (at most 3 * 255^2, below 2^18) plus the
-// penalty; a label that may not move there scores 2^24 more. The scores, shifted left by 4 with
-// the lane's place 1 ... 8 below, give the first lane of the least score as their least; own's
-// score, shifted alone, wins every tie.
+// penalties (below 2^12); a label that may not move there scores 2^24 more. The scores, shifted
+// left by 4 with the lane's place 1 ... 8 below, give the first lane of the least score as their
+// least; own's score, shifted alone, wins every tie.
 int32_t weigh(const RelaxRow& row, int32_t x, int32_t own, uint32_t own_entry) {
   const __m128i up = load4(row.labels[0] + x - 1);   // up-left, up, up-right, -
   const __m128i mid = load4(row.labels[1] + x - 1);  // left, own, right, -
@@ -95,9 +95,12 @@ int32_t weigh(const RelaxRow& row, int32_t x, int32_t own, uint32_t own_entry) {
   const __m256i mean = means_of(row, around);
   const __m256i fixed =
       _mm256_andnot_si256(_mm256_srai_epi32(mean, 31), _mm256_set1_epi32(1 << 24));
+  const int32_t before = row.previous[x];
+  const __m256i change = _mm256_andnot_si256(_mm256_cmpeq_epi32(around, _mm256_set1_epi32(before)),
+                                             _mm256_set1_epi32(kChangePenalty));
   const __m256i score = _mm256_or_si256(
       _mm256_add_epi32(distance(mean, _mm256_set1_epi32(y | u << 16), _mm256_set1_epi32(v)),
-                       penalty(same)),
+                       _mm256_add_epi32(penalty(same), change)),
       fixed);
   const __m256i key =
       _mm256_or_si256(_mm256_slli_epi32(score, 4), _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8));
@@ -113,7 +116,8 @@ int32_t weigh(const RelaxRow& row, int32_t x, int32_t own, uint32_t own_entry) {
   const int32_t dy = y - static_cast<int32_t>(own_entry & 0xFF);
   const int32_t dv = v - static_cast<int32_t>(own_entry >> 8 & 0xFF);
   const int32_t du = u - static_cast<int32_t>(own_entry >> 16 & 0xFF);
-  const int32_t own_score = dy * dy + dv * dv + du * du + kNeighbourPenalty * (8 - own_count);
+  const int32_t own_score = dy * dy + dv * dv + du * du + kNeighbourPenalty * (8 - own_count) +
+                            (own != before ? kChangePenalty : 0);
   alignas(32) int32_t labels[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(labels), around);
   const int32_t chosen = labels[(least_key & 15) - 1];
@@ -184,8 +188,16 @@ void relax_16(const RelaxRow& row, int32_t x0, int32_t* out, uint8_t* moved) {
   const __m256i v = even_bytes(pairs);
   const __m256i own_mean = means_of(row, own);
   const __m256i other_mean = means_of(row, other);
-  const __m256i own_score = _mm256_add_epi32(distance(own_mean, yu, v), penalty(own_count));
-  const __m256i other_score = _mm256_add_epi32(distance(other_mean, yu, v), penalty(other_count));
+  // kChangePenalty for a label the pixel did not have the frame before.
+  const __m256i before = evens(row.previous + x0);
+  const auto change = [&](__m256i label) {
+    return _mm256_andnot_si256(_mm256_cmpeq_epi32(label, before),
+                               _mm256_set1_epi32(kChangePenalty));
+  };
+  const __m256i own_score = _mm256_add_epi32(distance(own_mean, yu, v),
+                                             _mm256_add_epi32(penalty(own_count), change(own)));
+  const __m256i other_score = _mm256_add_epi32(
+      distance(other_mean, yu, v), _mm256_add_epi32(penalty(other_count), change(other)));
   // Movable regions have the top bit of their entry set.
   const __m256i decided = _mm256_and_si256(weighed, _mm256_srai_epi32(own_mean, 31));
   const __m256i better = _mm256_and_si256(_mm256_cmpgt_epi32(own_score, other_score),

@@ -49,6 +49,7 @@ void relax_rows(const RefineState& state, const StylizationModel* style, const i
     row.labels[1] = src + at;
     row.labels[2] = src + at + w;
     row.luma = state.smooth + at;
+    row.previous = state.previous + at;
     row.pairs =
         style->smallFrame + static_cast<ptrdiff_t>(w) * h + static_cast<ptrdiff_t>(y >> 1) * w;
     row.means = state.means;
@@ -128,14 +129,16 @@ void relax_row_c(const RelaxRow& row, int32_t begin, int32_t end, int32_t parity
       for (int32_t j = 0; j < 8; ++j) other_count += around[j] == other;
       const int32_t pair = x & ~1;
       const Yvu colour{row.luma[x], row.pairs[pair], row.pairs[pair + 1]};
-      const auto score_of = [&](const uint8_t* mean, int32_t same) {
-        return squared_distance(colour, mean) + kNeighbourPenalty * (8 - same);
+      const int32_t before = row.previous[x];
+      const auto score_of = [&](int32_t candidate, const uint8_t* mean, int32_t same) {
+        return squared_distance(colour, mean) + kNeighbourPenalty * (8 - same) +
+               (candidate != before ? kChangePenalty : 0);
       };
       int32_t best = label;
-      int32_t best_score = score_of(own, own_count);
+      int32_t best_score = score_of(label, own, own_count);
       if (own_count + other_count == 8) {
         const uint8_t* mean = entry_of(other);
-        if (mean[3] == kMovable && score_of(mean, other_count) < best_score) best = other;
+        if (mean[3] == kMovable && score_of(other, mean, other_count) < best_score) best = other;
       } else {
         // The other labels around, each once in the order first met, with how many of the 8
         // neighbours carry it.
@@ -152,7 +155,7 @@ void relax_row_c(const RelaxRow& row, int32_t begin, int32_t end, int32_t parity
         for (int32_t c = 0; c < found; ++c) {
           const uint8_t* mean = entry_of(candidates[c]);
           if (mean[3] != kMovable) continue;
-          const int32_t score = score_of(mean, same[c]);
+          const int32_t score = score_of(candidates[c], mean, same[c]);
           if (score < best_score) {
             best = candidates[c];
             best_score = score;

@@ -69,6 +69,14 @@ TEST_P(RefineKernelsTest, RelaxRow) {
                                                    : Fill::kRandom;
         const auto luma = sty::check::values<uint8_t>(static_cast<size_t>(w), opposite, seed + 2);
         const auto pairs = sty::check::values<uint8_t>(static_cast<size_t>(w), opposite, seed + 3);
+        // The labels of the frame before: the pixel's own, one of its neighbours', or none.
+        std::vector<int32_t> previous(static_cast<size_t>(w));
+        std::mt19937 pick(seed + 9);
+        for (int32_t x = 0; x < w; ++x) {
+          const int32_t beside = std::min(x + 1, w - 1);
+          const int32_t choice[4] = {labels[1][x], labels[0][x], labels[2][beside], 0};
+          previous[x] = choice[pick() % 4];
+        }
         std::array<std::vector<uint8_t>, 5> changes;
         for (size_t r = 0; r < changes.size(); ++r) {
           changes[r] = sty::check::values<uint8_t>(static_cast<size_t>(w), Fill::kSparse,
@@ -78,6 +86,7 @@ TEST_P(RefineKernelsTest, RelaxRow) {
           RelaxRow row{};
           for (int r = 0; r < 3; ++r) row.labels[r] = labels[r].data();
           row.luma = luma.data();
+          row.previous = previous.data();
           row.pairs = pairs.data();
           row.means = means.data();
           row.count = kRegions;
@@ -242,6 +251,40 @@ TEST(RefineNudge, MovesAByteOneLevelTowardsItsNeighbourhood) {
   expected[8] = 199;
   expected[4] = expected[6] = expected[10] = expected[12] = 101;
   EXPECT_EQ(out, expected);
+}
+
+// A pixel of region 2 on its boundary with region 1 (3 of its 8 neighbours), the means 100 and
+// 120 apart in luma: it leaves its region for one of smooth luma 95, but not when it was in its
+// own region the frame before; and with region 1 the frame before it goes back there even from
+// 108, nearer its own mean.
+TEST(RefineRelax, KeepsTheLabelOfTheFrameBeforeUnderNoise) {
+  constexpr int32_t kWidth = 5;
+  const std::array<int32_t, kWidth> labels = {1, 1, 2, 2, 2};
+  const std::array<uint8_t, 12> means = {
+      100, 128, 128, sty::refine::kMovable, 120, 128, 128, sty::refine::kMovable, 0, 0, 0, 0};
+  const std::array<uint8_t, kWidth> pairs = {128, 128, 128, 128, 128};
+  const struct {
+    int32_t before;  // the pixel's label the frame before, 0 for none
+    uint8_t luma;
+    int32_t taken;
+  } cases[] = {{0, 95, 1}, {2, 95, 2}, {1, 95, 1}, {0, 108, 2}, {1, 108, 1}, {2, 108, 2}};
+  for (const auto& c : cases) {
+    std::array<uint8_t, kWidth> luma{};
+    luma[2] = c.luma;
+    std::array<int32_t, kWidth> previous{};
+    previous[2] = c.before;
+    RelaxRow row{};
+    for (const int32_t*& r : row.labels) r = labels.data();
+    row.luma = luma.data();
+    row.previous = previous.data();
+    row.pairs = pairs.data();
+    row.means = means.data();
+    row.count = 2;
+    std::array<int32_t, kWidth> out{};
+    std::array<uint8_t, kWidth> moved{};
+    sty::refine::relax_row_c(row, 1, kWidth - 1, 0, out.data(), moved.data());
+    EXPECT_EQ(out[2], c.taken) << "before " << c.before << ", luma " << int{c.luma};
+  }
 }
 
 STY_INSTANTIATE_KERNEL_TESTS(RefineKernelsTest);

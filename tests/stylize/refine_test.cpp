@@ -107,11 +107,11 @@ TEST(Refine, SameBytesOnEveryTargetKernelSetAndThreadCount) {
     bool steady;
     const char* digest;
   } runs[] = {
-      {"walkers_320x240.y4m", 6, 0, false, "7f166a0dd772c213"},
-      {"city_cut_320x180.y4m", 21, 4, false, "3bea09a3b8120d77"},
-      {"city_cut_320x180.y4m", 21, 2, true, "247e7ec91b0e0154"},
-      {"walkers_320x240.y4m", 8, 3, true, "f9aa2888d4182dd6"},
-      {"photo", 2, 0, false, "64ec07a250da6311"},
+      {"walkers_320x240.y4m", 6, 0, false, "bf8d5087b4084a3f"},
+      {"city_cut_320x180.y4m", 21, 4, false, "4d68ac44057a1e94"},
+      {"city_cut_320x180.y4m", 21, 2, true, "3859abcb180794df"},
+      {"walkers_320x240.y4m", 8, 3, true, "32f206b7a02bc74f"},
+      {"photo", 2, 0, false, "ca2961975014c222"},
   };
   for (const auto& r : runs) {
     const Video v = std::string(r.source) == "photo" ? photo() : clip(r.source);
