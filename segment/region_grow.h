@@ -12,14 +12,21 @@
 
 namespace sty::segment {
 
-// mean_scale(n), 2^20 / n truncated, without an integer division (a library call on ARMv7). The
-// float quotient is correctly rounded, and 2^20 / n lies at least 1/n from the integers around it
-// unless it is one, more than half a float step (at most 1/(16n)) there: truncating gives the exact
-// quotient for n up to 2^24. Above that n rounds on conversion, but the quotient stays below 1 and
-// truncates to 0 as it should. Counts below 1 break the records' contract and keep the division.
+// mean_scale(n), 2^20 / n truncated: every pop of the growing passes waits for it before it can
+// weigh the pixel's neighbours. Where the target divides integers in hardware the division is the
+// quickest way (a 1080p photo grows 1 ms faster on x86-64 than through the float quotient below).
+// Where it is a library call (ARMv7 without the divide extension), the float quotient stands in:
+// it is correctly rounded, and 2^20 / n lies at least 1/n from the integers around it unless it is
+// one, more than half a float step (at most 1/(16n)) there: truncating gives the exact quotient for
+// n up to 2^24. Above that n rounds on conversion, but the quotient stays below 1 and truncates to
+// 0 as it should. Counts below 1 break the records' contract and keep the division.
 inline int32_t growing_mean_scale(int32_t n) {
+#if defined(__arm__) && !defined(__ARM_FEATURE_IDIV)
   if (n < 1) return mean_scale(n);
   return truncate_to_int32(1048576.0f / static_cast<float>(n));
+#else
+  return mean_scale(n);
+#endif
 }
 
 // A job for a worker of its own (start_aside) while the caller grows regions alone: job null for
