@@ -1,12 +1,15 @@
-// Worker threads over pthreads: the job's fields change only under the mutex, and parts are taken
-// from a ticket that carries the job's number, so a worker that joined a job late can never take a
-// part of a later one with an earlier one's function; nobody waits for it to leave. The number has
-// 54 bits, so it never comes round again however long a worker stalls. Workers spin a
-// little before they sleep: the jobs of one frame come in quick succession, and a wake-up from
-// sleep costs more than a small part.
+// Worker threads over pthreads. A job is handed over without the mutex: the caller publishes its
+// fields under a sequence number (odd while it rewrites them), and parts are taken from a ticket
+// that carries the job's number, so a worker that read the fields late can never take a part of a
+// later job with an earlier one's function, and nobody waits for it to leave. The number has 54
+// bits, so it never comes round again however long a worker stalls. Workers spin a while before
+// they sleep, and the mutex and the condition variables serve only those that sleep: the jobs of
+// one frame come in quick succession, and a wake-up from sleep costs more than a small part, more
+// still when three workers queue for one mutex to read a job.
 #include "base/workers.h"
 
 #include <pthread.h>
+#include <time.h>
 
 #include <atomic>
 #include <cstddef>
@@ -16,35 +19,43 @@
 namespace sty {
 
 constexpr int32_t kMaxWorkers = 64;
-// The counters every thread polls, each on a cache line of its own, away from the mutex.
+// The counters every thread polls or bumps, each on a cache line of its own.
 constexpr size_t kCacheLine = 64;
 
+enum AsideState : int32_t { kAsideIdle, kAsidePending, kAsideRunning };
+
 struct WorkerState {
+  // For the threads that sleep: wake, a worker waits for a post; done, the caller waits for the
+  // job's last part or for the aside job.
   pthread_mutex_t mutex;
-  pthread_cond_t wake;  // a job, an aside job or the stop was posted
-  pthread_cond_t done;  // a worker left a job, or the aside job ended
+  pthread_cond_t wake;
+  pthread_cond_t done;
   pthread_t threads[kMaxWorkers];
   int32_t thread_count = 0;
+  uint64_t jobs_posted = 0;  // the caller's own count
 
-  // Bumped, after the fields, at every post: spinning workers watch it without the mutex.
+  // Bumped, after what it announces, at every post: spinning workers watch it.
   alignas(kCacheLine) std::atomic<uint32_t> posts{0};
+  // Workers asleep on wake, or about to be: a post takes the mutex to wake them only when some are.
+  alignas(kCacheLine) std::atomic<int32_t> sleepers{0};
+  // The caller asleep on done, or about to be.
+  alignas(kCacheLine) std::atomic<bool> caller_sleeps{false};
 
-  // The shared job; under the mutex, except the part counters.
-  PartFn part = nullptr;
-  void* arg = nullptr;
-  int32_t parts = 0;
-  uint64_t job = 0;  // number of the current job, 0 before the first
+  // The shared job: sequence is twice its number once the fields hold it, odd while they change.
+  alignas(kCacheLine) std::atomic<uint64_t> sequence{0};
+  std::atomic<PartFn> part{nullptr};
+  std::atomic<void*> arg{nullptr};
+  std::atomic<int32_t> parts{0};
   // The job's number in the high bits, its next part in the low kPartBits.
   alignas(kCacheLine) std::atomic<uint64_t> ticket{0};
   alignas(kCacheLine) std::atomic<int32_t> parts_done{0};
 
-  // The aside job; under the mutex.
-  JobFn aside = nullptr;
-  void* aside_arg = nullptr;
-  bool aside_pending = false;
-  bool aside_running = false;
+  // The aside job: fields written before the state turns pending, read once a worker claims it.
+  alignas(kCacheLine) std::atomic<int32_t> aside_state{kAsideIdle};
+  std::atomic<JobFn> aside{nullptr};
+  std::atomic<void*> aside_arg{nullptr};
 
-  bool stopping = false;
+  std::atomic<bool> stopping{false};
 };
 
 namespace {
@@ -57,12 +68,36 @@ inline void relax() {
 #endif
 }
 
-constexpr int kSpins = 2000;
+int64_t now_ns() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+// How long a thread spins before it sleeps, in time rather than in pause instructions, which take
+// 20 ns on one core and 1 ns on another.
+constexpr int64_t kSpinNs = 50000;
+constexpr int kPollsPerClockRead = 16;
+
+// Whether ready() turned true within the spin window.
+template <typename Ready>
+bool spin_until(const Ready& ready) {
+  const int64_t deadline = now_ns() + kSpinNs;
+  do {
+    for (int i = 0; i < kPollsPerClockRead; ++i) {
+      if (ready()) return true;
+      relax();
+    }
+  } while (now_ns() < deadline);
+  return ready();
+}
+
 constexpr uint32_t kPartBits = 10;
 constexpr int32_t kMaxParts = 1 << kPartBits;
 constexpr uint64_t kPartMask = kMaxParts - 1;
 // Inline on every target (ARMv7 has ldrexd/strexd): the library links no libatomic.
 static_assert(std::atomic<uint64_t>::is_always_lock_free);
+static_assert(std::atomic<PartFn>::is_always_lock_free);
 
 // Takes parts of job number job until none is left or a later job has begun; returns how many it
 // ran.
@@ -84,56 +119,91 @@ int32_t take_parts(WorkerState* s, uint64_t job, PartFn part, void* arg, int32_t
   }
 }
 
+// Wakes the threads asleep on cond, if any might be: the change they wait for was made before
+// (sequentially consistent, as their test of it after announcing themselves), so either they
+// see it or they are waiting by the time the mutex is ours.
+void wake_sleepers(WorkerState* s, pthread_cond_t* cond) {
+  pthread_mutex_lock(&s->mutex);
+  pthread_cond_broadcast(cond);
+  pthread_mutex_unlock(&s->mutex);
+}
+
+void post(WorkerState* s) {
+  s->posts.fetch_add(1);
+  if (s->sleepers.load() > 0) wake_sleepers(s, &s->wake);
+}
+
+// The caller's wait for done() to turn true: spinning first, then asleep on done.
+template <typename Done>
+void wait_until(WorkerState* s, const Done& finished) {
+  if (spin_until(finished)) return;
+  pthread_mutex_lock(&s->mutex);
+  s->caller_sleeps.store(true);
+  while (!finished()) pthread_cond_wait(&s->done, &s->mutex);
+  s->caller_sleeps.store(false, std::memory_order_relaxed);
+  pthread_mutex_unlock(&s->mutex);
+}
+
+// Tells the caller that what it waits for is done, waking it if it may be asleep.
+void report_done(WorkerState* s) {
+  if (s->caller_sleeps.load()) wake_sleepers(s, &s->done);
+}
+
+struct Job {
+  uint64_t number;
+  PartFn part;
+  void* arg;
+  int32_t parts;
+};
+
+// The job as it stands, its fields read whole.
+Job read_job(const WorkerState* s) {
+  for (;;) {
+    const uint64_t sequence = s->sequence.load(std::memory_order_acquire);
+    if ((sequence & 1) == 0) {
+      // Acquire loads: a field that a later job wrote brings its odd sequence along.
+      const Job job{sequence / 2, s->part.load(std::memory_order_acquire),
+                    s->arg.load(std::memory_order_acquire),
+                    s->parts.load(std::memory_order_acquire)};
+      if (s->sequence.load(std::memory_order_relaxed) == sequence) return job;
+    }
+    relax();
+  }
+}
+
+void run_aside(WorkerState* s) {
+  int32_t pending = kAsidePending;
+  if (!s->aside_state.compare_exchange_strong(pending, kAsideRunning, std::memory_order_acquire)) {
+    return;  // another worker has it
+  }
+  s->aside.load(std::memory_order_relaxed)(s->aside_arg.load(std::memory_order_relaxed));
+  s->aside_state.store(kAsideIdle);
+  report_done(s);
+}
+
 void* worker_main(void* raw) {
   auto* s = static_cast<WorkerState*>(raw);
   uint32_t seen_posts = 0;
   uint64_t seen_job = 0;
   for (;;) {
-    for (int i = 0; i < kSpins && s->posts.load(std::memory_order_acquire) == seen_posts; ++i) {
-      relax();
-    }
-    pthread_mutex_lock(&s->mutex);
-    while (!s->stopping && !s->aside_pending && s->job == seen_job) {
-      pthread_cond_wait(&s->wake, &s->mutex);
-    }
-    seen_posts = s->posts.load(std::memory_order_relaxed);
-    if (s->stopping) {
-      pthread_mutex_unlock(&s->mutex);
-      return nullptr;
-    }
-    if (s->aside_pending) {
-      const JobFn job = s->aside;
-      void* arg = s->aside_arg;
-      s->aside_pending = false;
-      s->aside_running = true;
-      pthread_mutex_unlock(&s->mutex);
-      job(arg);
+    const auto posted = [&] { return s->posts.load(std::memory_order_acquire) != seen_posts; };
+    if (!spin_until(posted)) {
       pthread_mutex_lock(&s->mutex);
-      s->aside_running = false;
-      pthread_cond_broadcast(&s->done);
+      s->sleepers.fetch_add(1);
+      while (s->posts.load() == seen_posts) pthread_cond_wait(&s->wake, &s->mutex);
+      s->sleepers.fetch_sub(1, std::memory_order_relaxed);
       pthread_mutex_unlock(&s->mutex);
-      continue;
     }
-    seen_job = s->job;
-    const PartFn part = s->part;
-    void* arg = s->arg;
-    const int32_t parts = s->parts;
-    pthread_mutex_unlock(&s->mutex);
-    const int32_t ran = take_parts(s, seen_job, part, arg, parts);
-    if (ran == 0) continue;
-    // The job's last part done: wake the caller if it sleeps. Counting under the mutex keeps the
-    // wake-up from falling between its test and its wait.
-    pthread_mutex_lock(&s->mutex);
-    if (s->parts_done.fetch_add(ran, std::memory_order_release) + ran == parts) {
-      pthread_cond_broadcast(&s->done);
-    }
-    pthread_mutex_unlock(&s->mutex);
+    seen_posts = s->posts.load(std::memory_order_acquire);
+    if (s->stopping.load(std::memory_order_relaxed)) return nullptr;
+    if (s->aside_state.load(std::memory_order_relaxed) == kAsidePending) run_aside(s);
+    const Job job = read_job(s);
+    if (job.number == seen_job) continue;
+    seen_job = job.number;
+    const int32_t ran = take_parts(s, job.number, job.part, job.arg, job.parts);
+    // The job's last part done: the caller may be asleep.
+    if (ran > 0 && s->parts_done.fetch_add(ran) + ran == job.parts) report_done(s);
   }
-}
-
-void post(WorkerState* s) {
-  s->posts.fetch_add(1, std::memory_order_release);
-  pthread_cond_broadcast(&s->wake);
 }
 
 }  // namespace
@@ -173,10 +243,8 @@ bool start_workers(Workers* workers, int32_t threads) {
 void stop_workers(Workers* workers) {
   WorkerState* s = workers->state;
   if (!s) return;
-  pthread_mutex_lock(&s->mutex);
-  s->stopping = true;
+  s->stopping.store(true, std::memory_order_relaxed);
   post(s);
-  pthread_mutex_unlock(&s->mutex);
   for (int32_t i = 0; i < s->thread_count; ++i) pthread_join(s->threads[i], nullptr);
   pthread_cond_destroy(&s->done);
   pthread_cond_destroy(&s->wake);
@@ -192,28 +260,21 @@ void run_parts(Workers* workers, int32_t parts, PartFn part, void* arg) {
     for (int32_t p = 0; p < parts; ++p) part(arg, p);
     return;
   }
-  pthread_mutex_lock(&s->mutex);
-  s->part = part;
-  s->arg = arg;
-  s->parts = parts;
-  ++s->job;
+  // Every part of the job before is done, but a worker may still be reading its fields: the odd
+  // sequence tells it to read again.
+  const uint64_t job = ++s->jobs_posted;
+  s->sequence.store(2 * job - 1, std::memory_order_relaxed);
+  s->part.store(part, std::memory_order_release);
+  s->arg.store(arg, std::memory_order_release);
+  s->parts.store(parts, std::memory_order_release);
   s->parts_done.store(0, std::memory_order_relaxed);
-  s->ticket.store(s->job << kPartBits, std::memory_order_release);
-  const uint64_t job = s->job;
+  s->ticket.store(job << kPartBits, std::memory_order_release);
+  s->sequence.store(2 * job, std::memory_order_release);
   post(s);
-  pthread_mutex_unlock(&s->mutex);
 
   const int32_t ran = take_parts(s, job, part, arg, parts);
-  if (s->parts_done.fetch_add(ran, std::memory_order_acq_rel) + ran == parts) return;
-  for (int i = 0; i < kSpins; ++i) {
-    if (s->parts_done.load(std::memory_order_acquire) == parts) return;
-    relax();
-  }
-  pthread_mutex_lock(&s->mutex);
-  while (s->parts_done.load(std::memory_order_acquire) != parts) {
-    pthread_cond_wait(&s->done, &s->mutex);
-  }
-  pthread_mutex_unlock(&s->mutex);
+  if (s->parts_done.fetch_add(ran) + ran == parts) return;
+  wait_until(s, [&] { return s->parts_done.load() == parts; });
 }
 
 void start_aside(Workers* workers, JobFn job, void* arg) {
@@ -222,20 +283,16 @@ void start_aside(Workers* workers, JobFn job, void* arg) {
     job(arg);
     return;
   }
-  pthread_mutex_lock(&s->mutex);
-  s->aside = job;
-  s->aside_arg = arg;
-  s->aside_pending = true;
+  s->aside.store(job, std::memory_order_relaxed);
+  s->aside_arg.store(arg, std::memory_order_relaxed);
+  s->aside_state.store(kAsidePending, std::memory_order_release);
   post(s);
-  pthread_mutex_unlock(&s->mutex);
 }
 
 void wait_aside(Workers* workers) {
   WorkerState* s = workers->state;
   if (!s) return;
-  pthread_mutex_lock(&s->mutex);
-  while (s->aside_pending || s->aside_running) pthread_cond_wait(&s->done, &s->mutex);
-  pthread_mutex_unlock(&s->mutex);
+  wait_until(s, [&] { return s->aside_state.load() == kAsideIdle; });
 }
 
 }  // namespace sty
