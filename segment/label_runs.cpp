@@ -31,6 +31,9 @@ int32_t record_runs_row_c(const int32_t* labels, const uint8_t* bytes, int32_t c
 
 void init_label_run_kernels(LabelRunKernels* k, uint32_t cpu_flags) {
   k->record_runs_row = record_runs_row_c;
+#if STY_HAVE_AVX2
+  if (cpu_flags & kCpuAvx2) init_label_run_kernels_avx2(k);
+#endif
 #if STY_HAVE_NEON
   if (cpu_flags & kCpuNeon) init_label_run_kernels_neon(k);
 #endif

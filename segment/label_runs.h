@@ -28,6 +28,9 @@ int32_t record_runs_row_c(const int32_t* labels, const uint8_t* bytes, int32_t c
 // The reference kernels, then the init of every instruction set that cpu_flags allows (0:
 // reference only); each set's init lives in its own file.
 void init_label_run_kernels(LabelRunKernels* k, uint32_t cpu_flags);
+#if STY_HAVE_AVX2
+void init_label_run_kernels_avx2(LabelRunKernels* k);
+#endif
 #if STY_HAVE_NEON
 void init_label_run_kernels_neon(LabelRunKernels* k);
 #endif
@@ -35,11 +38,12 @@ void init_label_run_kernels_neon(LabelRunKernels* k);
 // The table the library uses, filled once for cpu_flags() (base/kernel_table.h).
 const LabelRunKernels& label_run_kernels();
 
-// Whether one thread had better record runs than scan the labels summing as it goes: with a
-// vector kernel it does (on ARM in about half the instructions); the reference walks the same
-// pixels as the scan and then the runs once more.
+// Whether one thread had better record runs than scan the labels summing as it goes: with the NEON
+// kernel it does (in about half the instructions). The reference walks the same pixels as the scan
+// and then the runs once more; the AVX2 kernel, a quarter faster than the reference on a frame's
+// runs, still leaves one thread 2 % slower than its scan, so on x86 only bands record.
 inline bool recording_runs_pays() {
-  return label_run_kernels().record_runs_row != record_runs_row_c;
+  return STY_HAVE_NEON && label_run_kernels().record_runs_row != record_runs_row_c;
 }
 
 // The runs of one band, in raster order. The planes that no step needs at that moment hold them:
