@@ -44,8 +44,11 @@ constexpr int32_t kMostOutlineNoise = 5;
 constexpr int64_t kNoisePerOutlineLevel = 30;
 // From this outline noise on, the camera is noisy against the frame's contrast: a strength that
 // leaves the noise band is mostly noise itself, and jumping to it would show that noise, so a
-// calm edge's strength trails the new one by the outline noise instead.
-constexpr int32_t kTrailingOutlineNoise = 4;
+// calm edge's strength trails the new one by the outline noise instead. Such a camera's noise also
+// moves still blocks past the luma bounds of a contrasty one: its still and calm bounds are a third
+// larger.
+constexpr int32_t kNoisyOutlineNoise = 4;
+constexpr HoldLimits kNoisyLimits = {32, 6, 48, 64, 48, 96};
 
 inline int32_t distance(int32_t a, int32_t b) { return a > b ? a - b : b - a; }
 inline int32_t larger(int32_t a, int32_t b) { return a > b ? a : b; }
@@ -235,11 +238,12 @@ bool hold_colours(SteadyState* state, StylizationModel* style, int32_t style_ind
 
   // The shown colours become what this frame shows, block by block; an anchor moves only with a
   // block that takes a new colour.
+  const HoldLimits& limits = state->outline_noise >= kNoisyOutlineNoise ? kNoisyLimits : kLimits;
   for (int32_t by = 0; by < (h >> 1); ++by) {
     k.hold_block_row(
         block_row(input, by, w, luma_bytes), block_row(state->anchor, by, w, luma_bytes),
         block_row(painted, by, w, luma_bytes), block_row(state->painted, by, w, luma_bytes),
-        state->calm + static_cast<size_t>(by) * 2 * w, w, kLimits);
+        state->calm + static_cast<size_t>(by) * 2 * w, w, limits);
   }
   return false;
 }
@@ -278,7 +282,7 @@ uint8_t hold_strength_row(SteadyState* state, const StylizationModel* style, boo
   // Each 2 x 2 block of the half-size frame covers 4 x 4 pixels here.
   const uint8_t* calm = state->calm + static_cast<ptrdiff_t>(y >> 2) * w;
   return steady_kernels().hold_strengths(strength, shown, calm, w, state->outline_noise,
-                                         state->outline_noise >= kTrailingOutlineNoise);
+                                         state->outline_noise >= kNoisyOutlineNoise);
 }
 
 }  // namespace

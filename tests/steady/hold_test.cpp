@@ -122,6 +122,39 @@ TEST(SteadyHold, TheNoiseIsFollowedAtAQuarterAFrame) {
   EXPECT_EQ(outline_noise, (std::vector<int32_t>{5, 5, 4, 3, 2}));
 }
 
+// A camera whose outline noise is 4 or more moves still blocks by more: a block stays still up to
+// 32 over its four luma samples and calm up to 48 there, where it is 24 and 36 elsewhere.
+TEST(SteadyHold, ANoisyCameraHasWiderStillAndCalmBounds) {
+  const struct {
+    int wave;
+    int32_t outline_noise;
+    int move;  // of each of the block's four luma samples
+    bool kept, calm;
+  } cases[] = {
+      {1, 3, 6, true, true},    {1, 3, 7, false, true}, {1, 3, 10, false, false},
+      {2, 5, 8, true, true},    {2, 5, 9, false, true}, {2, 5, 12, false, true},
+      {2, 5, 13, false, false},
+  };
+  for (const auto& c : cases) {
+    Hold hold;
+    Hold::fill(hold.input, 100, 128, 128);
+    Hold::fill(hold.painted, 120, 140, 110);
+    ASSERT_TRUE(hold.next());
+    hold.state.strongest = 10;
+    // The block of columns 4 and 5 in rows 2 and 3, on a row of blocks the noise measure skips.
+    Hold::fill(hold.input, 100, 128, 128, c.wave);
+    for (size_t i : {4 + 2 * kWidth, 5 + 2 * kWidth, 4 + 3 * kWidth, 5 + 3 * kWidth})
+      hold.input[i] = static_cast<uint8_t>(100 + c.move);
+    Hold::fill(hold.painted, 160, 140, 110);
+    ASSERT_FALSE(hold.next());
+    ASSERT_EQ(hold.state.outline_noise, c.outline_noise);
+    const std::string where =
+        "outline noise " + std::to_string(c.outline_noise) + " moved " + std::to_string(4 * c.move);
+    EXPECT_EQ(hold.painted[5 + 3 * kWidth], c.kept ? 120 : 160) << where;
+    EXPECT_EQ(hold.state.calm[2 * kWidth + 2 * 4], c.calm ? 0xFF : 0) << where;
+  }
+}
+
 // Where the outline noise is 4 or more, a calm edge whose strength leaves the noise band trails it
 // by the outline noise instead of jumping to it: the new strength is then mostly noise too. Below
 // that, the strength is followed at once.

@@ -247,7 +247,7 @@ TEST(Steady, SameBytesWithEveryKernelSet) {
       {&city_cut(),
        {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 6},
        "0194dc6f56767bcf"},
-      {&dim_walkers(), {0}, "567d06ee4158edd3"},
+      {&dim_walkers(), {0}, "e1bcec36314ea5cd"},
   };
   for (const auto& c : cases) {
     const Frames simd = run(*c.video, true, c.styles);
