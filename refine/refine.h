@@ -190,11 +190,18 @@ void relax(RefineState* state, const StylizationModel* style, const Segmentation
            Workers* workers, int32_t parts);
 inline int32_t* relaxed_labels(const RefineState& state) { return state.labels[1]; }
 
+// The regions' colours packed, as the painting without held reads them, and the entry of the
+// labels without a region: part p of parts, after colour transfer; the parts may run in any order
+// or at once.
+void pack_colours_part(RefineState* state, const SegmentationModel* seg, int32_t part,
+                       int32_t parts);
+
 // Paints the full-size NV21 frame out (width x height of style) from the relaxed labels: each pixel
 // between samples takes the neighbouring sample whose region mean lies closer to the input pixel;
 // luma is the tent-filtered colour of each pixel's region, chroma the rounded mean of a block's
 // four pixels, nudged as nudge_pairs_row does. With held (the steady mode's painted half-size
-// frame) the colours of the chosen samples come from it instead of from the regions' colours: its
+// frame) the colours of the chosen samples come from it instead of from the regions' colours
+// (which pack_colours_part packs for a frame without held): its
 // luma per sample, its chroma per 2 x 2 block of samples; and unless calm is null (the first frame,
 // one after a scene cut or a change of style), the cells whose block of samples the steady mode
 // found calm keep the samples they chose the frame before. calm is the steady mode's: a byte per
