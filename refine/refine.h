@@ -219,18 +219,9 @@ constexpr int32_t kSpeckPhases = 3;
 void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weight[256],
                       int32_t width, int32_t height, int32_t phase, int32_t part, int32_t parts);
 
-// Phase 2 for row y alone, strength being the row.
+// Phase 2 for row y alone, strength being the row: the pipeline drops each row's specks as it
+// darkens the row.
 void drop_specks_row(RefineState* state, uint8_t* strength, int32_t width, int32_t y);
-
-// Phases 0 and 1 on the workers; each row then goes through drop_specks_row before its strengths
-// are read, as it is darkened.
-struct SpeckDrop {
-  RefineState* state;
-  int32_t width, height;
-  Workers* workers;
-  int32_t parts;
-};
-void find_specks(const SpeckDrop& drop, uint8_t* strength, const uint8_t weight[256]);
 
 }  // namespace sty::refine
 

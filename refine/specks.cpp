@@ -209,12 +209,4 @@ void drop_specks_row(RefineState* state, uint8_t* strength, int32_t width, int32
   }
 }
 
-void find_specks(const SpeckDrop& drop, uint8_t* strength, const uint8_t weight[256]) {
-  for (int32_t phase = 0; phase < 2; ++phase) {
-    for_each_part(drop.workers, drop.parts, [&](int32_t p) {
-      drop_specks_part(drop.state, strength, weight, drop.width, drop.height, phase, p, drop.parts);
-    });
-  }
-}
-
 }  // namespace sty::refine

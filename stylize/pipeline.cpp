@@ -131,18 +131,24 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
     }
   };
   if (refine) {
-    if (steady) {
-      for_each_part(workers, parts, [&](int32_t p) {
+    // The speck search's outline pixels are found in the bands of the steady mode's hold, right
+    // after it, and the specks among them in a second pass.
+    for_each_part(workers, parts, [&](int32_t p) {
+      if (steady) {
         const Band rows = band_of(s->height, parts, p);
         int32_t shown = 0;
         for (int32_t y = rows.first; y < rows.last; ++y) {
           shown = std::max<int32_t>(shown, steady::hold_row(&context->steady, s, afresh, y));
         }
         take_most(shown);
-      });
-    }
-    refine::find_specks({&context->refine, s->width, s->height, workers, parts}, s->edgeStrength,
-                        weight);
+      }
+      refine::drop_specks_part(&context->refine, s->edgeStrength, weight, s->width, s->height, 0, p,
+                               parts);
+    });
+    for_each_part(workers, parts, [&](int32_t p) {
+      refine::drop_specks_part(&context->refine, s->edgeStrength, weight, s->width, s->height, 1, p,
+                               parts);
+    });
   }
 
   // The last pass, one job: each band enlarges its rows (the refined look has painted them at full
