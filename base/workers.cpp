@@ -9,6 +9,7 @@
 #include "base/workers.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <time.h>
 
 #include <atomic>
@@ -40,6 +41,8 @@ struct WorkerState {
   alignas(kCacheLine) std::atomic<int32_t> sleepers{0};
   // The caller asleep on done, or about to be.
   alignas(kCacheLine) std::atomic<bool> caller_sleeps{false};
+  // Between hold_workers and release_workers.
+  alignas(kCacheLine) std::atomic<bool> held{false};
 
   // The shared job: sequence is twice its number once the fields hold it, odd while they change.
   alignas(kCacheLine) std::atomic<uint64_t> sequence{0};
@@ -74,22 +77,29 @@ int64_t now_ns() {
   return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
 }
 
-// How long a thread spins before it sleeps, in time rather than in pause instructions, which take
-// 20 ns on one core and 1 ns on another.
+// How long a thread spins before it sleeps, by the clock rather than by a count of pause
+// instructions, which take 20 ns on one core and 1 ns on another: kSpinNs, and while the caller
+// holds the workers, kHeldSpinNs, long enough for a large frame's sequential steps. Past kSpinNs a
+// spinning thread yields its core between looks, so that a thread of the caller's that shares it
+// runs on.
 constexpr int64_t kSpinNs = 50000;
+constexpr int64_t kHeldSpinNs = 2000000;
 constexpr int kPollsPerClockRead = 16;
 
 // Whether ready() turned true within the spin window.
 template <typename Ready>
-bool spin_until(const Ready& ready) {
-  const int64_t deadline = now_ns() + kSpinNs;
-  do {
+bool spin_until(const WorkerState* s, const Ready& ready) {
+  const int64_t start = now_ns();
+  for (;;) {
     for (int i = 0; i < kPollsPerClockRead; ++i) {
       if (ready()) return true;
       relax();
     }
-  } while (now_ns() < deadline);
-  return ready();
+    const int64_t spun = now_ns() - start;
+    if (spun < kSpinNs) continue;
+    if (spun >= kHeldSpinNs || !s->held.load(std::memory_order_relaxed)) return ready();
+    sched_yield();
+  }
 }
 
 constexpr uint32_t kPartBits = 10;
@@ -136,7 +146,7 @@ void post(WorkerState* s) {
 // The caller's wait for done() to turn true: spinning first, then asleep on done.
 template <typename Done>
 void wait_until(WorkerState* s, const Done& finished) {
-  if (spin_until(finished)) return;
+  if (spin_until(s, finished)) return;
   pthread_mutex_lock(&s->mutex);
   s->caller_sleeps.store(true);
   while (!finished()) pthread_cond_wait(&s->done, &s->mutex);
@@ -187,7 +197,7 @@ void* worker_main(void* raw) {
   uint64_t seen_job = 0;
   for (;;) {
     const auto posted = [&] { return s->posts.load(std::memory_order_acquire) != seen_posts; };
-    if (!spin_until(posted)) {
+    if (!spin_until(s, posted)) {
       pthread_mutex_lock(&s->mutex);
       s->sleepers.fetch_add(1);
       while (s->posts.load() == seen_posts) pthread_cond_wait(&s->wake, &s->mutex);
@@ -275,6 +285,14 @@ void run_parts(Workers* workers, int32_t parts, PartFn part, void* arg) {
   const int32_t ran = take_parts(s, job, part, arg, parts);
   if (s->parts_done.fetch_add(ran) + ran == parts) return;
   wait_until(s, [&] { return s->parts_done.load() == parts; });
+}
+
+void hold_workers(Workers* workers) {
+  if (workers->state) workers->state->held.store(true, std::memory_order_relaxed);
+}
+
+void release_workers(Workers* workers) {
+  if (workers->state) workers->state->held.store(false, std::memory_order_relaxed);
 }
 
 void start_aside(Workers* workers, JobFn job, void* arg) {

@@ -29,6 +29,24 @@ using JobFn = void (*)(void* arg);
 // are free, and returns when all are done. Parts must not depend on one another's order.
 void run_parts(Workers* workers, int32_t parts, PartFn part, void* arg);
 
+// From hold_workers to release_workers the caller posts jobs with sequential steps of its own
+// between them, as a frame's do: the workers wait for the next job awake for milliseconds rather
+// than for microseconds, since waking from sleep costs more than a band. Outside, they soon sleep.
+void hold_workers(Workers* workers);
+void release_workers(Workers* workers);
+
+// Holds the workers for a scope.
+class HeldWorkers {
+ public:
+  explicit HeldWorkers(Workers* workers) : workers_(workers) { hold_workers(workers_); }
+  ~HeldWorkers() { release_workers(workers_); }
+  HeldWorkers(const HeldWorkers&) = delete;
+  HeldWorkers& operator=(const HeldWorkers&) = delete;
+
+ private:
+  Workers* workers_;
+};
+
 // Starts job(arg) on a worker while the caller returns at once, or runs it here when there is no
 // worker. Only one aside job at a time; wait_aside returns once it is done.
 void start_aside(Workers* workers, JobFn job, void* arg);

@@ -47,6 +47,7 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
   StylizationModel* s = &context->style;
   SegmentationModel* g = &context->seg;
   Workers* workers = &context->workers;
+  const HeldWorkers held(workers);
   const int32_t parts = band_count(*workers);
   if (s->frameCount == 0) CS_ComputeEdgeMapArray(s, kEdgeCurveThreshold);
 

@@ -1,11 +1,14 @@
 // The worker threads: every part of every job runs exactly once, whichever thread takes it, jobs
 // follow one another without a part of one leaking into the next, ordered steps follow their
-// parts one at a time in order, and an aside job runs while the caller goes on.
+// parts one at a time in order, workers that stopped waiting awake are woken for the next job, and
+// an aside job runs while the caller goes on.
 #include "base/workers.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -52,6 +55,26 @@ TEST(Workers, AsideJobRunsBesideTheParts) {
     }
     sty::stop_workers(&workers);
   }
+}
+
+// Jobs with pauses between them shorter and longer than the workers wait awake, held and not: a
+// worker that stopped spinning must still be woken for the next job.
+TEST(Workers, JobsAfterPausesRunWhetherTheWorkersAreHeldOrNot) {
+  sty::Workers workers;
+  ASSERT_TRUE(sty::start_workers(&workers, 4));
+  for (const bool held : {true, false}) {
+    if (held) sty::hold_workers(&workers);
+    for (const int pause_us : {0, 20, 100, 3000}) {
+      for (int job = 0; job < 4; ++job) {
+        std::this_thread::sleep_for(std::chrono::microseconds(pause_us));
+        std::atomic<int32_t> parts_run{0};
+        sty::for_each_part(&workers, 16, [&](int32_t) { ++parts_run; });
+        ASSERT_EQ(parts_run.load(), 16) << "held " << held << ", pause " << pause_us << " us";
+      }
+    }
+    if (held) sty::release_workers(&workers);
+  }
+  sty::stop_workers(&workers);
 }
 
 // Parts of uneven length, so that they finish out of order and the ordered steps change hands; up
