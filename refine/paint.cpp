@@ -3,6 +3,7 @@
 #include "refine/refine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace sty::refine {
@@ -55,7 +56,7 @@ void paint_rows(const RefineState& state, const StylizationModel* style, const u
     }
     row.u = in.u_row(j);
     row.v = in.v_row(j);
-    row.choices = held ? state.choices + static_cast<ptrdiff_t>(j) * w : nullptr;
+    row.choices = state.choices + static_cast<ptrdiff_t>(j) * w;
     row.calm = held && calm ? calm + static_cast<ptrdiff_t>(j >> 1) * 2 * w : nullptr;
     uint8_t* top = state.painted + static_cast<ptrdiff_t>(2 * j) * width;
     paint_cells(row, 0, w, top, top + width, state.pairs + static_cast<ptrdiff_t>(j) * width);
@@ -121,12 +122,10 @@ void paint_cells_c(const PaintRow& row, int32_t begin, int32_t end, uint8_t* top
       one_label[i - start] = next[i] == labels[i];
     }
     int32_t n = 0;
-    if (row.choices) {
-      for (int32_t i = start; i < stop; ++i) {
-        const bool anew = (one_label[i - start] == 0) | (keeps(i) & (row.choices[i] != 0));
-        row.choices[i] = anew ? row.choices[i] : 0;
-        one_label[i - start] = !anew;
-      }
+    for (int32_t i = start; i < stop; ++i) {
+      const bool anew = (one_label[i - start] == 0) | (keeps(i) & (row.choices[i] != 0));
+      row.choices[i] = anew ? row.choices[i] : 0;
+      one_label[i - start] = !anew;
     }
     for (int32_t i = start; i < stop; ++i) {
       const uint32_t entry = mean_entry(labels[i], count);
@@ -166,28 +165,38 @@ void paint_cells_c(const PaintRow& row, int32_t begin, int32_t end, uint8_t* top
         const int32_t dy = luma - mean[k][0];
         return coloured[k] ? dy * dy + chroma_distance[k] : INT32_MAX;
       };
+      // How much nearer than sample a another, b, must lie to be taken instead.
+      const auto band = [&](int32_t a, int32_t b) {
+        int32_t apart = 0;
+        for (int32_t c = 0; c < 3; ++c) apart += std::abs(mean[a][c] - mean[b][c]);
+        return 2 * kChoiceBand * apart;
+      };
       // Pixels (2i, 2j), (2i + 1, 2j), (2i, 2j + 1), (2i + 1, 2j + 1): the samples they choose,
       // by selects.
       int32_t chosen[4] = {0, 0, 0, 0};
+      const int32_t before = row.choices[i];
+      const int32_t taken_before[4] = {0, before & 1, before & 2, before >> 2 & 3};
       if (keeps(i)) {
-        chosen[1] = row.choices[i] & 1;
-        chosen[2] = row.choices[i] & 2;
-        chosen[3] = row.choices[i] >> 2;
+        for (int32_t k = 1; k < 4; ++k) chosen[k] = taken_before[k];
       } else {
-        const int32_t right = row.luma[0][2 * i + 1];
-        chosen[1] = distance(1, right) < distance(0, right) ? 1 : 0;
-        const int32_t below = row.luma[1][2 * i];
-        chosen[2] = distance(2, below) < distance(0, below) ? 2 : 0;
-        const int32_t diagonal = row.luma[1][2 * i + 1];
-        int32_t closest = distance(0, diagonal);
+        const int32_t luma[4] = {0, row.luma[0][2 * i + 1], row.luma[1][2 * i],
+                                 row.luma[1][2 * i + 1]};
+        chosen[1] = distance(1, luma[1]) < distance(0, luma[1]) ? 1 : 0;
+        chosen[2] = distance(2, luma[2]) < distance(0, luma[2]) ? 2 : 0;
+        int32_t closest = distance(0, luma[3]);
         for (int32_t k = 1; k < 4; ++k) {
-          const int32_t d = distance(k, diagonal);
+          const int32_t d = distance(k, luma[3]);
           chosen[3] = d < closest ? k : chosen[3];
           closest = d < closest ? d : closest;
         }
-        if (row.choices) {
-          row.choices[i] = static_cast<uint8_t>(chosen[1] | chosen[2] | chosen[3] << 2);
+        if (before & kChose) {
+          for (int32_t k = 1; k < 4; ++k) {
+            const int32_t b = taken_before[k];
+            const int32_t nearer = distance(b, luma[k]) - distance(chosen[k], luma[k]);
+            chosen[k] = nearer > band(b, chosen[k]) ? chosen[k] : b;
+          }
         }
+        row.choices[i] = static_cast<uint8_t>(chosen[1] | chosen[2] | chosen[3] << 2 | kChose);
       }
       paint(i, colour[chosen[0]], colour[chosen[1]], colour[chosen[2]], colour[chosen[3]]);
     }
@@ -256,9 +265,13 @@ void pack_colours_part(RefineState* state, const SegmentationModel* seg, int32_t
 }
 
 void paint(RefineState* state, const StylizationModel* style, const SegmentationModel* seg,
-           const YuvPlanes& in, const uint8_t* held, const uint8_t* calm, uint8_t* out,
+           const YuvPlanes& in, const uint8_t* held, const uint8_t* calm, bool afresh, uint8_t* out,
            Workers* workers, int32_t parts) {
   const int32_t count = std::max(seg->regionCount, 0);
+  if (afresh) {
+    std::memset(state->choices, 0,
+                static_cast<size_t>(style->smallWidth) * static_cast<size_t>(style->smallHeight));
+  }
   for_each_part(workers, parts, [&](int32_t p) {
     paint_rows(*state, style, static_cast<uint32_t>(count), in, held, calm,
                band_of(style->smallHeight, parts, p));

@@ -27,6 +27,14 @@ constexpr int32_t kLargestSpeck = 12;
 // An outline pixel is one whose curve weight darkens it to this or less, in 1/256.
 constexpr int32_t kOutlineWeight = 192;
 
+// A pixel between samples keeps the sample it took the frame before unless the closest one lies
+// nearer by more than about this many levels past the midpoint between the two regions' means: in
+// squared distances, 2 * kChoiceBand * their means' L1 distance.
+constexpr int32_t kChoiceBand = 8;
+
+// Marks a cell of RefineState::choices whose pixels chose among its samples.
+constexpr uint8_t kChose = 0x10;
+
 // Byte 3 of a region's entry in RefineState::means: 0xFF when the relaxation may move pixels into
 // or out of the region, 0 when it keeps its shape.
 constexpr uint8_t kMovable = 0xFF;
@@ -79,11 +87,10 @@ struct PaintRow {
   const uint8_t* u;         // input chroma of row j, uv_pixel_stride bytes apart
   const uint8_t* v;
   int32_t uv_pixel_stride;  // 1 or 2
-  // With the steady mode, the samples each cell's pixels took, as RefineState::choices keeps them;
-  // null without it.
+  // The samples each cell's pixels took the frame before, as RefineState::choices keeps them.
   uint8_t* choices;
-  // With choices, unless null: the steady mode's calm bytes of the row of blocks, nonzero at
-  // column 2i where cell i lies in a calm block.
+  // Unless null: the steady mode's calm bytes of the row of blocks, nonzero at column 2i where
+  // cell i lies in a calm block.
   const uint8_t* calm;
 };
 
@@ -92,11 +99,12 @@ struct PaintRow {
 // no region or colours is null. The pixel at a cell's sample takes it; each other pixel takes, of
 // the samples (i, j), (i + 1, j), (i, j + 1), (i + 1, j + 1) next to it (those past the last
 // column being the last one again), the one whose region's mean lies closest to the pixel's input
-// colour (its luma, the cell's chroma), the first on a tie and when none has a region; except that
-// a cell of a calm block takes the samples that choices holds for it (a cell of one label whose
-// choices are not 0 is painted as one of more labels). The pair is the rounded mean of the four
-// pixels' V and U. With choices, choices[i] gets the samples cell i took (0 for a cell of one
-// label that did not take its choices).
+// colour (its luma, the cell's chroma), the first on a tie and when none has a region; but where
+// choices[i] has kChose, the one it took the frame before unless that one is farther by more than
+// kChoiceBand allows. A cell of a calm block takes the samples that choices holds for it (a cell
+// of one label whose choices are not 0 is painted as one of more labels). The pair is the rounded
+// mean of the four pixels' V and U. choices[i] gets the samples cell i took, with kChose, or 0
+// for a cell of one label that did not take its choices.
 using PaintCellsFn = void (*)(const PaintRow& row, int32_t begin, int32_t end, uint8_t* top,
                               uint8_t* bottom, uint8_t* pairs);
 
@@ -158,8 +166,8 @@ struct RefineState {
   uint8_t* pairs;      // full-size V/U pairs painted from the labels, before the nudge
   uint64_t* outlines;  // full-size: phase 0's outline pixels, a bit a column, a word per 64
   uint64_t* dropped;   // full-size, as outlines: the specks phase 1 found; 0 between frames
-  // Half-size, with the steady mode: the samples the pixels of each cell took, chosen[1] in bit
-  // 0, chosen[2] in bit 1 and chosen[3] in bits 2 and 3 (0 for a cell of one label).
+  // Half-size: the samples the pixels of each cell took, chosen[1] in bit 0, chosen[2] in bit 1
+  // and chosen[3] in bits 2 and 3, and kChose (0 for a cell of one label).
   uint8_t* choices;
   // Half-size: the labels the relaxation ended in the frame before, in this frame's numbering; 0
   // where that region was not carried over, and everywhere on a frame that carried nothing.
@@ -201,13 +209,15 @@ void pack_colours_part(RefineState* state, const SegmentationModel* seg, int32_t
 // luma is the tent-filtered colour of each pixel's region, chroma the rounded mean of a block's
 // four pixels, nudged as nudge_pairs_row does. With held (the steady mode's painted half-size
 // frame) the colours of the chosen samples come from it instead of from the regions' colours
-// (which pack_colours_part packs for a frame without held): its
-// luma per sample, its chroma per 2 x 2 block of samples; and unless calm is null (the first frame,
-// one after a scene cut or a change of style), the cells whose block of samples the steady mode
-// found calm keep the samples they chose the frame before. calm is the steady mode's: a byte per
-// full-size column for each row of 2 x 2 blocks of samples, nonzero over a calm block.
+// (which pack_colours_part packs for a frame without held): its luma per sample, its chroma per
+// 2 x 2 block of samples; and unless calm is null, the cells whose block of samples the steady
+// mode found calm keep the samples they chose the frame before. calm is the steady mode's: a byte
+// per full-size column for each row of 2 x 2 blocks of samples, nonzero over a calm block.
+// Elsewhere a pixel keeps the sample it took the frame before while the input leaves it near
+// enough (kChoiceBand), unless afresh (the first frame, and with the steady mode one after a
+// scene cut or a change of style; calm null then).
 void paint(RefineState* state, const StylizationModel* style, const SegmentationModel* seg,
-           const YuvPlanes& in, const uint8_t* held, const uint8_t* calm, uint8_t* out,
+           const YuvPlanes& in, const uint8_t* held, const uint8_t* calm, bool afresh, uint8_t* out,
            Workers* workers, int32_t parts);
 
 // The specks of the width x height plane strength: the 8-connected blobs of at most kLargestSpeck

@@ -297,17 +297,14 @@ void paint_8(const PaintRow& row, int32_t i0, uint8_t* top, uint8_t* bottom, uin
       _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(labels[0], labels[1]),
                                         _mm256_cmpeq_epi32(labels[0], labels[2])),
                        _mm256_cmpeq_epi32(labels[0], labels[3]));
-  // With the steady mode, the samples the cells took the frame before, and where they keep them.
+  // The samples the cells took the frame before, and where the steady mode keeps them.
+  const __m256i before =
+      _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row.choices + i0)));
   __m256i kept = _mm256_setzero_si256();
-  __m256i before = _mm256_setzero_si256();
-  if (row.choices) {
-    before =
-        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row.choices + i0)));
-    if (row.calm) {
-      kept = _mm256_xor_si256(
-          _mm256_cmpeq_epi32(even_bytes(load_bytes(row.calm + 2 * i0)), _mm256_setzero_si256()),
-          _mm256_set1_epi32(-1));
-    }
+  if (row.calm) {
+    kept = _mm256_xor_si256(
+        _mm256_cmpeq_epi32(even_bytes(load_bytes(row.calm + 2 * i0)), _mm256_setzero_si256()),
+        _mm256_set1_epi32(-1));
   }
   const __m256i kept_more =
       _mm256_andnot_si256(_mm256_cmpeq_epi32(before, _mm256_setzero_si256()), kept);
@@ -318,7 +315,7 @@ void paint_8(const PaintRow& row, int32_t i0, uint8_t* top, uint8_t* bottom, uin
     const __m256i coloured =
         _mm256_xor_si256(_mm256_cmpeq_epi32(entries, count), _mm256_set1_epi32(-1));
     store_cells(i0, sample_colours(row, 0, i0, 0, entries, coloured), top, bottom, pairs);
-    if (row.choices) std::memset(row.choices + i0, 0, 8);
+    std::memset(row.choices + i0, 0, 8);
     return;
   }
   __m256i colour[4], mean[4], coloured[4];
@@ -376,26 +373,75 @@ void paint_8(const PaintRow& row, int32_t i0, uint8_t* top, uint8_t* bottom, uin
     return _mm256_or_si256(_mm256_add_epi32(_mm256_madd_epi16(dy, dy), chroma_distance[k]),
                            _mm256_andnot_si256(coloured[k], _mm256_set1_epi32(INT32_MAX)));
   };
-  // The samples taken, as RefineState::choices keeps them: those decided, or those kept.
-  const __m256i take1 = _mm256_cmpgt_epi32(distance(0, right), distance(1, right));
-  const __m256i take2 = _mm256_cmpgt_epi32(distance(0, below), distance(2, below));
-  __m256i closest = distance(0, diagonal);
+  // The closest samples: for the pixel right of the sample, below it, and diagonal to it.
+  const __m256i right0 = distance(0, right);
+  const __m256i right1 = distance(1, right);
+  const __m256i below0 = distance(0, below);
+  const __m256i below2 = distance(2, below);
+  const __m256i take1 = _mm256_cmpgt_epi32(right0, right1);
+  const __m256i take2 = _mm256_cmpgt_epi32(below0, below2);
+  __m256i corner[4];
+  corner[0] = distance(0, diagonal);
+  __m256i closest = corner[0];
+  __m256i closest_mean = mean[0];
   __m256i take3 = _mm256_setzero_si256();
   for (int32_t k = 1; k < 4; ++k) {
-    const __m256i d = distance(k, diagonal);
-    take3 = _mm256_blendv_epi8(take3, _mm256_set1_epi32(k << 2), _mm256_cmpgt_epi32(closest, d));
-    closest = _mm256_min_epi32(closest, d);
+    corner[k] = distance(k, diagonal);
+    const __m256i nearer = _mm256_cmpgt_epi32(closest, corner[k]);
+    take3 = _mm256_blendv_epi8(take3, _mm256_set1_epi32(k << 2), nearer);
+    closest_mean = _mm256_blendv_epi8(closest_mean, mean[k], nearer);
+    closest = _mm256_min_epi32(closest, corner[k]);
   }
-  const __m256i decided =
-      _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(take1, _mm256_set1_epi32(1)),
-                                      _mm256_and_si256(take2, _mm256_set1_epi32(2))),
-                      take3);
-  const __m256i taken = _mm256_blendv_epi8(decided, before, kept);
-  if (row.choices) {
-    const __m128i words =
-        _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(taken, taken), 0xD8));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(row.choices + i0), _mm_packus_epi16(words, words));
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i two = _mm256_set1_epi32(2);
+  const __m256i decided = _mm256_or_si256(
+      _mm256_or_si256(_mm256_and_si256(take1, one), _mm256_and_si256(take2, two)), take3);
+  const __m256i chose = _mm256_set1_epi32(kChose);
+  __m256i chosen = decided;
+  // Where the cell chose the frame before, each pixel keeps its sample b unless the closest, s,
+  // lies nearer by more than the band between their means: 2 * kChoiceBand times the sum of the
+  // Y, V and U bytes' differences (the movable bytes weigh 0). Nothing to keep where every
+  // pixel takes the sample it took.
+  const __m256i changed =
+      _mm256_and_si256(_mm256_xor_si256(decided, before), _mm256_set1_epi32(15));
+  if (!_mm256_testz_si256(changed, changed)) {
+    const auto band = [](__m256i a, __m256i b) {
+      const __m256i apart = _mm256_sub_epi8(_mm256_max_epu8(a, b), _mm256_min_epu8(a, b));
+      const __m256i sums = _mm256_maddubs_epi16(apart, _mm256_set1_epi32(0x00010101));
+      return _mm256_madd_epi16(sums, _mm256_set1_epi32(2 * kChoiceBand * 0x10001));
+    };
+    // Pixels with two samples to choose from: s and b differ only where |d0 - d1| counts.
+    const auto keep_or_take = [&](__m256i d0, __m256i d1, __m256i mean1, __m256i bit) {
+      const __m256i b = _mm256_and_si256(before, bit);
+      const __m256i s = _mm256_and_si256(decided, bit);
+      const __m256i nearer = _mm256_abs_epi32(_mm256_sub_epi32(d0, d1));
+      return _mm256_blendv_epi8(b, s, _mm256_cmpgt_epi32(nearer, band(mean[0], mean1)));
+    };
+    const __m256i b3 = _mm256_and_si256(before, _mm256_set1_epi32(12));
+    __m256i b3_distance = corner[0], b3_mean = mean[0];
+    for (int32_t k = 1; k < 4; ++k) {
+      const __m256i is_b = _mm256_cmpeq_epi32(b3, _mm256_set1_epi32(k << 2));
+      b3_distance = _mm256_blendv_epi8(b3_distance, corner[k], is_b);
+      b3_mean = _mm256_blendv_epi8(b3_mean, mean[k], is_b);
+    }
+    const __m256i kept3 = _mm256_blendv_epi8(
+        b3, take3,
+        _mm256_cmpgt_epi32(_mm256_sub_epi32(b3_distance, closest), band(b3_mean, closest_mean)));
+    const __m256i held =
+        _mm256_or_si256(_mm256_or_si256(keep_or_take(right0, right1, mean[1], one),
+                                        keep_or_take(below0, below2, mean[2], two)),
+                        kept3);
+    const __m256i remembered = _mm256_cmpeq_epi32(_mm256_and_si256(before, chose), chose);
+    chosen = _mm256_blendv_epi8(decided, held, remembered);
   }
+  // The samples taken, as RefineState::choices keeps them: those chosen, or those kept; 0 in a
+  // cell of one label that keeps nothing.
+  const __m256i taken =
+      _mm256_andnot_si256(_mm256_andnot_si256(kept_more, one_label),
+                          _mm256_blendv_epi8(_mm256_or_si256(chosen, chose), before, kept));
+  const __m128i words =
+      _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(taken, taken), 0xD8));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(row.choices + i0), _mm_packus_epi16(words, words));
   const auto takes = [&](int32_t bits, int32_t value) {
     return _mm256_cmpeq_epi32(_mm256_and_si256(taken, _mm256_set1_epi32(bits)),
                               _mm256_set1_epi32(value));

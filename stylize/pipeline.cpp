@@ -49,7 +49,8 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
   Workers* workers = &context->workers;
   const HeldWorkers held(workers);
   const int32_t parts = band_count(*workers);
-  if (s->frameCount == 0) CS_ComputeEdgeMapArray(s, kEdgeCurveThreshold);
+  const bool first_frame = s->frameCount == 0;
+  if (first_frame) CS_ComputeEdgeMapArray(s, kEdgeCurveThreshold);
 
   // The steady mode darkens by its own rules, with the edges of this frame and of those shown.
   const bool steady = context->options.steady != 0;
@@ -107,8 +108,8 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
   const bool afresh = steady && steady::hold_colours(&context->steady, s, style);
   if (refine) {
     refine::paint(&context->refine, s, g, in, steady ? s->paintedFrame : nullptr,
-                  steady && !afresh ? context->steady.calm : nullptr, context->result, workers,
-                  parts);
+                  steady && !afresh ? context->steady.calm : nullptr, first_frame || afresh,
+                  context->result, workers, parts);
   }
   if (edges_aside) {
     wait_aside(workers);

@@ -134,13 +134,14 @@ TEST_P(RefineKernelsTest, PaintCells) {
         }
         // The input chroma as two planes, then interleaved V/U pairs.
         const auto chroma = sty::check::values<uint8_t>(2 * n, Fill::kRandom, seed + 9);
-        // With the steady mode: the samples taken the frame before, a third of the cells' 0, and
-        // calm bytes, half of them 0.
+        // The samples taken the frame before, a third of the cells' 0, about half of the others
+        // chosen (kChose), and with the steady mode calm bytes, half of them 0.
         auto before = sty::check::values<uint8_t>(n, Fill::kRandom, seed + 10);
-        for (size_t i = 0; i < n; ++i) before[i] = i % 3 ? before[i] & 15 : 0;
+        for (size_t i = 0; i < n; ++i)
+          before[i] = i % 3 ? before[i] & (15 | sty::refine::kChose) : 0;
         auto calm = sty::check::values<uint8_t>(2 * n, Fill::kRandom, seed + 11);
         for (uint8_t& c : calm) c &= 0x80;
-        for (const int memory : {0, 1, 2}) {  // held colours: none, with choices, and calm
+        for (const int memory : {0, 1, 2}) {  // held colours: none, held, held and calm
           const bool held = memory > 0;
           for (const int32_t stride : {1, 2}) {
             PaintRow row{};
@@ -160,11 +161,9 @@ TEST_P(RefineKernelsTest, PaintCells) {
             for (const int32_t begin : {0, 1}) {
               Out<uint8_t> top(2 * n), bottom(2 * n), pairs(2 * n), choices(before);
               PaintRow ref_row = row, opt_row = row;
-              if (held) {
-                ref_row.choices = choices.ref();
-                opt_row.choices = choices.opt();
-                ref_row.calm = opt_row.calm = memory == 2 ? calm.data() : nullptr;
-              }
+              ref_row.choices = choices.ref();
+              opt_row.choices = choices.opt();
+              ref_row.calm = opt_row.calm = memory == 2 ? calm.data() : nullptr;
               const int32_t first = std::min(begin, w);
               k.ref(ref_row, first, w, top.ref(), bottom.ref(), pairs.ref());
               k.opt(opt_row, first, w, top.opt(), bottom.opt(), pairs.opt());
@@ -284,6 +283,52 @@ TEST(RefineRelax, KeepsTheLabelOfTheFrameBeforeUnderNoise) {
     std::array<uint8_t, kWidth> moved{};
     sty::refine::relax_row_c(row, 1, kWidth - 1, 0, out.data(), moved.data());
     EXPECT_EQ(out[2], c.taken) << "before " << c.before << ", luma " << int{c.luma};
+  }
+}
+
+// A cell across the boundary of regions 1 and 2 (mean luma 100 and 120, painted 50 and 200): its
+// pixel right of the sample takes the nearer sample afresh, but keeps the one it took the frame
+// before until the other lies nearer by more than the band (2 * 8 * 20 in squared luma).
+TEST(RefinePaint, KeepsTheSampleOfTheFrameBeforeUnderNoise) {
+  using sty::refine::kChose;
+  const std::array<int32_t, 2> labels = {1, 2};
+  const std::array<uint8_t, 12> means = {
+      100, 128, 128, sty::refine::kMovable, 120, 128, 128, sty::refine::kMovable, 0, 0, 0, 0};
+  const std::array<uint32_t, 3> colours = {50 | 128 << 8 | 128 << 16, 200 | 128 << 8 | 128 << 16,
+                                           0};
+  const std::array<uint8_t, 2> frame = {0, 0};
+  const std::array<uint8_t, 2> grey = {128, 128};
+  const struct {
+    uint8_t before;  // the cell's choices the frame before
+    uint8_t luma;    // of the pixel right of the sample
+    uint8_t painted;
+  } cases[] = {{0, 112, 200},          {kChose, 112, 50},    {kChose, 125, 200},
+               {kChose | 1, 108, 200}, {kChose | 1, 95, 50}, {0, 108, 50}};
+  for (const auto& c : cases) {
+    const std::array<uint8_t, 4> upper = {100, c.luma, 100, 100};
+    const std::array<uint8_t, 4> lower = {100, 100, 100, 100};
+    std::array<uint8_t, 2> choices = {c.before, 0};
+    PaintRow row{};
+    row.w = 2;
+    for (int r = 0; r < 2; ++r) {
+      row.labels[r] = labels.data();
+      row.frame_luma[r] = frame.data();
+      row.frame_pairs[r] = frame.data();
+    }
+    row.luma[0] = upper.data();
+    row.luma[1] = lower.data();
+    row.colours = colours.data();
+    row.means = means.data();
+    row.count = 2;
+    row.v = row.u = grey.data();
+    row.uv_pixel_stride = 1;
+    row.choices = choices.data();
+    std::array<uint8_t, 4> top{}, bottom{}, pairs{};
+    sty::refine::paint_cells_c(row, 0, 2, top.data(), bottom.data(), pairs.data());
+    const std::string where =
+        "before " + std::to_string(c.before) + ", luma " + std::to_string(c.luma);
+    EXPECT_EQ(top[1], c.painted) << where;
+    EXPECT_EQ(choices[0], (c.painted == 200 ? 1 : 0) | kChose) << where;
   }
 }
 

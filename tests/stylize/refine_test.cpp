@@ -107,11 +107,11 @@ TEST(Refine, SameBytesOnEveryTargetKernelSetAndThreadCount) {
     bool steady;
     const char* digest;
   } runs[] = {
-      {"walkers_320x240.y4m", 6, 0, false, "bf8d5087b4084a3f"},
-      {"city_cut_320x180.y4m", 21, 4, false, "4d68ac44057a1e94"},
-      {"city_cut_320x180.y4m", 21, 2, true, "3859abcb180794df"},
-      {"walkers_320x240.y4m", 8, 3, true, "32f206b7a02bc74f"},
-      {"photo", 2, 0, false, "ca2961975014c222"},
+      {"walkers_320x240.y4m", 6, 0, false, "36fbea1576a5f45c"},
+      {"city_cut_320x180.y4m", 21, 4, false, "5fdd8d3cd0548827"},
+      {"city_cut_320x180.y4m", 21, 2, true, "5b12b3ce3b5fd2e1"},
+      {"walkers_320x240.y4m", 8, 3, true, "a6604c07e8aa5180"},
+      {"photo", 2, 0, false, "63be620a74fe44c7"},
   };
   for (const auto& r : runs) {
     const Video v = std::string(r.source) == "photo" ? photo() : clip(r.source);
