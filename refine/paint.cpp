@@ -253,17 +253,6 @@ void nudge_pairs_row_c(const uint8_t* const rows[5], int32_t bytes, int32_t begi
   }
 }
 
-void pack_colours_part(RefineState* state, const SegmentationModel* seg, int32_t part,
-                       int32_t parts) {
-  const int32_t count = std::max(seg->regionCount, 0);
-  const Band regions = band_of(count, parts, part);
-  for (int32_t r = regions.first; r < regions.last; ++r) {
-    const uint8_t* yvu = seg->regionColor + 3 * r;
-    state->colours[r] = static_cast<uint32_t>(yvu[0] | yvu[1] << 8 | yvu[2] << 16);
-  }
-  if (part == parts - 1) state->colours[count] = 0;
-}
-
 void paint(RefineState* state, const StylizationModel* style, const SegmentationModel* seg,
            const YuvPlanes& in, const uint8_t* held, const uint8_t* calm, bool afresh, uint8_t* out,
            Workers* workers, int32_t parts) {

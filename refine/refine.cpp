@@ -190,23 +190,31 @@ void measure_regions(RefineState* state, const StylizationModel* style,
       if (entry.label != 0) add_shared(entry);
     }
   });
-  if (count <= 0) return;
+}
+
+void finish_regions_part(RefineState* state, const SegmentationModel* seg, bool pack_colours,
+                         int32_t part, int32_t parts) {
+  const int32_t count = std::max(seg->regionCount, 0);
+  const Band regions = band_of(count, parts, part);
   // Every sum stays below 2^32, so that the low halves never carry into the high ones: at most
   // 255 per pixel of a reduced frame of at most 2^23 pixels.
-  for_each_part(workers, parts, [&](int32_t p) {
-    const Band regions = band_of(count, parts, p);
-    for (int32_t r = regions.first; r < regions.last; ++r) {
-      uint64_t* sum = sums + 2 * r;
-      const uint32_t totals[3] = {static_cast<uint32_t>(sum[0]), static_cast<uint32_t>(sum[1]),
-                                  static_cast<uint32_t>(sum[1] >> 32)};
-      const uint32_t pixels = std::max(static_cast<uint32_t>(sum[0] >> 32), 1u);
-      sum[0] = sum[1] = 0;  // ready for the next frame
-      for (int32_t k = 0; k < 3; ++k) {
-        state->means[4 * r + k] = static_cast<uint8_t>((totals[k] + pixels / 2) / pixels);
-      }
-      state->means[4 * r + 3] = seg->regionSizes[r] >= kSmallRegion ? kMovable : 0;
+  for (int32_t r = regions.first; r < regions.last; ++r) {
+    uint64_t* sum = state->sums + 2 * r;
+    const uint32_t totals[3] = {static_cast<uint32_t>(sum[0]), static_cast<uint32_t>(sum[1]),
+                                static_cast<uint32_t>(sum[1] >> 32)};
+    const uint32_t pixels = std::max(static_cast<uint32_t>(sum[0] >> 32), 1u);
+    sum[0] = sum[1] = 0;  // ready for the next frame
+    for (int32_t k = 0; k < 3; ++k) {
+      state->means[4 * r + k] = static_cast<uint8_t>((totals[k] + pixels / 2) / pixels);
     }
-  });
+    state->means[4 * r + 3] = seg->regionSizes[r] >= kSmallRegion ? kMovable : 0;
+  }
+  if (!pack_colours) return;
+  for (int32_t r = regions.first; r < regions.last; ++r) {
+    const uint8_t* yvu = seg->regionColor + 3 * r;
+    state->colours[r] = static_cast<uint32_t>(yvu[0] | yvu[1] << 8 | yvu[2] << 16);
+  }
+  if (part == parts - 1) state->colours[count] = 0;
 }
 
 }  // namespace sty::refine

@@ -183,33 +183,35 @@ bool create(RefineState* state, int32_t width, int32_t height);
 // Releases the buffers; a state never created, or already released, is fine.
 void release(RefineState* state);
 
-// Mean input colour of every region of the segmentation, before colour transfer, the smoothed
-// half-size luma that relax weighs the pixels by, and the labels relax ended in the frame before
-// renumbered as the label memory carried them (seg->reindexTable, style's previous region count).
+// The sums of the input colour under every region of the segmentation, before colour transfer,
+// the smoothed half-size luma that relax weighs the pixels by, and the labels relax ended in the
+// frame before renumbered as the label memory carried them (seg->reindexTable, style's previous
+// region count).
 void measure_regions(RefineState* state, const StylizationModel* style,
                      const SegmentationModel* seg, Workers* workers, int32_t parts);
 
+// Part p of parts of the regions, after measure_regions and colour transfer, in any order or at
+// once: each region's mean colour from its sums and whether relax may move it, and with
+// pack_colours the regions' colours packed, as paint reads them without held, with the entry of
+// the labels without a region.
+void finish_regions_part(RefineState* state, const SegmentationModel* seg, bool pack_colours,
+                         int32_t part, int32_t parts);
+
 // Two checkerboard sweeps over the boundary pixels of seg's labels into relaxed_labels, after
-// measure_regions: each pixel may take a label of its 3 x 3 neighbourhood, the one whose mean lies
-// closest to its smoothed colour, plus a penalty per neighbour of another label and one for
+// finish_regions_part: each pixel may take a label of its 3 x 3 neighbourhood, the one whose mean
+// lies closest to its smoothed colour, plus a penalty per neighbour of another label and one for
 // leaving the label it had the frame before; the frame border then copies the pixels inside it,
 // as the segmentation does. seg's labels are not changed.
 void relax(RefineState* state, const StylizationModel* style, const SegmentationModel* seg,
            Workers* workers, int32_t parts);
 inline int32_t* relaxed_labels(const RefineState& state) { return state.labels[1]; }
 
-// The regions' colours packed, as the painting without held reads them, and the entry of the
-// labels without a region: part p of parts, after colour transfer; the parts may run in any order
-// or at once.
-void pack_colours_part(RefineState* state, const SegmentationModel* seg, int32_t part,
-                       int32_t parts);
-
 // Paints the full-size NV21 frame out (width x height of style) from the relaxed labels: each pixel
 // between samples takes the neighbouring sample whose region mean lies closer to the input pixel;
 // luma is the tent-filtered colour of each pixel's region, chroma the rounded mean of a block's
 // four pixels, nudged as nudge_pairs_row does. With held (the steady mode's painted half-size
 // frame) the colours of the chosen samples come from it instead of from the regions' colours
-// (which pack_colours_part packs for a frame without held): its luma per sample, its chroma per
+// (which finish_regions_part packs for a frame without held): its luma per sample, its chroma per
 // 2 x 2 block of samples; and unless calm is null, the cells whose block of samples the steady
 // mode found calm keep the samples they chose the frame before. calm is the steady mode's: a byte
 // per full-size column for each row of 2 x 2 blocks of samples, nonzero over a calm block.

@@ -89,14 +89,14 @@ bool run_frame(StyContext* context, const YuvPlanes& in, const YuvPlanes& out, i
   CS_TransferColor(g, style);
   // Remembering this frame's labels needs only the segmentation, so it may go with the painting;
   // in place, the input is still whole until the darkened rows are written. The refined look
-  // paints at full size, from labels of its own, and packs the regions' colours for it here; the
-  // steady mode holds them painted at half size, and paints from those.
+  // paints at full size, from labels of its own, and finishes its regions' means and colours
+  // here; the steady mode holds them painted at half size, and paints from those.
   SegmentationModel relaxed = *g;
   if (refine) relaxed.labels = refine::relaxed_labels(context->refine);
   const int32_t* new_labels = handover.relabel_later ? g->reindexTable : nullptr;
   for_each_part(workers, parts, [&](int32_t p) {
     regions::remember_and_paint_part(s, g, new_labels, !refine, p, parts);
-    if (refine && !steady) refine::pack_colours_part(&context->refine, g, p, parts);
+    if (refine) refine::finish_regions_part(&context->refine, g, !steady, p, parts);
   });
   regions::finish_remembering(s, g);
   if (refine) {
