@@ -3,7 +3,6 @@
 #ifndef STY_BASE_WORKERS_H_
 #define STY_BASE_WORKERS_H_
 
-#include <atomic>
 #include <cstdint>
 
 namespace sty {
@@ -58,47 +57,6 @@ void for_each_part(Workers* workers, int32_t parts, const F& f) {
   run_parts(
       workers, parts, [](void* arg, int32_t part) { (*static_cast<const F*>(arg))(part); },
       const_cast<F*>(&f));
-}
-
-// Runs part(p) for every p in 0 ... parts - 1 as for_each_part does, and then(p) for every p in
-// order, one at a time, each after part(p): for what must follow the parts in their order
-// (numbering in raster order). Whichever thread finishes a part runs then() for it and for every
-// later part already finished once all earlier ones have had theirs, while the other threads go on
-// with the parts left, so the ordered steps overlap the parts instead of following the whole job on
-// the caller. Beyond kMaxOrderedParts parts, the ordered steps follow the job on the caller; with
-// one part, workers may be null.
-constexpr int32_t kMaxOrderedParts = 64;
-
-template <typename Part, typename Then>
-void for_each_part_in_order(Workers* workers, int32_t parts, const Part& part, const Then& then) {
-  if (parts <= 1) {
-    for (int32_t p = 0; p < parts; ++p) {
-      part(p);
-      then(p);
-    }
-    return;
-  }
-  if (parts > kMaxOrderedParts) {
-    for_each_part(workers, parts, part);
-    for (int32_t p = 0; p < parts; ++p) then(p);
-    return;
-  }
-  std::atomic<bool> finished[kMaxOrderedParts] = {};
-  std::atomic<bool> ordering{false};  // a thread is running then() steps
-  int32_t next = 0;                   // the first part then() has not run for; the orderer's
-  for_each_part(workers, parts, [&](int32_t p) {
-    part(p);
-    finished[p].store(true);
-    // Sequentially consistent with the orderer's last look at finished[next] after it lets go:
-    // either it sees this part done, or this thread takes over.
-    while (!ordering.exchange(true)) {
-      int32_t n = next;
-      for (; n < parts && finished[n].load(std::memory_order_acquire); ++n) then(n);
-      next = n;
-      ordering.store(false);
-      if (n == parts || !finished[n].load()) return;
-    }
-  });
 }
 
 // Bands the passes over a frame are split into: several a thread, so that whoever is free takes

@@ -162,29 +162,27 @@ void renumber_rows(SegmentationModel* seg, int32_t x, int32_t y, int32_t last_ro
   }
 }
 
-// Renumbering in bands: the bands record the runs of their interior rows, and the runs are numbered
-// and summed in raster order (the pixels a band had no room for scanned instead), a band as soon as
-// it and every band before it are recorded, while later bands still record. If relabel, the bands
-// then give their pixels the new labels, a run at a time where they recorded runs. Labels 0 keep
-// table[0] = 0.
+// Renumbering in bands: the bands record the runs of their interior rows, the caller numbers and
+// sums them in raster order (scanning itself what a band had no room for), and, if relabel, the
+// bands then give their pixels the new labels, a run at a time where they recorded runs. Labels 0
+// keep table[0] = 0.
 int32_t renumber_in_bands(SegmentationModel* seg, sty::Workers* workers, int32_t bands,
                           bool relabel) {
   const int32_t w = seg->width;
   const int32_t rows = seg->height - 2;
   BandRuns runs[sty::segment::kMaxBands];
-  int32_t count = 0;
-  int32_t* table = seg->reindexTable;
-  RegionColorModel* regions = seg->regions;
-  static_assert(sty::segment::kMaxBands <= sty::kMaxOrderedParts);
-  const auto record = [&](int32_t p) {
+  sty::segment::for_each_band(workers, bands, [&](int32_t p) {
     const sty::Band band = sty::band_of(rows, bands, p);
     runs[p] = band_runs(seg, int64_t{band.first + 1} * w, int64_t{band.last + 1} * w);
     for (int32_t y = band.first + 1; y < band.last + 1; ++y) {
       const int64_t row = int64_t{y} * w;
       if (!record_runs(seg->labels, seg->color, row + 1, row + w - 1, &runs[p])) break;
     }
-  };
-  const auto number = [&](int32_t p) {
+  });
+  int32_t count = 0;
+  int32_t* table = seg->reindexTable;
+  RegionColorModel* regions = seg->regions;
+  for (int32_t p = 0; p < bands; ++p) {
     apply_runs(runs[p], [&](int32_t old_label, int32_t pixels, const int32_t* sums) {
       if (old_label == 0) return;
       int32_t label = table[old_label];
@@ -203,8 +201,7 @@ int32_t renumber_in_bands(SegmentationModel* seg, sty::Workers* workers, int32_t
       renumber_rows<false>(seg, resume % w, resume / w, sty::band_of(rows, bands, p).last + 1,
                            &count);
     }
-  };
-  sty::for_each_part_in_order(workers, bands, record, number);
+  }
   if (!relabel) return count;
   sty::segment::for_each_band(workers, bands, [&](int32_t p) {
     const sty::Band band = sty::band_of(rows, bands, p);

@@ -1,7 +1,6 @@
 // The worker threads: every part of every job runs exactly once, whichever thread takes it, jobs
-// follow one another without a part of one leaking into the next, ordered steps follow their
-// parts one at a time in order, workers that stopped waiting awake are woken for the next job, and
-// an aside job runs while the caller goes on.
+// follow one another without a part of one leaking into the next, workers that stopped waiting
+// awake are woken for the next job, and an aside job runs while the caller goes on.
 #include "base/workers.h"
 
 #include <gtest/gtest.h>
@@ -75,43 +74,6 @@ TEST(Workers, JobsAfterPausesRunWhetherTheWorkersAreHeldOrNot) {
     if (held) sty::release_workers(&workers);
   }
   sty::stop_workers(&workers);
-}
-
-// Parts of uneven length, so that they finish out of order and the ordered steps change hands; up
-// to a few parts more than the ordered steps can overlap.
-TEST(Workers, OrderedStepsFollowTheirPartsOneAtATimeInOrder) {
-  for (const int32_t threads : {1, 2, 4, 16}) {
-    sty::Workers workers;
-    ASSERT_TRUE(sty::start_workers(&workers, threads));
-    for (int32_t job = 0; job < 300; ++job) {
-      const int32_t parts = 1 + job % (sty::kMaxOrderedParts + 8);
-      std::vector<std::atomic<int32_t>> part_runs(static_cast<size_t>(parts));
-      std::vector<int32_t> order;  // written by the ordered steps alone
-      std::atomic<int32_t> ordering{0};
-      std::atomic<bool> overlapped{false}, early{false};
-      sty::for_each_part_in_order(
-          &workers, parts,
-          [&](int32_t p) {
-            volatile int32_t spin = 0;
-            for (int32_t k = 0; k < (p * 7919 + job) % 2000; ++k) spin = spin + k;
-            part_runs[static_cast<size_t>(p)] += 1;
-          },
-          [&](int32_t p) {
-            if (ordering.fetch_add(1) != 0) overlapped = true;
-            if (part_runs[static_cast<size_t>(p)].load() != 1) early = true;
-            order.push_back(p);
-            ordering.fetch_sub(1);
-          });
-      ASSERT_FALSE(overlapped.load()) << threads << " threads, job " << job;
-      ASSERT_FALSE(early.load()) << threads << " threads, job " << job;
-      ASSERT_EQ(order.size(), static_cast<size_t>(parts)) << threads << " threads, job " << job;
-      for (int32_t p = 0; p < parts; ++p) {
-        ASSERT_EQ(order[static_cast<size_t>(p)], p) << threads << " threads, job " << job;
-        ASSERT_EQ(part_runs[static_cast<size_t>(p)].load(), 1);
-      }
-    }
-    sty::stop_workers(&workers);
-  }
 }
 
 TEST(Workers, BandsCoverTheRowsInOrderWithoutGaps) {
