@@ -50,11 +50,8 @@ inline bool key_below(uint64_t a, uint64_t b) {
 bool reserve_offers(OfferHeap* heap, int64_t count);
 void release_offers(OfferHeap* heap);
 
-inline void push_offer(OfferHeap* heap, uint64_t entry) {
-  if (heap->size == heap->capacity && !reserve_offers(heap, int64_t{heap->capacity} + 1)) {
-    heap->out_of_memory = true;
-    return;
-  }
+// Adds an offer to a heap with room for it (size < capacity).
+inline void push_offer_into_room(OfferHeap* heap, uint64_t entry) {
   uint64_t* e = heap->entries;
   int32_t i = heap->size++;
   // Rise only past strictly greater keys: an equal ancestor stays on top.
@@ -65,6 +62,14 @@ inline void push_offer(OfferHeap* heap, uint64_t entry) {
     i = parent;
   }
   e[i] = entry;
+}
+
+inline void push_offer(OfferHeap* heap, uint64_t entry) {
+  if (heap->size == heap->capacity && !reserve_offers(heap, int64_t{heap->capacity} + 1)) {
+    heap->out_of_memory = true;
+    return;
+  }
+  push_offer_into_room(heap, entry);
 }
 
 #if defined(__x86_64__)

@@ -85,27 +85,32 @@ struct ExportedQueue {
     return {item->x, item->y, item->label};
   }
   int32_t label(const Offer& offer) const { return offer.label; }
-  bool complete() const { return !dropped; }
+  bool complete() { return !dropped; }
 };
 
 // The offer heap of the pipeline: one word per offer. The payload is the position, x in the low
 // x_bits and y above them, followed by two bits of direction; the offering region is the label at
-// that neighbour, which was set before the offer and never changes within the pass.
+// that neighbour, which was set before the offer and never changes within the pass. A pass works
+// on a copy of the caller's heap record, which grows through the record and goes back to it when
+// the pass is complete: no store to the planes can reach the copy inside the growing loop (grow
+// holds one of its own), so its size and array stay in registers there.
 struct PackedQueue {
   struct Offer {
     int32_t x, y, direction;
   };
-  sty::segment::OfferHeap* heap;
+  sty::segment::OfferHeap* store;  // the caller's record, which keeps the array between passes
   const int32_t* labels;
   int32_t width;
   int32_t x_bits;
   int32_t offset[4];
+  sty::segment::OfferHeap heap = {};  // the pass's copy, taken by clear()
 
   void clear() {
-    heap->size = 0;
-    heap->out_of_memory = false;
+    heap = *store;
+    heap.size = 0;
+    heap.out_of_memory = false;
   }
-  bool empty() const { return heap->size == 0; }
+  bool empty() const { return heap.size == 0; }
   uint32_t payload(int32_t x, int32_t y, int direction) const {
     const uint32_t position = static_cast<uint32_t>(y) << x_bits | static_cast<uint32_t>(x);
     return position << 2 | static_cast<uint32_t>(direction);
@@ -117,13 +122,17 @@ struct PackedQueue {
            static_cast<int32_t>(position & ((1u << x_bits) - 1));
   }
   void push_payload(int32_t key, uint32_t payload) {
-    sty::segment::push_offer(heap, sty::segment::make_offer(key, payload));
+    if (heap.size == heap.capacity && !grow_store()) {
+      heap.out_of_memory = true;
+      return;
+    }
+    sty::segment::push_offer_into_room(&heap, sty::segment::make_offer(key, payload));
   }
   void push(int32_t key, int32_t x, int32_t y, int direction, int32_t /*label*/) {
     push_payload(key, payload(x, y, direction));
   }
   Offer pop() {
-    const uint32_t payload = sty::segment::offer_payload(sty::segment::pop_offer(heap));
+    const uint32_t payload = sty::segment::offer_payload(sty::segment::pop_offer(&heap));
     const uint32_t position = payload >> 2;
     return {static_cast<int32_t>(position & ((1u << x_bits) - 1)),
             static_cast<int32_t>(position >> x_bits), static_cast<int32_t>(payload & 3)};
@@ -131,7 +140,20 @@ struct PackedQueue {
   int32_t label(const Offer& offer) const {
     return labels[offer.y * width + offer.x + offset[offer.direction]];
   }
-  bool complete() const { return !heap->out_of_memory; }
+  // Hands the heap back to the caller's record; false when an offer was dropped.
+  bool complete() {
+    *store = heap;
+    return !heap.out_of_memory;
+  }
+
+ private:
+  // Doubles the array through the caller's record, which owns it.
+  bool grow_store() {
+    *store = heap;
+    const bool grown = sty::segment::reserve_offers(store, int64_t{heap.capacity} + 1);
+    heap = *store;
+    return grown;
+  }
 };
 
 // Whether either 32-bit half of v is 0. Subtracting 1 from each half sets the top bit of a half
@@ -264,7 +286,9 @@ void seed_in_bands(SegmentationModel* seg, GrowRules<kFirstPass> rules, PackedQu
 // order of the mask's bits. A neighbour off the area the pass grows in weighs the labelled pixel
 // itself instead, which takes nothing.
 template <bool kFirstPass, typename Queue>
-void grow(SegmentationModel* seg, GrowRules<kFirstPass> rules, Queue& queue) {
+void grow(SegmentationModel* seg, GrowRules<kFirstPass> rules, Queue& caller_queue) {
+  // A copy that no pointer reaches, which the compiler may keep in registers (see PackedQueue).
+  Queue queue = caller_queue;
   const int32_t w = seg->width;
   const int32_t h = seg->height;
   int32_t* labels = seg->labels;
@@ -306,13 +330,14 @@ void grow(SegmentationModel* seg, GrowRules<kFirstPass> rules, Queue& queue) {
       queue.push(d[k], offer.x + dx[k], offer.y + dy[k], (k + 2) & 3, label);
     }
   }
+  caller_queue = queue;
 }
 
 // False when an offer was dropped because the queue could not grow.
 template <bool kFirstPass, typename Queue>
 bool run_pass(SegmentationModel* seg, GrowRules<kFirstPass> rules, Queue queue) {
   queue.clear();
-  if (seg->height <= 2) return true;
+  if (seg->height <= 2) return queue.complete();
   seed(seg, rules, queue);
   grow(seg, rules, queue);
   return queue.complete();
