@@ -26,10 +26,10 @@ void find_outlines(const uint8_t* strength, const uint8_t weight[256], int32_t w
   }
   const auto outline = [&](ptrdiff_t i) { return outline_of[strength[i]]; };
   // Eight strengths at a time, where the weakest outline strength allows: a byte b >= 128 sets
-  // its top bit itself, and b + 128 - weakest reaches 128 exactly when b >= weakest without
-  // carrying into the next byte. Where every strength from the weakest on draws an outline, those
-  // top bits are the outline pixels, gathered into the low byte by one multiplication (bit 7 of
-  // byte k lands in bit k of the top byte).
+  // its top bit itself, and its low 7 bits plus 128 - weakest reach 128 exactly when b >= weakest,
+  // without carrying into the next byte (at most 127 + 127). Where every strength from the weakest
+  // on draws an outline, those top bits are the outline pixels, gathered into the low byte by one
+  // multiplication (bit 7 of byte k lands in bit k of the top byte).
   const bool by_words = weakest >= 1 && weakest <= 128;
   bool from_weakest_on = by_words;
   for (int32_t i = weakest; i < 256; ++i) from_weakest_on &= outline_of[i];
@@ -38,7 +38,7 @@ void find_outlines(const uint8_t* strength, const uint8_t weight[256], int32_t w
   const auto top_bits = [&](ptrdiff_t i) {
     uint64_t word;
     std::memcpy(&word, strength + i, sizeof word);
-    return ((word + lift) | word) & (kOnes * 0x80);
+    return (((word & (kOnes * 0x7F)) + lift) | word) & (kOnes * 0x80);
   };
   const auto bits_of = [](uint64_t top) { return ((top >> 7) * 0x0102040810204080ull) >> 56; };
   for (int32_t y = rows.first; y < rows.last; ++y) {

@@ -433,4 +433,25 @@ TEST(Refine, SpecksAreBlobsOfAtMostTwelveConnectedOutlinePixels) {
   sty::refine::release(&state);
 }
 
+// A strength just below the weakest outline strength is no outline pixel, whatever lies beside
+// it: twelve pixels at the strongest and one of 99 after them, within one group of eight, are a
+// speck of twelve and a pixel that keeps its strength.
+TEST(Refine, AStrengthBelowTheOutlinesNextToTheStrongestIsNoOutlinePixel) {
+  const int w = 64, h = 3;
+  std::vector<uint8_t> strength(static_cast<size_t>(w) * h, 0);
+  uint8_t* row = strength.data() + w;
+  std::fill(row, row + 12, 255);
+  row[12] = 99;
+  uint8_t weight[256];  // 100 and more darken to 64, less keeps 254
+  for (int i = 0; i < 256; ++i) weight[i] = i >= 100 ? 64 : 254;
+  sty::refine::RefineState state;
+  ASSERT_TRUE(sty::refine::create(&state, w, h));
+  for (int phase = 0; phase < sty::refine::kSpeckPhases; ++phase) {
+    sty::refine::drop_specks_part(&state, strength.data(), weight, w, h, phase, 0, 1);
+  }
+  EXPECT_EQ(std::count(row, row + 12, 0), 12);
+  EXPECT_EQ(row[12], 99);
+  sty::refine::release(&state);
+}
+
 }  // namespace
