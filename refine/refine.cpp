@@ -55,6 +55,7 @@ void init_refine_kernels(RefineKernels* k, uint32_t cpu_flags) {
   k->paint_cells = paint_cells_c;
   k->tent_row = tent_row_c;
   k->nudge_pairs_row = nudge_pairs_row_c;
+  k->outline_bits_row = outline_bits_row_c;
 #if STY_HAVE_AVX2
   if (cpu_flags & kCpuAvx2) init_refine_kernels_avx2(k);
 #endif

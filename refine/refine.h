@@ -123,11 +123,18 @@ using TentRowFn = void (*)(const uint8_t* up, const uint8_t* mid, const uint8_t*
 using NudgePairsRowFn = void (*)(const uint8_t* const rows[5], int32_t bytes, int32_t begin,
                                  int32_t end, uint8_t* out);
 
+// The outline pixels of a row of width strengths where every strength from weakest (0 ... 255)
+// on draws one, as bits: bit x of bits[x / 64] set where strength[x] >= weakest, the bits past the
+// row's end 0.
+using OutlineBitsRowFn = void (*)(const uint8_t* strength, int32_t width, int32_t weakest,
+                                  uint64_t* bits);
+
 struct RefineKernels {
   RelaxRowFn relax_row;
   PaintCellsFn paint_cells;
   TentRowFn tent_row;
   NudgePairsRowFn nudge_pairs_row;
+  OutlineBitsRowFn outline_bits_row;
 };
 
 void relax_row_c(const RelaxRow& row, int32_t begin, int32_t end, int32_t parity, int32_t* out,
@@ -138,6 +145,7 @@ void tent_row_c(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int3
                 int32_t begin, int32_t end, uint8_t* out);
 void nudge_pairs_row_c(const uint8_t* const rows[5], int32_t bytes, int32_t begin, int32_t end,
                        uint8_t* out);
+void outline_bits_row_c(const uint8_t* strength, int32_t width, int32_t weakest, uint64_t* bits);
 
 // The tent over rows first ... last - 1 of a w x h plane, the border repeated.
 void tent_rows(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, Band rows);

@@ -580,6 +580,25 @@ void nudge_pairs_row_avx2(const uint8_t* const rows[5], int32_t bytes, int32_t b
   if (x < end) nudge_pairs_row_c(rows, bytes, x, end, out);
 }
 
+void outline_bits_row_avx2(const uint8_t* strength, int32_t width, int32_t weakest,
+                           uint64_t* bits) {
+  // 32 strengths a compare: at least the weakest where the larger of the two is the strength.
+  const __m256i floor = _mm256_set1_epi8(static_cast<char>(weakest));
+  const auto at_least = [&](const uint8_t* p) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    return static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, floor), v)));
+  };
+  const int32_t whole = width / 64;
+  for (int32_t q = 0; q < whole; ++q) {
+    const uint8_t* p = strength + 64 * q;
+    bits[q] = at_least(p) | static_cast<uint64_t>(at_least(p + 32)) << 32;
+  }
+  if (64 * whole < width) {
+    outline_bits_row_c(strength + 64 * whole, width - 64 * whole, weakest, bits + whole);
+  }
+}
+
 }  // namespace
 
 void init_refine_kernels_avx2(RefineKernels* k) {
@@ -587,6 +606,7 @@ void init_refine_kernels_avx2(RefineKernels* k) {
   k->paint_cells = paint_cells_avx2;
   k->tent_row = tent_row_avx2;
   k->nudge_pairs_row = nudge_pairs_row_avx2;
+  k->outline_bits_row = outline_bits_row_avx2;
 }
 
 }  // namespace sty::refine

@@ -9,6 +9,18 @@ namespace sty::refine {
 
 namespace {
 
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+
+// The top bit of each of the 8 strengths from p set where it is at least weakest, lift being
+// 128 - weakest in every byte (1 <= weakest <= 128): a byte b >= 128 sets its top bit itself, and
+// its low 7 bits plus 128 - weakest reach 128 exactly when b >= weakest, without carrying into the
+// next byte (at most 127 + 127).
+inline uint64_t top_bits(const uint8_t* p, uint64_t lift) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return (((word & (kOnes * 0x7F)) + lift) | word) & (kOnes * 0x80);
+}
+
 // The outline pixels of rows first ... last - 1 of the width-wide plane strength as bits, a word
 // for 64 columns, bit x of word q standing for column 64q + x; bits past the row's end are 0.
 void find_outlines(const uint8_t* strength, const uint8_t weight[256], int32_t width, Band rows,
@@ -24,46 +36,33 @@ void find_outlines(const uint8_t* strength, const uint8_t weight[256], int32_t w
     std::memset(bits, 0, static_cast<size_t>(rows.last - rows.first) * words * sizeof(uint64_t));
     return;
   }
-  const auto outline = [&](ptrdiff_t i) { return outline_of[strength[i]]; };
-  // Eight strengths at a time, where the weakest outline strength allows: a byte b >= 128 sets
-  // its top bit itself, and its low 7 bits plus 128 - weakest reach 128 exactly when b >= weakest,
-  // without carrying into the next byte (at most 127 + 127). Where every strength from the weakest
-  // on draws an outline, those top bits are the outline pixels, gathered into the low byte by one
-  // multiplication (bit 7 of byte k lands in bit k of the top byte).
-  const bool by_words = weakest >= 1 && weakest <= 128;
-  bool from_weakest_on = by_words;
+  // The curve falls as the strength grows, so every strength from the weakest outline one on
+  // usually draws one too: then a row's outline pixels are those strengths at least the weakest.
+  bool from_weakest_on = true;
   for (int32_t i = weakest; i < 256; ++i) from_weakest_on &= outline_of[i];
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  const uint64_t lift = kOnes * static_cast<uint64_t>(128 - weakest);
-  const auto top_bits = [&](ptrdiff_t i) {
-    uint64_t word;
-    std::memcpy(&word, strength + i, sizeof word);
-    return (((word & (kOnes * 0x7F)) + lift) | word) & (kOnes * 0x80);
-  };
-  const auto bits_of = [](uint64_t top) { return ((top >> 7) * 0x0102040810204080ull) >> 56; };
+  if (from_weakest_on) {
+    const OutlineBitsRowFn outline_bits_row = refine_kernels().outline_bits_row;
+    for (int32_t y = rows.first; y < rows.last; ++y) {
+      outline_bits_row(strength + static_cast<ptrdiff_t>(y) * width, width, weakest,
+                       bits + static_cast<ptrdiff_t>(y - rows.first) * words);
+    }
+    return;
+  }
+  // Otherwise pixel by pixel, passing over eight strengths below the weakest at a time where the
+  // weakest allows.
+  const bool by_words = weakest >= 1 && weakest <= 128;
+  const uint64_t lift = kOnes * static_cast<uint64_t>(by_words ? 128 - weakest : 0);
   for (int32_t y = rows.first; y < rows.last; ++y) {
-    const ptrdiff_t row = static_cast<ptrdiff_t>(y) * width;
+    const uint8_t* row = strength + static_cast<ptrdiff_t>(y) * width;
     for (int32_t q = 0; q < words; ++q) {
       const int32_t x0 = 64 * q;
       const int32_t columns = std::min(64, width - x0);
       uint64_t outlines = 0;
-      // Where the top bits are the outline pixels, all 64 without a branch per word.
-      const bool whole = from_weakest_on && columns == 64;
-      if (whole) {
-        for (int32_t i = 0; i < 64; i += 8) outlines |= bits_of(top_bits(row + x0 + i)) << i;
-      }
-      for (int32_t i = whole ? 64 : 0; i < columns; i += 8) {
+      for (int32_t i = 0; i < columns; i += 8) {
         const int32_t end = std::min(i + 8, columns);
-        if (by_words && end - i == 8) {
-          const uint64_t top = top_bits(row + x0 + i);
-          if (top == 0) continue;
-          if (from_weakest_on) {
-            outlines |= bits_of(top) << i;
-            continue;
-          }
-        }
+        if (by_words && end - i == 8 && top_bits(row + x0 + i, lift) == 0) continue;
         for (int32_t j = i; j < end; ++j) {
-          outlines |= static_cast<uint64_t>(outline(row + x0 + j)) << j;
+          outlines |= static_cast<uint64_t>(outline_of[row[x0 + j]]) << j;
         }
       }
       bits[static_cast<ptrdiff_t>(y - rows.first) * words + q] = outlines;
@@ -72,6 +71,27 @@ void find_outlines(const uint8_t* strength, const uint8_t weight[256], int32_t w
 }
 
 }  // namespace
+
+void outline_bits_row_c(const uint8_t* strength, int32_t width, int32_t weakest, uint64_t* bits) {
+  // Eight strengths at a time where the weakest allows, their top bits gathered into the low byte
+  // by one multiplication (bit 7 of byte k lands in bit k of the top byte).
+  const bool by_words = weakest >= 1 && weakest <= 128;
+  const uint64_t lift = kOnes * static_cast<uint64_t>(by_words ? 128 - weakest : 0);
+  for (int32_t q = 0; q < outline_words(width); ++q) {
+    const int32_t x0 = 64 * q;
+    const int32_t columns = std::min(64, width - x0);
+    uint64_t outlines = 0;
+    int32_t i = 0;
+    if (by_words) {
+      for (; i + 8 <= columns; i += 8) {
+        const uint64_t top = top_bits(strength + x0 + i, lift);
+        outlines |= ((top >> 7) * 0x0102040810204080ull) >> 56 << i;
+      }
+    }
+    for (; i < columns; ++i) outlines |= static_cast<uint64_t>(strength[x0 + i] >= weakest) << i;
+    bits[q] = outlines;
+  }
+}
 
 void drop_specks_part(RefineState* state, uint8_t* strength, const uint8_t weight[256],
                       int32_t width, int32_t height, int32_t phase, int32_t part, int32_t parts) {

@@ -18,7 +18,7 @@ using sty::refine::RefineKernels;
 using sty::refine::RelaxRow;
 
 // A new kernel in the table needs its test here.
-static_assert(sizeof(RefineKernels) == 4 * sizeof(void*));
+static_assert(sizeof(RefineKernels) == 5 * sizeof(void*));
 
 using RefineKernelsTest = sty::check::KernelTest<RefineKernels, sty::refine::init_refine_kernels>;
 
@@ -229,6 +229,24 @@ TEST_P(RefineKernelsTest, NudgePairsRow) {
         k.call(around, bytes, begin, end, out);
         ASSERT_EQ(out.difference(), "") << sty::check::fill_name(fill) << " width " << w
                                         << " bytes " << begin << " ... " << end;
+      }
+    }
+  }
+}
+
+// Every weakest strength, those the reference takes eight at a time (1 ... 128) and those it takes
+// one at a time, on rows of every tail of a word.
+TEST_P(RefineKernelsTest, OutlineBitsRow) {
+  STY_KERNEL_PAIR(k, &RefineKernels::outline_bits_row);
+  for (const int32_t w : sty::check::widths({176, 1283}, 1, 2 * 64 + 3)) {
+    for (const Fill fill : sty::check::kFills) {
+      const auto seed = static_cast<uint32_t>(w * 11 + static_cast<int>(fill));
+      const auto strength = sty::check::values<uint8_t>(static_cast<size_t>(w), fill, seed);
+      for (const int32_t weakest : {0, 1, 100, 128, 129, 200, 255}) {
+        Out<uint64_t> bits(static_cast<size_t>(sty::refine::outline_words(w)));
+        k.call(strength.data(), w, weakest, bits);
+        ASSERT_EQ(bits.difference(), "")
+            << sty::check::fill_name(fill) << " width " << w << " weakest " << weakest;
       }
     }
   }
