@@ -1,11 +1,14 @@
 // Worker threads over pthreads. A job is handed over without the mutex: the caller publishes its
-// fields under a sequence number (odd while it rewrites them), and parts are taken from a ticket
+// fields under a sequence number (odd while it rewrites them), and each part is claimed by a word
 // that carries the job's number, so a worker that read the fields late can never take a part of a
-// later job with an earlier one's function, and nobody waits for it to leave. The number has 54
-// bits, so it never comes round again however long a worker stalls. Workers spin a while before
-// they sleep, and the mutex and the condition variables serve only those that sleep: the jobs of
-// one frame come in quick succession, and a wake-up from sleep costs more than a small part, more
-// still when three workers queue for one mutex to read a job.
+// later job with an earlier one's function, and nobody waits for it to leave. Each thread claims
+// the parts of its own seat first (p = seat, seat + threads, ...) and then any left, so that the
+// same thread takes the same rows in job after job while they are in its caches: the bands bound
+// by memory gain more from that than from the first free thread taking the next band. The number
+// has 63 bits, so it never comes round again however long a worker stalls. Workers spin a while
+// before they sleep, and the mutex and the condition variables serve only those that sleep: the
+// jobs of one frame come in quick succession, and a wake-up from sleep costs more than a small
+// part, more still when three workers queue for one mutex to read a job.
 #include "base/workers.h"
 
 #include <pthread.h>
@@ -20,6 +23,7 @@
 namespace sty {
 
 constexpr int32_t kMaxWorkers = 64;
+constexpr int32_t kMaxParts = 1024;
 // The counters every thread polls or bumps, each on a cache line of its own.
 constexpr size_t kCacheLine = 64;
 
@@ -33,7 +37,13 @@ struct WorkerState {
   pthread_cond_t done;
   pthread_t threads[kMaxWorkers];
   int32_t thread_count = 0;
+  int32_t seats = 1;         // the threads that share a job, set before any starts
   uint64_t jobs_posted = 0;  // the caller's own count
+  // What each worker starts with: the caller has seat 0.
+  struct Seat {
+    WorkerState* state;
+    int32_t index;
+  } worker_seats[kMaxWorkers];
 
   // Bumped, after what it announces, at every post: spinning workers watch it.
   alignas(kCacheLine) std::atomic<uint32_t> posts{0};
@@ -49,9 +59,9 @@ struct WorkerState {
   std::atomic<PartFn> part{nullptr};
   std::atomic<void*> arg{nullptr};
   std::atomic<int32_t> parts{0};
-  // The job's number in the high bits, its next part in the low kPartBits.
-  alignas(kCacheLine) std::atomic<uint64_t> ticket{0};
   alignas(kCacheLine) std::atomic<int32_t> parts_done{0};
+  // Part p of job n is free while claims[p] holds 2n and taken once it holds 2n + 1.
+  alignas(kCacheLine) std::atomic<uint64_t> claims[kMaxParts] = {};
 
   // The aside job: fields written before the state turns pending, read once a worker claims it.
   alignas(kCacheLine) std::atomic<int32_t> aside_state{kAsideIdle};
@@ -102,31 +112,28 @@ bool spin_until(const WorkerState* s, const Ready& ready) {
   }
 }
 
-constexpr uint32_t kPartBits = 10;
-constexpr int32_t kMaxParts = 1 << kPartBits;
-constexpr uint64_t kPartMask = kMaxParts - 1;
 // Inline on every target (ARMv7 has ldrexd/strexd): the library links no libatomic.
 static_assert(std::atomic<uint64_t>::is_always_lock_free);
 static_assert(std::atomic<PartFn>::is_always_lock_free);
 
-// Takes parts of job number job until none is left or a later job has begun; returns how many it
-// ran.
-int32_t take_parts(WorkerState* s, uint64_t job, PartFn part, void* arg, int32_t parts) {
+// Takes parts of job number job, those of its seat first, until none is left or a later job has
+// begun; returns how many it ran.
+int32_t take_parts(WorkerState* s, uint64_t job, PartFn part, void* arg, int32_t parts,
+                   int32_t seat) {
   int32_t ran = 0;
-  const uint64_t tag = job << kPartBits;
-  uint64_t ticket = s->ticket.load(std::memory_order_relaxed);
-  for (;;) {
-    if ((ticket & ~kPartMask) != tag) return ran;
-    const auto p = static_cast<int32_t>(ticket & kPartMask);
-    if (p >= parts) return ran;
-    if (!s->ticket.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acquire,
-                                         std::memory_order_relaxed)) {
-      continue;  // ticket now holds the current value
+  const auto run_if_free = [&](int32_t p) {
+    uint64_t free = 2 * job;
+    if (s->claims[p].load(std::memory_order_relaxed) != free ||
+        !s->claims[p].compare_exchange_strong(free, free + 1, std::memory_order_acquire,
+                                              std::memory_order_relaxed)) {
+      return;
     }
     part(arg, p);
     ++ran;
-    ticket = s->ticket.load(std::memory_order_relaxed);
-  }
+  };
+  for (int32_t p = seat; p < parts; p += s->seats) run_if_free(p);
+  for (int32_t p = 0; p < parts; ++p) run_if_free(p);
+  return ran;
 }
 
 // Wakes the threads asleep on cond, if any might be: the change they wait for was made before
@@ -192,7 +199,8 @@ void run_aside(WorkerState* s) {
 }
 
 void* worker_main(void* raw) {
-  auto* s = static_cast<WorkerState*>(raw);
+  const auto* seat = static_cast<const WorkerState::Seat*>(raw);
+  WorkerState* s = seat->state;
   uint32_t seen_posts = 0;
   uint64_t seen_job = 0;
   for (;;) {
@@ -210,7 +218,7 @@ void* worker_main(void* raw) {
     const Job job = read_job(s);
     if (job.number == seen_job) continue;
     seen_job = job.number;
-    const int32_t ran = take_parts(s, job.number, job.part, job.arg, job.parts);
+    const int32_t ran = take_parts(s, job.number, job.part, job.arg, job.parts, seat->index);
     // The job's last part done: the caller may be asleep.
     if (ran > 0 && s->parts_done.fetch_add(ran) + ran == job.parts) report_done(s);
   }
@@ -239,8 +247,10 @@ bool start_workers(Workers* workers, int32_t threads) {
   }
   workers->state = s;
   workers->threads = 1;
+  s->seats = threads;
   for (int32_t i = 0; i < threads - 1; ++i) {
-    if (pthread_create(&s->threads[i], nullptr, worker_main, s) != 0) {
+    s->worker_seats[i] = {s, i + 1};
+    if (pthread_create(&s->threads[i], nullptr, worker_main, &s->worker_seats[i]) != 0) {
       stop_workers(workers);
       return false;
     }
@@ -278,11 +288,11 @@ void run_parts(Workers* workers, int32_t parts, PartFn part, void* arg) {
   s->arg.store(arg, std::memory_order_release);
   s->parts.store(parts, std::memory_order_release);
   s->parts_done.store(0, std::memory_order_relaxed);
-  s->ticket.store(job << kPartBits, std::memory_order_release);
+  for (int32_t p = 0; p < parts; ++p) s->claims[p].store(2 * job, std::memory_order_relaxed);
   s->sequence.store(2 * job, std::memory_order_release);
   post(s);
 
-  const int32_t ran = take_parts(s, job, part, arg, parts);
+  const int32_t ran = take_parts(s, job, part, arg, parts, 0);
   if (s->parts_done.fetch_add(ran) + ran == parts) return;
   wait_until(s, [&] { return s->parts_done.load() == parts; });
 }
