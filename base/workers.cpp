@@ -2,13 +2,14 @@
 // fields under a sequence number (odd while it rewrites them), and each part is claimed by a word
 // that carries the job's number, so a worker that read the fields late can never take a part of a
 // later job with an earlier one's function, and nobody waits for it to leave. Each thread claims
-// the parts of its own seat first (p = seat, seat + threads, ...) and then any left, so that the
-// same thread takes the same rows in job after job while they are in its caches: the bands bound
-// by memory gain more from that than from the first free thread taking the next band. The number
-// has 63 bits, so it never comes round again however long a worker stalls. Workers spin a while
-// before they sleep, and the mutex and the condition variables serve only those that sleep: the
-// jobs of one frame come in quick succession, and a wake-up from sleep costs more than a small
-// part, more still when three workers queue for one mutex to read a job.
+// the parts of its own seat first, the seat-th of as many nearly equal runs of parts as there are
+// threads, and then any left, so that in job after job, however many parts each has, the same
+// thread takes the same stretch of rows while they are in its caches: the bands bound by memory
+// gain more from that than from the first free thread taking the next band. The number has 63
+// bits, so it never comes round again however long a worker stalls. Workers spin a while before
+// they sleep, and the mutex and the condition variables serve only those that sleep: the jobs of
+// one frame come in quick succession, and a wake-up from sleep costs more than a small part, more
+// still when three workers queue for one mutex to read a job.
 #include "base/workers.h"
 
 #include <pthread.h>
@@ -131,8 +132,10 @@ int32_t take_parts(WorkerState* s, uint64_t job, PartFn part, void* arg, int32_t
     part(arg, p);
     ++ran;
   };
-  for (int32_t p = seat; p < parts; p += s->seats) run_if_free(p);
-  for (int32_t p = 0; p < parts; ++p) run_if_free(p);
+  const Band own = band_of(parts, s->seats, seat);
+  for (int32_t p = own.first; p < own.last; ++p) run_if_free(p);
+  // Then the others' parts from the end, where their owners come last.
+  for (int32_t p = parts - 1; p >= 0; --p) run_if_free(p);
   return ran;
 }
 
