@@ -12,7 +12,7 @@ int32_t record_runs_row_c(const int32_t* labels, const uint8_t* bytes, int32_t c
   for (int32_t i = 0; i < count; ++runs) {
     const int32_t label = labels[i];
     const int32_t start = i;
-    int32_t s0 = 0, s1 = 0, s2 = 0;
+    uint32_t s0 = 0, s1 = 0, s2 = 0;
     do {
       const uint8_t* pixel = bytes + 3 * i;
       s0 += pixel[0];
@@ -20,11 +20,7 @@ int32_t record_runs_row_c(const int32_t* labels, const uint8_t* bytes, int32_t c
       s2 += pixel[2];
       ++i;
     } while (i < count && labels[i] == label);
-    heads[2 * runs] = static_cast<uint32_t>(label);
-    heads[2 * runs + 1] = static_cast<uint32_t>(i - start);
-    sums[3 * runs] = s0;
-    sums[3 * runs + 1] = s1;
-    sums[3 * runs + 2] = s2;
+    store_run(heads, sums, runs, label, i - start, s0, s1, s2);
   }
   return runs;
 }

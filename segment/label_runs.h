@@ -18,6 +18,16 @@ namespace sty::segment {
 using RecordRunsRowFn = int32_t (*)(const int32_t* labels, const uint8_t* bytes, int32_t count,
                                     uint32_t* heads, int32_t* sums);
 
+// Writes run r of a row kernel's records: its label, its pixel count and its three byte sums.
+inline void store_run(uint32_t* heads, int32_t* sums, int32_t r, int32_t label, int32_t pixels,
+                      uint32_t s0, uint32_t s1, uint32_t s2) {
+  heads[2 * r] = static_cast<uint32_t>(label);
+  heads[2 * r + 1] = static_cast<uint32_t>(pixels);
+  sums[3 * r] = static_cast<int32_t>(s0);
+  sums[3 * r + 1] = static_cast<int32_t>(s1);
+  sums[3 * r + 2] = static_cast<int32_t>(s2);
+}
+
 struct LabelRunKernels {
   RecordRunsRowFn record_runs_row;
 };

@@ -105,11 +105,7 @@ int32_t record_runs_row_avx2(const int32_t* labels, const uint8_t* bytes, int32_
     s0 += lane_total(v[0]);
     s1 += lane_total(v[1]);
     s2 += lane_total(v[2]);
-    heads[2 * runs] = static_cast<uint32_t>(label);
-    heads[2 * runs + 1] = static_cast<uint32_t>(i - start);
-    sums[3 * runs] = static_cast<int32_t>(s0);
-    sums[3 * runs + 1] = static_cast<int32_t>(s1);
-    sums[3 * runs + 2] = static_cast<int32_t>(s2);
+    store_run(heads, sums, runs, label, i - start, s0, s1, s2);
   }
   return runs;
 }
